@@ -1,0 +1,4 @@
+// Entry point: the run sequence of one nightly statistics run.
+int main() {
+  return 0;
+}

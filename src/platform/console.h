@@ -1,0 +1,27 @@
+// The console: the program's messages to the sysop, the pause after them, the date and the
+// command line as the operating system hands them over.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace quillmere::platform {
+
+/// Writes each line to standard error followed by CR LF.
+void writeConsoleLines(const std::vector<std::string>& lines);
+/// Waits two seconds, less when a key is pressed on the terminal meanwhile.
+void waitTwoSecondsOrKey();
+/// One line of diagnosis on standard error ("quillmere: " + text + LF).
+void writeDiagnostic(std::string_view text);
+/// Writes text to standard output as it stands.
+void writeStandardOutput(std::string_view text);
+
+/// The local date from the system clock as mm-dd-yyyy.
+std::string todayText();
+/// The program's arguments joined by single blanks.
+std::string commandTailOf(int argc, char** argv);
+/// True when standard input is a terminal.
+bool standardInputIsTerminal();
+
+}  // namespace quillmere::platform

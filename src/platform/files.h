@@ -1,0 +1,76 @@
+// The file system as the rest of the program sees it: DOS path texts in, bytes and lines out.
+// This is the only place that turns a DOS path into a host path and calls the OS for files.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace quillmere::platform {
+
+// DOS path texts: "\" and "/" both separate directories. A text that begins with either is
+// absolute from the host's root. "C:" and the like are resolved through the environment variable
+// QUILLMERE_DRIVE_C (the host directory that serves drive C:). Every component of an existing path
+// is found whatever the case of its name (an exact match first, otherwise the first
+// case-insensitive match in byte order); a new file gets the spelling given.
+
+/// The host path for a DOS path text. False, with *err naming the path, when the path has a
+/// drive letter that no QUILLMERE_DRIVE_x maps.
+bool hostPath(std::string_view dosPath, std::string* host, std::string* err);
+
+/// True in *exists when a file (not a directory) of that name exists.
+bool fileExists(std::string_view dosPath, bool* exists, std::string* err);
+/// True in *exists when a directory of that name exists.
+bool directoryExists(std::string_view dosPath, bool* exists, std::string* err);
+/// Creates an empty file, emptying an existing one.
+bool createEmptyFile(std::string_view dosPath, std::string* err);
+/// Deletes a file.
+bool deleteFile(std::string_view dosPath, std::string* err);
+/// The whole file; false when it cannot be opened or read.
+bool readFileBytes(std::string_view dosPath, std::vector<uint8_t>* bytes, std::string* err);
+/// Writes a whole file so that readers see either the old file or the new one, never a part:
+/// a temporary file in the same directory, renamed over the old one when complete. On failure
+/// the old file is left as it was and no temporary file remains.
+bool writeFileAtomically(std::string_view dosPath, std::string_view bytes, std::string* err);
+
+/// A line of a text file. Lines end at LF, one CR before it dropped; a last line without a line
+/// end still counts. Only the first kKeptBytes bytes of a line are kept (no field of any file the
+/// program reads lies further right); the rest is only looked at to tell whether it is all blanks.
+struct TextLine {
+  std::string_view text;   // the kept bytes, valid until the next read
+  bool allBlank = true;    // the whole line is empty or blanks only
+};
+
+struct LineReader {
+  static constexpr size_t kKeptBytes = 4096;
+  int fd = -1;
+  std::string dosPath;
+  std::vector<char> buffer;
+  size_t begin = 0;
+  size_t end = 0;
+  bool atEnd = false;
+  std::string longLine;
+};
+
+/// Opens a text file for reading line by line.
+bool openLines(std::string_view dosPath, LineReader* reader, std::string* err);
+/// The next line in *line; *got false at the end of the file.
+bool nextLine(LineReader* reader, TextLine* line, bool* got, std::string* err);
+void closeLines(LineReader* reader);
+
+/// A statistics file open for reading and writing records in place.
+struct RecordFile {
+  int fd = -1;
+  std::string dosPath;
+};
+
+/// Opens for update; a missing file is created with length 0.
+bool openForUpdate(std::string_view dosPath, RecordFile* file, std::string* err);
+/// All bytes of the open file.
+bool readAll(RecordFile* file, std::vector<uint8_t>* bytes, std::string* err);
+/// Writes bytes at an offset with one write.
+bool writeAt(RecordFile* file, uint64_t offset, const uint8_t* bytes, size_t count, std::string* err);
+void closeRecordFile(RecordFile* file);
+
+}  // namespace quillmere::platform

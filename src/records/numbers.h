@@ -1,0 +1,64 @@
+// Number conventions: how the program reads numbers from text and writes every figure of a bulletin.
+// A real is first turned into its text of at most seven significant digits; rounding to one decimal
+// is then done by cutting and adjusting that text, so every figure matches what callers have always seen.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace quillmere {
+
+/// Reads a number the way the BBS's own tools did: blanks, tabs, CR and LF are ignored anywhere,
+/// an optional sign, digits with at most one point, an optional exponent (E or D); reading stops at
+/// the first character that cannot continue. "&H" gives hexadecimal, "&O" or "&" + digit octal.
+/// Text without a number gives 0. Never fails.
+double textToNumber(std::string_view text);
+
+/// The nearest 16-bit integer, halves to the even one. False (and *out untouched) when x is NaN or
+/// its rounded value lies outside -32768..32767.
+bool toInt16(double x, int16_t* out);
+/// The nearest 32-bit integer, halves to the even one. False when NaN or out of range.
+bool toInt32(double x, int32_t* out);
+/// The greatest integer not above x, as a real.
+double floorOf(double x);
+
+/// Counters wrap around instead of stopping the run.
+int16_t wrapAdd16(int16_t a, int32_t b);
+int32_t wrapAdd32(int32_t a, int32_t b);
+/// floor(x) held as a 32-bit integer; a value outside the range wraps (NaN gives 0).
+int32_t floorToInt32(double x);
+
+/// "-" or a blank, then the digits: 0 gives " 0".
+std::string numberText(int32_t v);
+/// The seven-significant-digit text of a single real with its sign place (" .5", "-1.5E-07").
+/// A value that is not finite gives the text of 0.
+std::string numberText(float v);
+/// numberText without its leading blank; negative values keep their "-".
+std::string decimalText(int32_t v);
+std::string decimalText(float v);
+
+/// Keeps every character of ".0123456789", in order.
+std::string digitsOnly(std::string_view text);
+/// The text up to and including its first ".", then only the digits of the rest.
+std::string decimalDigitsOnly(std::string_view text);
+/// Rounds a decimal text to one decimal, half up on the second decimal; a text in exponent form,
+/// or with fewer than two decimals, comes back unchanged.
+std::string roundTextToTenths(std::string_view text);
+/// x held to one decimal through its seven-digit text.
+float roundTenths(float x);
+
+/// Kilobytes as megabytes with one decimal, right-aligned in 7 columns (wider figures are whole).
+std::string formatMegabytes(int32_t kb);
+/// Minutes as hours with one decimal, right-aligned in 7 columns (wider figures are whole).
+std::string formatHours(float minutes);
+/// decimalText right-aligned in 5 columns (wider figures are whole).
+std::string padInt5(int16_t n);
+std::string padLong5(int32_t n);
+/// "Jan" to "Dec" for 1 to 12, empty otherwise.
+std::string_view monthName(int32_t m);
+
+/// The file-name year of a statistics file: the last two digits, always two characters (2005 -> "05").
+std::string twoDigitYear(int32_t year);
+
+}  // namespace quillmere
