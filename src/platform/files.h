@@ -44,6 +44,7 @@ struct TextLine {
 
 struct LineReader {
   static constexpr size_t kKeptBytes = 4096;
+  size_t fillSize = 1 << 16;  // bytes read at a time
   int fd = -1;
   std::string dosPath;
   std::vector<char> buffer;

@@ -1,0 +1,42 @@
+#include "control/command_line.h"
+
+namespace quillmere {
+
+namespace {
+
+// Every character a DOS path may hold; "/" separates directories like "\".
+bool pathCharacter(char c) {
+  if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')) return true;
+  return std::string_view(".\\:/!#$%&'()-@^_`{}~").find(c) != std::string_view::npos;
+}
+
+}  // namespace
+
+std::string normalizedTail(std::string_view rawTail) {
+  size_t start = rawTail.find_first_not_of(' ');
+  std::string tail(start == std::string_view::npos ? std::string_view() : rawTail.substr(start));
+  for (char& c : tail) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+  }
+  return tail;
+}
+
+size_t switchPosition(std::string_view tail, std::string_view name) {
+  size_t found = tail.find(name);
+  return found == std::string_view::npos ? 0 : found + 1;
+}
+
+std::string switchValue(std::string_view tail, size_t position, SwitchRule rule) {
+  std::string value;
+  for (size_t i = position + 1; i < tail.size(); ++i) {
+    char c = tail[i];
+    if (c == ' ') break;
+    if (rule == SwitchRule::digits ? (c >= '0' && c <= '9') : pathCharacter(c)) value.push_back(c);
+  }
+  if (rule == SwitchRule::path && (value.empty() || (value.back() != '\\' && value.back() != '/'))) {
+    value.push_back('\\');
+  }
+  return value;
+}
+
+}  // namespace quillmere

@@ -1,0 +1,52 @@
+// The steps of one run in the order they happen, each reporting how the run ends when it cannot go
+// on: with console lines and the pause (status 1) or with a failure message (status 2).
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "records/node_stats.h"
+#include "records/run_settings.h"
+
+namespace quillmere {
+
+struct RunEnd {
+  int status = 0;                         // the exit status
+  std::vector<std::string> consoleLines;  // status 1: the message lines, then the pause
+  std::string failure;                    // status 2: one line naming the file or value and the cause
+};
+
+// What the logs leave for the daily bulletin.
+struct IngestResult {
+  NodeStats dailyTotals;             // yesterday's log, summed over all nodes
+  std::vector<int16_t> listedNodes;  // the callout list, then the nodes today's log added
+};
+
+/// Ends the run with console message lines (exit status 1). Always false.
+bool endWithMessage(RunEnd* end, std::vector<std::string> lines);
+/// Ends the run with a failure (exit status 2). Always false.
+bool endWithFailure(RunEnd* end, std::string message);
+
+/// A directory text and a file name joined; a directory that ends with no separator gets a "\".
+std::string joinDirectory(const std::string& directory, const std::string& name);
+
+/// Proves the /P directory by creating and deleting TST.TST there.
+bool checkOutputDir(const RunSettings& settings, RunEnd* end);
+/// Reads NETLOG\NETLOG.CFG, running the set-up dialogue when it is missing or has fewer than three lines.
+bool readConfig(RunSettings* settings, RunEnd* end);
+/// Reads the date from the clock and the BBS's directories from CHAIN.TXT.
+bool readChainFile(RunSettings* settings, RunEnd* end);
+/// Folds NETDAT2.LOG, NETDAT1.LOG and NETDAT0.LOG, in that order, into the statistics files.
+bool ingestLogs(const RunSettings& settings, IngestResult* result, RunEnd* end);
+/// Writes DAYSTAT.DOC.
+bool writeBulletin(const RunSettings& settings, const IngestResult& ingest, RunEnd* end);
+/// The /Y, /N and /L reports, with their checks, in that order.
+bool dispatchReports(RunSettings* settings, RunEnd* end);
+/// True when NETLOG\NLYEAR of the report year is missing.
+bool yearFileMissing(int16_t reportYear, bool* missing, RunEnd* end);
+
+/// The CONFIG run: the set-up dialogue at the terminal, then NETLOG.CFG.
+bool runSetup(RunSettings* settings, RunEnd* end);
+
+}  // namespace quillmere

@@ -1,0 +1,148 @@
+#include "ingest/log_parser.h"
+
+#include <cstdlib>
+
+#include "platform/files.h"
+#include "records/numbers.h"
+
+namespace quillmere {
+
+namespace {
+
+// Columns from..to (counted from 1) of a line; a field reaching beyond the line holds what is there.
+std::string_view columns(std::string_view line, size_t from, size_t to) {
+  if (from > line.size()) return {};
+  return line.substr(from - 1, to - from + 1);
+}
+
+// The keyword test of a follow-up line: the columns, letters a-z taken as A-Z, equal the word.
+bool keywordAt(std::string_view line, size_t from, std::string_view word) {
+  if (line.size() < from - 1 + word.size()) return false;
+  for (size_t i = 0; i < word.size(); ++i) {
+    char c = line[from - 1 + i];
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+    if (c != word[i]) return false;
+  }
+  return true;
+}
+
+double digitsNumber(std::string_view field) {
+  return textToNumber(digitsOnly(field));
+}
+
+// A value of one connection that does not fit 32 bits (only a damaged line gives one) counts as 0.
+int32_t connectionValue(double x) {
+  int32_t v = 0;
+  return toInt32(x, &v) ? v : 0;
+}
+
+void addConnection(NodeStats* target, const LogConnection& c, bool setNode) {
+  if (setNode) target->node = c.node;
+  target->year = c.year;
+  target->month = c.month;
+  target->day = c.day;
+  target->lastTime = text8(c.timeText);
+  target->lastDate = text8(c.dateText);
+  target->connects = wrapAdd16(target->connects, 1);
+  target->netTime = roundTenths(static_cast<float>(static_cast<double>(target->netTime) + c.minutes));
+  target->kbTotal = wrapAdd32(wrapAdd32(target->kbTotal, c.kbRecd), c.kbSent);
+  target->cpsValue = wrapAdd32(target->cpsValue, c.cps);
+  target->kbSent = wrapAdd32(target->kbSent, c.kbSent);
+  target->kbRecd = wrapAdd32(target->kbRecd, c.kbRecd);
+  target->msgsTotal = wrapAdd32(target->msgsTotal, c.msgsTotal);
+  target->msgsLocal = wrapAdd32(target->msgsLocal, c.msgsLocal);
+  target->msgsNet = wrapAdd32(target->msgsNet, wrapAdd32(c.msgsTotal, -c.msgsLocal));
+}
+
+void countConnection(LogParser* parser, NodeTable* table, NodeStats* dailyTotals) {
+  LogConnection& c = parser->connection;
+  c.dateText = parser->dateText;
+  c.timeText = parser->timeText;
+  size_t k = findOrAddNode(table, c.node);
+  addConnection(&table->elements[k], c, true);
+  if (parser->logNumber == 1) addConnection(dailyTotals, c, false);
+  parser->lookingAhead = false;
+  parser->connection = LogConnection{};
+}
+
+}  // namespace
+
+bool connectionYear(std::string_view twoChars, int16_t systemYear, int16_t* year) {
+  if (twoChars.size() == 2 && twoChars[0] >= '0' && twoChars[0] <= '9' && twoChars[1] >= '0' &&
+      twoChars[1] <= '9') {
+    int yy = (twoChars[0] - '0') * 10 + (twoChars[1] - '0');
+    int century = systemYear - ((systemYear % 100) + 100) % 100;
+    int best = century - 100 + yy;
+    for (int candidate = century + yy; candidate <= century + 100 + yy; candidate += 100) {
+      // Strictly nearer only: on a tie the earlier year stays.
+      if (std::abs(candidate - systemYear) < std::abs(best - systemYear)) best = candidate;
+    }
+    return toInt16(best, year);
+  }
+  return toInt16(textToNumber("19" + std::string(twoChars)), year);
+}
+
+bool readConnectionLine(std::string_view line, int16_t systemYear, LogConnection* c) {
+  *c = LogConnection{};
+  c->dateText = columns(line, 2, 9);
+  c->timeText = columns(line, 11, 18);
+  if (!toInt16(textToNumber(columns(line, 2, 3)), &c->month)) return false;
+  if (!toInt16(textToNumber(columns(line, 5, 6)), &c->day)) return false;
+  if (!connectionYear(columns(line, 8, 9), systemYear, &c->year)) return false;
+  if (!toInt16(digitsNumber(columns(line, 23, 29)), &c->node)) return false;
+  c->kbSent = connectionValue(digitsNumber(columns(line, 37, 40)));
+  c->kbRecd = connectionValue(digitsNumber(columns(line, 48, 52)));
+  return c->kbRecd > 0 || c->kbSent > 0;
+}
+
+void parseLine(LogParser* parser, std::string_view line, bool allBlank, NodeTable* table, NodeStats* dailyTotals) {
+  if (parser->lookingAhead) {
+    LogConnection& c = parser->connection;
+    if (keywordAt(line, 2, "CPS")) c.cps = connectionValue(textToNumber(columns(line, 11, 16)));
+    if (keywordAt(line, 2, "TIME")) c.minutes = static_cast<float>(digitsNumber(columns(line, 17, 26)));
+    bool ended = false;
+    if (!line.empty() && line[0] == '!' && keywordAt(line, 4, "TOTAL")) {
+      c.msgsTotal = connectionValue(digitsNumber(columns(line, 11, 17)));
+    } else if (!line.empty() && line[0] == '!' && keywordAt(line, 4, "LOCAL")) {
+      c.msgsLocal = connectionValue(digitsNumber(columns(line, 11, 17)));
+      ended = true;
+    }
+    // A line that is empty, blanks only, or begins with a control character ends the block.
+    if (!ended && (allBlank || static_cast<unsigned char>(line[0]) < 32)) ended = true;
+    if (ended || --parser->linesLeft == 0) countConnection(parser, table, dailyTotals);
+    return;
+  }
+  if (line.empty() || line[0] != '=') return;
+  LogConnection c;
+  if (!readConnectionLine(line, parser->systemYear, &c)) return;
+  parser->dateText = std::string(c.dateText);
+  parser->timeText = std::string(c.timeText);
+  parser->connection = c;
+  parser->lookingAhead = true;
+  parser->linesLeft = 100;
+}
+
+void finishLog(LogParser* parser, NodeTable* table, NodeStats* dailyTotals) {
+  if (parser->lookingAhead) countConnection(parser, table, dailyTotals);
+}
+
+bool parseLog(std::string_view dosPath, int logNumber, int16_t systemYear, NodeTable* table,
+              NodeStats* dailyTotals, std::string* err) {
+  LogParser parser;
+  parser.logNumber = logNumber;
+  parser.systemYear = systemYear;
+  platform::LineReader reader;
+  if (!platform::openLines(dosPath, &reader, err)) return false;
+  platform::TextLine line;
+  bool got = false;
+  bool ok = true;
+  while ((ok = platform::nextLine(&reader, &line, &got, err)) && got) {
+    parseLine(&parser, line.text, line.allBlank, table, dailyTotals);
+  }
+  platform::closeLines(&reader);
+  if (!ok) return false;
+  finishLog(&parser, table, dailyTotals);
+  return true;
+}
+
+}  // namespace quillmere

@@ -1,0 +1,58 @@
+// The network log parser: sums every counted connection of one NETDAT log into its node's element
+// of the node table and, for yesterday's log, into the day's totals.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "ingest/node_table.h"
+#include "records/node_stats.h"
+
+namespace quillmere {
+
+// The values of the connection being read. Held as 32-bit values, so no field wraps within one
+// connection.
+struct LogConnection {
+  int16_t node = 0;
+  int16_t year = 0;
+  int16_t month = 0;
+  int16_t day = 0;
+  std::string_view dateText;
+  std::string_view timeText;
+  int32_t kbSent = 0;
+  int32_t kbRecd = 0;
+  int32_t cps = 0;
+  float minutes = 0;
+  int32_t msgsTotal = 0;
+  int32_t msgsLocal = 0;
+};
+
+/// The four-digit year of a connection line's two-character year: two digits give the year ending
+/// in them that lies nearest to the system year (a tie to the earlier); anything else is read as
+/// "19" followed by the two characters. False when the result does not fit 16 bits.
+bool connectionYear(std::string_view twoChars, int16_t systemYear, int16_t* year);
+/// Reads a line beginning with "=" into *connection. False when it is no connection to count:
+/// no kilobytes either way, or a node, month, day or year that does not fit 16 bits.
+bool readConnectionLine(std::string_view line, int16_t systemYear, LogConnection* connection);
+
+// The parser between lines: a counted connection waits here while the lines after it are examined.
+struct LogParser {
+  int logNumber = 0;            // 2, 1 or 0; log 1 is yesterday's and feeds the day's totals
+  int16_t systemYear = 0;
+  bool lookingAhead = false;
+  int linesLeft = 0;            // lines the look-ahead may still examine
+  LogConnection connection;
+  std::string dateText;         // the waiting connection's texts, owned here
+  std::string timeText;
+};
+
+/// Takes the next line of the log. allBlank tells that the whole line is empty or blanks only.
+void parseLine(LogParser* parser, std::string_view line, bool allBlank, NodeTable* table, NodeStats* dailyTotals);
+/// Ends the log: a connection still waiting for its follow-up lines is counted as read so far.
+void finishLog(LogParser* parser, NodeTable* table, NodeStats* dailyTotals);
+/// Parses a whole log file. False, with *err set, when it cannot be read.
+bool parseLog(std::string_view dosPath, int logNumber, int16_t systemYear, NodeTable* table,
+              NodeStats* dailyTotals, std::string* err);
+
+}  // namespace quillmere

@@ -1,0 +1,178 @@
+#include "reports/daily_bulletin.h"
+
+#include "platform/files.h"
+#include "records/numbers.h"
+#include "records/sorts.h"
+#include "records/stats_file.h"
+#include "reports/bulletin_shapes.h"
+#include "reports/summaries.h"
+
+namespace quillmere {
+
+namespace {
+
+// Record m of a monthly file; beyond its end a record of zero bytes.
+NodeStats monthRecordOf(const std::vector<NodeStats>& months, int m) {
+  if (m < 1 || static_cast<size_t>(m) > months.size()) return NodeStats{};
+  return months[static_cast<size_t>(m - 1)];
+}
+
+// This month's nodes: a record of the yearly file for each of its records of this month, then one
+// empty slot for each listed node that has none yet; in node order.
+std::vector<NodeStats> monthNodesOf(const DailyBulletinInput& input) {
+  std::vector<NodeStats> slots;
+  std::vector<bool> present(65536, false);
+  for (const NodeStats& r : input.yearRecords) {
+    if (r.month != input.todayMonth) continue;
+    NodeStats slot = r;
+    slot.year = slot.month = slot.day = 0;
+    slots.push_back(slot);
+    present[static_cast<size_t>(r.node + 32768)] = true;
+  }
+  for (int16_t node : input.listedNodes) {
+    if (present[static_cast<size_t>(node + 32768)]) continue;
+    NodeStats slot;
+    slot.node = node;
+    slots.push_back(slot);
+    present[static_cast<size_t>(node + 32768)] = true;
+  }
+  sortByNode(&slots);
+  return slots;
+}
+
+void nodeBlock(std::string* out, const NodeStats& n, const DailyBulletinInput& input) {
+  nodeRow(out, n.node, n.connects);
+  if (n.connects == 0) {
+    blankFramedLine(out);
+    framedRow(out, blanks(11) + colour(5) + "There were no connections during this month." + blanks(12));
+    blankFramedLine(out);
+    return;
+  }
+  blankFramedLine(out);
+  framedHeadingRow(out, 6,
+                   "Monthly Statistics for " + std::string(monthName(input.todayMonth)) + " as of " +
+                       std::string(text8View(n.lastDate)) + " at " + std::string(text8View(n.lastTime)),
+                   6);
+  blankFramedLine(out);
+  totalSentRow(out, n.kbSent, n.netTime);
+  totalReceivedRow(out, n.kbRecd, n.kbTotal);
+  totalMessagesRow(out, n.msgsNet, n.cpsValue);
+  blankFramedLine(out);
+  monthConnectsRow(out, n.connects);
+  blankFramedLine(out);
+  if (input.lowNode <= n.node && n.node <= input.highNode) {
+    framedRow(out, blanks(19) + colour(2) + "Local Traffic for the " + input.areaCode + " Area" + blanks(18));
+  }
+}
+
+// A month's totals: figures, then the month's connects row.
+void monthFigures(std::string* out, const NodeStats& r) {
+  blankFramedLine(out);
+  totalSentRow(out, r.kbSent, r.netTime);
+  totalReceivedRow(out, r.kbRecd, r.kbTotal);
+  totalMessagesRow(out, r.msgsNet, r.cpsValue);
+  blankFramedLine(out);
+  monthConnectsRow(out, r.connects);
+  blankFramedLine(out);
+  midRule(out);
+}
+
+}  // namespace
+
+std::string dailyBulletinText(const DailyBulletinInput& input) {
+  std::string out;
+  const NodeStats& day = input.dailyTotals;
+  openingLine(&out);
+  bannerLine(&out, 16);
+  headingLine(&out, 24, "Statistics for " + input.dateText);
+  topRule(&out);
+  blankFramedLine(&out);
+  // The day's heading keeps its closing bar in place for a one-digit day.
+  framedHeadingRow(&out, 19,
+                   "Daily Totals for " + std::string(monthName(day.month)) + " " + decimalText(day.day) + ", " +
+                       decimalText(day.year) + (day.day < 10 ? " " : ""),
+                   17);
+  blankFramedLine(&out);
+  totalSentRow(&out, day.kbSent, day.netTime);
+  totalReceivedRow(&out, day.kbRecd, day.kbTotal);
+  // With no connection yesterday there is no average to take: the rate shows as 0.
+  int32_t dayAverageRate =
+      day.connects != 0 ? floorToInt32(static_cast<double>(day.cpsValue) / static_cast<double>(day.connects)) : 0;
+  totalMessagesRow(&out, day.msgsNet, dayAverageRate);
+  blankFramedLine(&out);
+  yearConnectsRow(&out, day.connects);
+  blankFramedLine(&out);
+  midRule(&out);
+
+  std::vector<NodeStats> monthNodes = monthNodesOf(input);
+  for (size_t o = 0; o < monthNodes.size(); ++o) {
+    if (o > 0) midRule(&out);
+    nodeBlock(&out, monthNodes[o], input);
+  }
+
+  midRule(&out);
+  blankFramedLine(&out);
+  framedHeadingRow(&out, 19,
+                   "Monthly Totals for " + std::string(monthName(input.todayMonth)) + ", " +
+                       decimalText(input.todayYear),
+                   18);
+  monthFigures(&out, monthRecordOf(input.monthRecords, input.todayMonth));
+
+  int lastMonth = 0;
+  NodeStats lastMonthRecord;
+  if (input.todayMonth > 1) {
+    lastMonth = input.todayMonth - 1;
+    lastMonthRecord = monthRecordOf(input.monthRecords, lastMonth);
+  } else if (input.havePreviousYear) {
+    lastMonth = 12;
+    lastMonthRecord = monthRecordOf(input.previousYearMonths, 12);
+  }
+  if (lastMonth > 0 && lastMonthRecord.connects > 0) {
+    int32_t year = lastMonth == 12 ? input.todayYear - 1 : input.todayYear;
+    blankFramedLine(&out);
+    framedHeadingRow(&out, 16,
+                     "Last Month's Totals for " + std::string(monthName(lastMonth)) + ", " + decimalText(year), 16);
+    monthFigures(&out, lastMonthRecord);
+  }
+
+  Totals yearTotals;
+  for (const NodeStats& r : input.yearRecords) addToTotals(&yearTotals, r);
+  summaryBlock(&out, 21, "Yearly Summary for " + decimalText(input.todayYear), 21, yearTotals);
+
+  if (input.havePreviousYear) {
+    Totals lastYearTotals;
+    for (int m = 1; m <= 12; ++m) addToTotals(&lastYearTotals, monthRecordOf(input.previousYearMonths, m));
+    midRule(&out);
+    summaryBlock(&out, 19, "Last Year's Totals for " + decimalText(input.todayYear - 1), 19, lastYearTotals);
+  }
+  bottomRule(&out);
+  return out;
+}
+
+std::string dailyBulletinPath(const std::string& outputDir) {
+  return outputDir.empty() ? "NETLOG\\DAYSTAT.DOC" : outputDir + "DAYSTAT.DOC";
+}
+
+bool writeDailyBulletin(const RunSettings& settings, const NodeStats& dailyTotals,
+                        const std::vector<int16_t>& listedNodes, const std::string& dateText, std::string* err) {
+  DailyBulletinInput input;
+  input.dateText = dateText;
+  input.todayMonth = settings.todayMonth;
+  input.todayYear = settings.todayYear;
+  input.areaCode = settings.areaCode;
+  input.lowNode = settings.lowNode;
+  input.highNode = settings.highNode;
+  input.dailyTotals = dailyTotals;
+  input.listedNodes = listedNodes;
+  std::string yy = twoDigitYear(settings.todayYear);
+  bool exists = false;
+  if (!readStatsFile(yearlyFilePath(yy), &input.yearRecords, &exists, err)) return false;
+  if (!readStatsFile(monthlyFilePath(yy), &input.monthRecords, &exists, err)) return false;
+  if (!readStatsFile(monthlyFilePath(twoDigitYear(settings.todayYear - 1)), &input.previousYearMonths,
+                     &input.havePreviousYear, err)) {
+    return false;
+  }
+  return platform::writeFileAtomically(dailyBulletinPath(settings.outputDir), dailyBulletinText(input), err);
+}
+
+}  // namespace quillmere

@@ -1,0 +1,41 @@
+// DAYSTAT.DOC, the bulletin of every run: yesterday's totals, this month's nodes one by one, this
+// month's and last month's totals, this year's and last year's.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "records/node_stats.h"
+#include "records/run_settings.h"
+
+namespace quillmere {
+
+struct DailyBulletinInput {
+  std::string dateText;                 // mm-dd-yyyy, read from the clock as the bulletin is written
+  int16_t todayMonth = 0;
+  int16_t todayYear = 0;
+  std::string areaCode;
+  int16_t lowNode = 0;
+  int16_t highNode = 0;
+  NodeStats dailyTotals;                // sums of yesterday's log
+  std::vector<int16_t> listedNodes;     // the callout list, then the nodes today's log added
+  std::vector<NodeStats> yearRecords;   // this year's NLYEAR.yy, every record
+  std::vector<NodeStats> monthRecords;  // this year's NLMONTH.yy
+  bool havePreviousYear = false;        // last year's NLMONTH.yy exists
+  std::vector<NodeStats> previousYearMonths;
+};
+
+/// The bytes of DAYSTAT.DOC.
+std::string dailyBulletinText(const DailyBulletinInput& input);
+
+/// Where DAYSTAT.DOC goes: the /P directory, or NETLOG.
+std::string dailyBulletinPath(const std::string& outputDir);
+
+/// Reads this year's and last year's statistics files and writes DAYSTAT.DOC whole (readers see the
+/// old bulletin until the new one is complete). False, with *err set, when a file cannot be read or
+/// the bulletin cannot be written; the old bulletin is then left in place.
+bool writeDailyBulletin(const RunSettings& settings, const NodeStats& dailyTotals,
+                        const std::vector<int16_t>& listedNodes, const std::string& dateText, std::string* err);
+
+}  // namespace quillmere

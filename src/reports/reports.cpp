@@ -1,0 +1,193 @@
+#include "reports/reports.h"
+
+#include "platform/files.h"
+#include "records/numbers.h"
+#include "records/sorts.h"
+#include "records/stats_file.h"
+#include "reports/bulletin_shapes.h"
+#include "reports/summaries.h"
+
+namespace quillmere {
+
+namespace {
+
+bool readYear(int16_t reportYear, std::vector<NodeStats>* records, std::string* err) {
+  bool exists = false;
+  return readStatsFile(yearlyFilePath(reportFileYear(reportYear)), records, &exists, err);
+}
+
+// The sums a report keeps for one node or one month.
+void addToSection(NodeStats* section, const NodeStats& r) {
+  section->connects = wrapAdd16(section->connects, r.connects);
+  section->netTime = roundTenths(static_cast<float>(static_cast<double>(section->netTime) + r.netTime));
+  section->kbTotal = wrapAdd32(section->kbTotal, r.kbTotal);
+  section->cpsValue = foldRate(section->cpsValue, r.cpsValue);
+  section->kbSent = wrapAdd32(section->kbSent, r.kbSent);
+  section->kbRecd = wrapAdd32(section->kbRecd, r.kbRecd);
+  section->msgsNet = wrapAdd32(section->msgsNet, r.msgsNet);
+}
+
+// The messages and rate row of the node and local-area reports.
+void sectionMessagesRow(std::string* out, int32_t msgsNet, int32_t cpsValue) {
+  labelValueRow(out, 9, label(5, "Net Msgs"), padLong5(msgsNet), 20, label(5, "Avg CPS"), padLong5(cpsValue), 7);
+}
+
+void closingSummary(std::string* out, size_t a, const std::string& words, size_t b, const Totals& totals) {
+  midRule(out);
+  summaryBlock(out, a, words, b, totals);
+  bottomRule(out);
+}
+
+}  // namespace
+
+std::string nodeReportText(const std::vector<NodeStats>& yearRecords, int16_t reportNode, int16_t reportYear) {
+  std::string nodeText = decimalText(reportNode);
+  std::string yearText = decimalText(reportYear);
+  std::vector<NodeStats> nodeMonths;
+  Totals totals;
+  for (const NodeStats& r : yearRecords) {
+    if (r.node != reportNode) continue;
+    nodeMonths.push_back(r);
+    addToTotals(&totals, r);
+  }
+  std::string out;
+  openingLine(&out);
+  bannerLine(&out, 24);
+  headingLine(&out, 21, "Statistics for Node " + nodeText + " in " + yearText);
+  topRule(&out);
+  blankFramedLine(&out);
+  for (size_t m = 0; m < nodeMonths.size(); ++m) {
+    const NodeStats& r = nodeMonths[m];
+    if (m > 0) midRule(&out);
+    nodeRow(&out, r.node, r.connects);
+    blankFramedLine(&out);
+    framedHeadingRow(&out, 16, "Monthly Statistics for " + std::string(monthName(r.month)) + ", in " + yearText, 14);
+    blankFramedLine(&out);
+    sectionSentRow(&out, "MB Sent", r.kbSent, r.netTime);
+    sectionReceivedRow(&out, r.kbRecd, r.kbTotal);
+    sectionMessagesRow(&out, r.msgsNet, r.cpsValue);
+    blankFramedLine(&out);
+  }
+  if (nodeMonths.empty()) {
+    framedRow(&out, blanks(12) + colour(5) + "There were no connections during this year." + blanks(12));
+    blankFramedLine(&out);
+    bottomRule(&out);
+    return out;
+  }
+  closingSummary(&out, 16, "Yearly Summary for Node " + nodeText + " in " + yearText, 13, totals);
+  return out;
+}
+
+std::string localAreaReportText(const std::vector<NodeStats>& yearRecords, int16_t reportYear,
+                                const std::string& areaCode, int16_t lowNode, int16_t highNode) {
+  std::string yearText = decimalText(reportYear);
+  auto isLocal = [&](const NodeStats& r) { return lowNode <= r.node && r.node <= highNode; };
+  // List pass: one element per local node in the order first met, then in node order.
+  std::vector<NodeStats> localNodes;
+  std::vector<bool> listed(65536, false);
+  for (const NodeStats& r : yearRecords) {
+    if (!isLocal(r) || listed[static_cast<size_t>(r.node + 32768)]) continue;
+    listed[static_cast<size_t>(r.node + 32768)] = true;
+    NodeStats element;
+    element.node = r.node;
+    localNodes.push_back(element);
+  }
+  sortByNode(&localNodes);
+  std::vector<int32_t> elementOf(65536, -1);
+  for (size_t i = localNodes.size(); i-- > 0;) elementOf[static_cast<size_t>(localNodes[i].node + 32768)] = static_cast<int32_t>(i);
+  // Sum pass: every local record of the file, whatever its month.
+  Totals totals;
+  for (const NodeStats& r : yearRecords) {
+    if (!isLocal(r)) continue;
+    addToSection(&localNodes[static_cast<size_t>(elementOf[static_cast<size_t>(r.node + 32768)])], r);
+    addToTotals(&totals, r);
+  }
+  std::string out;
+  openingLine(&out);
+  bannerLine(&out, 16);
+  headingLine(&out, 13, "Statistics by Month for Local " + areaCode + " Nodes for " + yearText);
+  topRule(&out);
+  blankFramedLine(&out);
+  int sectionCount = 0;
+  for (const NodeStats& e : localNodes) {
+    if (e.connects <= 0) continue;
+    if (++sectionCount > 1) midRule(&out);
+    nodeRow(&out, e.node, e.connects);
+    blankFramedLine(&out);
+    framedHeadingRow(&out, 20, "Annual Statistics for " + yearText, 19);
+    blankFramedLine(&out);
+    sectionSentRow(&out, "Mb Sent", e.kbSent, e.netTime);
+    sectionReceivedRow(&out, e.kbRecd, e.kbTotal);
+    sectionMessagesRow(&out, e.msgsNet, e.cpsValue);
+    blankFramedLine(&out);
+  }
+  closingSummary(&out, 11, "Yearly Summary for Local " + areaCode + " Nodes for " + yearText, 11, totals);
+  return out;
+}
+
+std::string monthlyBreakdownText(const std::vector<NodeStats>& yearRecords, int16_t reportYear) {
+  std::string yearText = decimalText(reportYear);
+  NodeStats monthTotals[13];
+  Totals totals;
+  for (const NodeStats& r : yearRecords) {
+    // A record of a month outside the year counts in the yearly summary only.
+    if (r.month >= 1 && r.month <= 12) addToSection(&monthTotals[r.month], r);
+    addToTotals(&totals, r);
+  }
+  std::string out;
+  openingLine(&out);
+  bannerLine(&out, 16);
+  headingLine(&out, 22, "Statistics by Month for " + yearText);
+  topRule(&out);
+  blankFramedLine(&out);
+  int sectionCount = 0;
+  for (int m = 1; m <= 12; ++m) {
+    const NodeStats& M = monthTotals[m];
+    if (M.connects <= 0) continue;
+    if (++sectionCount > 1) {
+      midRule(&out);
+      blankFramedLine(&out);
+    }
+    framedHeadingRow(&out, 16, "Monthly Statistics for " + std::string(monthName(m)) + ", in " + yearText, 14);
+    blankFramedLine(&out);
+    sectionSentRow(&out, "MB Sent", M.kbSent, M.netTime);
+    sectionReceivedRow(&out, M.kbRecd, M.kbTotal);
+    labelValueRow(&out, 9, label(5, "Net Msgs") + "  ", padLong5(M.msgsNet), 18, label(5, "Avg CPS") + "  ",
+                  padLong5(M.cpsValue), 5);
+    blankFramedLine(&out);
+    monthConnectsRow(&out, M.connects);
+    blankFramedLine(&out);
+  }
+  closingSummary(&out, 21, "Yearly Summary for " + yearText, 21, totals);
+  return out;
+}
+
+std::string reportPath(const std::string& outputDir, const std::string& name) {
+  return (outputDir.empty() ? std::string("NETLOG\\") : outputDir) + name;
+}
+
+bool writeNodeReport(const std::string& outputDir, int16_t reportNode, int16_t reportYear, std::string* err) {
+  std::vector<NodeStats> records;
+  if (!readYear(reportYear, &records, err)) return false;
+  std::string name = "N" + decimalText(reportNode) + "." + reportFileYear(reportYear);
+  return platform::writeFileAtomically(reportPath(outputDir, name), nodeReportText(records, reportNode, reportYear),
+                                       err);
+}
+
+bool writeLocalAreaReport(const RunSettings& settings, int16_t reportYear, std::string* err) {
+  std::vector<NodeStats> records;
+  if (!readYear(reportYear, &records, err)) return false;
+  std::string text =
+      localAreaReportText(records, reportYear, settings.areaCode, settings.lowNode, settings.highNode);
+  return platform::writeFileAtomically(reportPath(settings.outputDir, "LOCALST." + reportFileYear(reportYear)), text,
+                                       err);
+}
+
+bool writeMonthlyBreakdown(const std::string& outputDir, int16_t reportYear, std::string* err) {
+  std::vector<NodeStats> records;
+  if (!readYear(reportYear, &records, err)) return false;
+  return platform::writeFileAtomically(reportPath(outputDir, "YRSTAT." + reportFileYear(reportYear)),
+                                       monthlyBreakdownText(records, reportYear), err);
+}
+
+}  // namespace quillmere

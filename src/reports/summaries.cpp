@@ -1,0 +1,65 @@
+#include "reports/summaries.h"
+
+#include "records/numbers.h"
+#include "reports/bulletin_shapes.h"
+
+namespace quillmere {
+
+void addToTotals(Totals* totals, const NodeStats& record) {
+  totals->connects = wrapAdd16(totals->connects, record.connects);
+  totals->netTime = roundTenths(static_cast<float>(static_cast<double>(totals->netTime) + record.netTime));
+  totals->kbTotal = wrapAdd32(totals->kbTotal, record.kbTotal);
+  totals->kbSent = wrapAdd32(totals->kbSent, record.kbSent);
+  totals->kbRecd = wrapAdd32(totals->kbRecd, record.kbRecd);
+}
+
+int32_t foldRate(int32_t accumulated, int32_t rate) {
+  if (accumulated <= 0) return rate;
+  return floorToInt32(static_cast<double>(wrapAdd32(accumulated, rate)) / 2.0);
+}
+
+void totalSentRow(std::string* out, int32_t kbSent, float netTime) {
+  labelValueRow(out, 4, label(5, "Total MB Sent"), formatMegabytes(kbSent), 5, label(5, "Total Net Time (hrs)"),
+                formatHours(netTime), 5);
+}
+
+void totalReceivedRow(std::string* out, int32_t kbRecd, int32_t kbTotal) {
+  labelValueRow(out, 4, label(5, "Total MB Recd"), formatMegabytes(kbRecd), 17, label(5, "Total MB"),
+                formatMegabytes(kbTotal), 5);
+}
+
+void totalMessagesRow(std::string* out, int32_t msgsNet, int32_t cpsValue) {
+  labelValueRow(out, 3, label(5, "Total Net Msgs") + "  ", padLong5(msgsNet), 14, label(5, "Avg Net CPS") + "  ",
+                padLong5(cpsValue), 5);
+}
+
+void monthConnectsRow(std::string* out, int16_t connects) {
+  labelValueRow(out, 23, label(3, "Total Connects"), padInt5(connects), 22);
+}
+
+void yearConnectsRow(std::string* out, int16_t connects) {
+  labelValueRow(out, 22, label(3, "Total Connects"), padInt5(connects), 23);
+}
+
+void sectionSentRow(std::string* out, std::string_view sentWords, int32_t kbSent, float netTime) {
+  labelValueRow(out, 10, label(5, sentWords), formatMegabytes(kbSent), 11, label(5, "Net Time (hrs)"),
+                formatHours(netTime), 5);
+}
+
+void sectionReceivedRow(std::string* out, int32_t kbRecd, int32_t kbTotal) {
+  labelValueRow(out, 10, label(5, "MB Recd"), formatMegabytes(kbRecd), 17, label(5, "Total MB"),
+                formatMegabytes(kbTotal), 5);
+}
+
+void summaryBlock(std::string* out, size_t a, std::string_view words, size_t b, const Totals& totals) {
+  blankFramedLine(out);
+  framedHeadingRow(out, a, words, b);
+  blankFramedLine(out);
+  totalSentRow(out, totals.kbSent, totals.netTime);
+  totalReceivedRow(out, totals.kbRecd, totals.kbTotal);
+  blankFramedLine(out);
+  yearConnectsRow(out, totals.connects);
+  blankFramedLine(out);
+}
+
+}  // namespace quillmere

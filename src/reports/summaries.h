@@ -1,0 +1,48 @@
+// Totals over many records and the rows that show them: the sums every bulletin's summaries use,
+// the running rate average of the reports, and the figure rows shared by several bulletins.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "records/node_stats.h"
+
+namespace quillmere {
+
+// Sums over records: connections wrap past 32767, kilobytes past the 32-bit range, and the net
+// time is held to one decimal after every addition.
+struct Totals {
+  int16_t connects = 0;
+  float netTime = 0;
+  int32_t kbTotal = 0;
+  int32_t kbSent = 0;
+  int32_t kbRecd = 0;
+};
+
+/// Adds a record's connections, net time and kilobytes, in that order.
+void addToTotals(Totals* totals, const NodeStats& record);
+/// The running average of rates: the two halved and rounded down, or the new rate alone while
+/// the accumulated one is 0 or below.
+int32_t foldRate(int32_t accumulated, int32_t rate);
+
+/// "Total MB Sent" and "Total Net Time (hrs)".
+void totalSentRow(std::string* out, int32_t kbSent, float netTime);
+/// "Total MB Recd" and "Total MB".
+void totalReceivedRow(std::string* out, int32_t kbRecd, int32_t kbTotal);
+/// "Total Net Msgs" and "Avg Net CPS" as the daily bulletin shows them.
+void totalMessagesRow(std::string* out, int32_t msgsNet, int32_t cpsValue);
+/// "Total Connects" with 23 blanks before and 22 after (a month or a node's block).
+void monthConnectsRow(std::string* out, int16_t connects);
+/// "Total Connects" with 22 blanks before and 23 after (a day or a year).
+void yearConnectsRow(std::string* out, int16_t connects);
+/// A report section's sent row: sentWords ("MB Sent", "Mb Sent") and "Net Time (hrs)".
+void sectionSentRow(std::string* out, std::string_view sentWords, int32_t kbSent, float netTime);
+/// A report section's "MB Recd" and "Total MB" row.
+void sectionReceivedRow(std::string* out, int32_t kbRecd, int32_t kbTotal);
+
+/// A summary block: blank line, heading (a blanks, words, b blanks), blank line, the sent and
+/// received rows, blank line, the year's connects row, blank line.
+void summaryBlock(std::string* out, size_t a, std::string_view words, size_t b, const Totals& totals);
+
+}  // namespace quillmere
