@@ -1,0 +1,129 @@
+#include "platform/files.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <vector>
+
+#include "support/temp_dir.h"
+
+namespace quillmere::platform {
+namespace {
+
+using quillmere::testing::CurrentDir;
+using quillmere::testing::readFile;
+using quillmere::testing::TempDir;
+using quillmere::testing::writeFile;
+
+std::string resolved(std::string_view dosPath) {
+  std::string host, err;
+  EXPECT_TRUE(hostPath(dosPath, &host, &err)) << err;
+  return host;
+}
+
+TEST(HostPath, FindsNamesWhateverTheirCase) {
+  TempDir dir;
+  CurrentDir here(dir.path());
+  writeFile(dir / "netlog/nlyear.94", "x");
+  writeFile(dir / "netlog/Both.TXT", "x");
+  writeFile(dir / "netlog/both.txt", "x");
+  writeFile(dir / "netlog/BOTH.txt", "x");
+  struct Case {
+    std::string dos;
+    std::string host;
+  };
+  const Case cases[] = {
+      {"NETLOG\\NLYEAR.94", "netlog/nlyear.94"},
+      {"NETLOG/NLYEAR.94", "netlog/nlyear.94"},
+      {"netlog\\\\nlyear.94", "netlog/nlyear.94"},
+      {"NETLOG\\NLMONTH.94", "netlog/NLMONTH.94"},    // a new file keeps the program's spelling
+      {"NETLOG\\both.txt", "netlog/both.txt"},        // the exact name first
+      {"NETLOG\\BOTH.TXT", "netlog/BOTH.txt"},        // else the first match in byte order
+      {"NETLOG\\", "netlog"},
+      {"GFILES\\NETDAT1.LOG", "GFILES/NETDAT1.LOG"},  // nothing there: as given
+  };
+  for (const auto& c : cases) EXPECT_EQ(resolved(c.dos), c.host) << c.dos;
+}
+
+TEST(HostPath, RootAndDriveLetters) {
+  TempDir dir;
+  writeFile(dir / "Bbs/gfiles/x", "");
+  EXPECT_EQ(resolved("\\"), "/");
+  EXPECT_EQ(resolved("/tmp"), "/tmp");
+  ::setenv("QUILLMERE_DRIVE_Q", dir.path().c_str(), 1);
+  EXPECT_EQ(resolved("Q:\\BBS\\GFILES\\X"), (dir / "Bbs/gfiles/x").string());
+  EXPECT_EQ(resolved("q:/bbs/gfiles/"), (dir / "Bbs/gfiles").string());
+  ::unsetenv("QUILLMERE_DRIVE_Q");
+  std::string host, err;
+  EXPECT_FALSE(hostPath("Q:\\BBS\\GFILES\\", &host, &err));
+  EXPECT_NE(err.find("Q:\\BBS\\GFILES\\"), std::string::npos) << err;
+  EXPECT_NE(err.find("QUILLMERE_DRIVE_Q"), std::string::npos) << err;
+}
+
+std::vector<std::pair<std::string, bool>> linesOf(const std::string& bytes, size_t fillSize) {
+  TempDir dir;
+  writeFile(dir / "f.txt", bytes);
+  LineReader reader;
+  reader.fillSize = fillSize;
+  std::string err;
+  EXPECT_TRUE(openLines((dir / "f.txt").string(), &reader, &err)) << err;
+  std::vector<std::pair<std::string, bool>> lines;
+  TextLine line;
+  bool got = false;
+  while (nextLine(&reader, &line, &got, &err) && got) lines.emplace_back(std::string(line.text), line.allBlank);
+  closeLines(&reader);
+  return lines;
+}
+
+TEST(LineReader, LinesEndAtLineFeedWithOneCarriageReturnDropped) {
+  using Lines = std::vector<std::pair<std::string, bool>>;
+  struct Case {
+    std::string bytes;
+    Lines expected;
+  };
+  const Case cases[] = {
+      {"", {}},
+      {"a\r\nb\r\n", {{"a", false}, {"b", false}}},
+      {"a\nb", {{"a", false}, {"b", false}}},            // a last line without a line end counts
+      {"a\r\r\n", {{"a\r", false}}},                     // only one CR is part of the line end
+      {"a\rb\rc", {{"a\rb\rc", false}}},                 // CR alone ends no line
+      {"\r\n   \r\n \t\r\n", {{"", true}, {"   ", true}, {" \t", false}}},
+      {std::string("x\0y\r\n", 5), {{std::string("x\0y", 3), false}}},
+      {"ab\r", {{"ab\r", false}}},
+  };
+  for (size_t fill : {size_t{1}, size_t{2}, size_t{3}, size_t{65536}}) {
+    for (const auto& c : cases) EXPECT_EQ(linesOf(c.bytes, fill), c.expected) << "fill " << fill;
+  }
+}
+
+TEST(LineReader, LongLinesKeepTheirHeadAndTellBlanks) {
+  std::string longBlank(LineReader::kKeptBytes * 3, ' ');
+  std::string longText = std::string(10, 'x') + std::string(LineReader::kKeptBytes * 3, ' ') + "y";
+  auto lines = linesOf(longBlank + "\r\n" + longText + "\r\nend", 1000);
+  ASSERT_EQ(lines.size(), 3u);
+  EXPECT_EQ(lines[0].first, std::string(LineReader::kKeptBytes, ' '));
+  EXPECT_TRUE(lines[0].second);
+  EXPECT_EQ(lines[1].first, longText.substr(0, LineReader::kKeptBytes));
+  EXPECT_FALSE(lines[1].second);
+  EXPECT_EQ(lines[2].first, "end");
+}
+
+TEST(WriteFileAtomically, ReplacesTheFileUnderItsExistingNameAndLeavesNoTemporary) {
+  TempDir dir;
+  CurrentDir here(dir.path());
+  writeFile(dir / "netlog/daystat.doc", "old");
+  std::string err;
+  ASSERT_TRUE(writeFileAtomically("NETLOG\\DAYSTAT.DOC", "new bulletin", &err)) << err;
+  EXPECT_EQ(readFile(dir / "netlog/daystat.doc"), "new bulletin");
+  size_t entries = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(dir / "netlog")) {
+    (void)entry;
+    ++entries;
+  }
+  EXPECT_EQ(entries, 1u);
+  EXPECT_FALSE(writeFileAtomically("MISSING\\DAYSTAT.DOC", "x", &err));
+  EXPECT_NE(err.find("MISSING\\DAYSTAT.DOC"), std::string::npos) << err;
+}
+
+}  // namespace
+}  // namespace quillmere::platform
