@@ -1,0 +1,243 @@
+#include "ingest/log_parser.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "ingest/node_table.h"
+#include "support/temp_dir.h"
+
+namespace quillmere {
+namespace {
+
+// A connection line with its fields in their columns: date 2-9, time 11-18, node 23-29,
+// kilobytes sent 37-40, kilobytes received 48-52.
+std::string connection(const std::string& date, const std::string& time, const std::string& node,
+                       const std::string& sent, const std::string& recd) {
+  std::string line(52, ' ');
+  auto put = [&](size_t column, const std::string& text) { line.replace(column - 1, text.size(), text); };
+  line[0] = '=';
+  put(2, date);
+  put(11, time);
+  put(23, node);
+  put(37, sent);
+  put(48, recd);
+  return line;
+}
+
+std::string cpsLine(const std::string& value) { return " CPS      " + value; }           // value from column 11
+std::string timeLine(const std::string& value) { return " TIME           " + value; }  // value from column 17
+std::string totalLine(const std::string& value) { return "!  TOTAL  " + value; }
+std::string localLine(const std::string& value) { return "!  LOCAL  " + value; }
+
+struct Parsed {
+  NodeTable table;
+  NodeStats daily;
+};
+
+Parsed parse(const std::vector<std::string>& lines, std::vector<int16_t> callout = {}, int logNumber = 1) {
+  Parsed p;
+  resetNodeTable(&p.table, callout);
+  LogParser parser;
+  parser.logNumber = logNumber;
+  parser.systemYear = 2026;
+  for (const auto& line : lines) {
+    bool allBlank = line.find_first_not_of(' ') == std::string::npos;
+    parseLine(&parser, line, allBlank, &p.table, &p.daily);
+  }
+  finishLog(&parser, &p.table, &p.daily);
+  return p;
+}
+
+const NodeStats* element(const Parsed& p, int16_t node) {
+  for (const auto& e : p.table.elements) {
+    if (e.node == node) return &e;
+  }
+  return nullptr;
+}
+
+TEST(LogParser, SumsAConnectionWithItsFollowUpLines) {
+  Parsed p = parse({"header", connection("12/21/26", "03:15:22", "3021,", "  12", "  345"), cpsLine("  2400"),
+                    timeLine("12.5"), totalLine("     40"), localLine("      7"), "not read any more"});
+  ASSERT_EQ(p.table.elements.size(), 1u);
+  const NodeStats& e = p.table.elements[0];
+  EXPECT_EQ(e.node, 3021);
+  EXPECT_EQ(e.year, 2026);
+  EXPECT_EQ(e.month, 12);
+  EXPECT_EQ(e.day, 21);
+  EXPECT_EQ(std::string(text8View(e.lastDate)), "12/21/26");
+  EXPECT_EQ(std::string(text8View(e.lastTime)), "03:15:22");
+  EXPECT_EQ(e.connects, 1);
+  EXPECT_EQ(e.netTime, 12.5f);
+  EXPECT_EQ(e.kbSent, 12);
+  EXPECT_EQ(e.kbRecd, 345);
+  EXPECT_EQ(e.kbTotal, 357);
+  EXPECT_EQ(e.cpsValue, 2400);
+  EXPECT_EQ(e.msgsTotal, 40);
+  EXPECT_EQ(e.msgsLocal, 7);
+  EXPECT_EQ(e.msgsNet, 33);
+  EXPECT_EQ(p.daily.node, 0);  // the day's totals never take a node
+  EXPECT_EQ(p.daily.connects, 1);
+  EXPECT_EQ(p.daily.kbTotal, 357);
+}
+
+TEST(LogParser, TheLookAheadEndsAtLocalAtABlankLineOrAfterAHundredLines) {
+  const std::string c1 = connection("12/21/26", "01:00:00", "1001", "1", "1");
+  const std::string c2 = connection("12/21/26", "02:00:00", "1002", "1", "1");
+  std::vector<std::string> hundred(99, "filler");
+  struct Case {
+    std::string name;
+    std::vector<std::string> lines;
+    int connections1001;
+    int connections1002;
+    int32_t cps1001;
+  };
+  std::vector<std::string> swallowed = {c1};
+  swallowed.insert(swallowed.end(), hundred.begin(), hundred.end());
+  swallowed.push_back(c2);  // the hundredth line: read by the look-ahead, not a connection
+  swallowed.push_back(c2);  // the line after it is one again
+  std::vector<std::string> tooFar = {c1};
+  tooFar.insert(tooFar.end(), hundred.begin(), hundred.end());
+  tooFar.push_back("filler");
+  tooFar.push_back(cpsLine("9600"));  // the 101st line: no longer part of the block
+  const Case cases[] = {
+      {"local ends it", {c1, localLine("1"), cpsLine("9600"), c2}, 1, 1, 0},
+      {"blank line ends it", {c1, "", cpsLine("9600"), c2}, 1, 1, 0},
+      {"blanks only end it", {c1, "     ", cpsLine("9600"), c2}, 1, 1, 0},
+      {"a control character ends it", {c1, "\x1a junk", cpsLine("9600"), c2}, 1, 1, 0},
+      {"a line starting with a blank goes on", {c1, "  x", cpsLine("9600"), c2}, 1, 0, 9600},
+      {"a later rate replaces an earlier one", {c1, cpsLine("1200"), cpsLine("2400"), ""}, 1, 0, 2400},
+      {"connection lines inside are swallowed", {c1, c2, ""}, 1, 0, 0},
+      {"a hundred lines", swallowed, 1, 1, 0},
+      {"the block ends after a hundred lines", tooFar, 1, 0, 0},
+  };
+  for (const auto& c : cases) {
+    Parsed p = parse(c.lines);
+    const NodeStats* e1 = element(p, 1001);
+    const NodeStats* e2 = element(p, 1002);
+    EXPECT_EQ(e1 ? e1->connects : 0, c.connections1001) << c.name;
+    EXPECT_EQ(e2 ? e2->connects : 0, c.connections1002) << c.name;
+    EXPECT_EQ(e1 ? e1->cpsValue : -1, c.cps1001) << c.name;
+  }
+}
+
+TEST(LogParser, KeywordsAndFields) {
+  const std::string c = connection("12/21/26", "01:00:00", "1001", "1", "0");
+  struct Case {
+    std::string name;
+    std::vector<std::string> lines;
+    int32_t cps;
+    float minutes;
+    int32_t total;
+  };
+  const Case cases[] = {
+      {"keywords in any case", {c, " cps      1200", " tImE           3.5", "!  total  9", ""}, 1200, 3.5f, 9},
+      {"the bang must stand in column 1", {c, " !  TOTAL  9", ""}, 0, 0, 0},
+      {"time keeps digits and points", {c, " TIME           1.2.3 min", ""}, 0, 1.2f, 0},
+      {"kilobyte noise is dropped", {connection("12/21/26", "01:00:00", " 1,001", "12k,", "0"), ""}, 0, 0, 0},
+      {"a rate that does not fit counts 0", {c, cpsLine("9E+999"), ""}, 0, 0, 0},
+  };
+  for (const auto& k : cases) {
+    Parsed p = parse(k.lines);
+    ASSERT_EQ(p.table.elements.size(), 1u) << k.name;
+    EXPECT_EQ(p.table.elements[0].cpsValue, k.cps) << k.name;
+    EXPECT_EQ(p.table.elements[0].netTime, k.minutes) << k.name;
+    EXPECT_EQ(p.table.elements[0].msgsTotal, k.total) << k.name;
+  }
+  Parsed noise = parse({connection("12/21/26", "01:00:00", " 1,001", "12k,", "0"), ""});
+  EXPECT_EQ(noise.table.elements[0].node, 1001);
+  EXPECT_EQ(noise.table.elements[0].kbSent, 12);
+}
+
+TEST(LogParser, WhatIsNotAConnection) {
+  struct Case {
+    std::string name;
+    std::string line;
+  };
+  const Case cases[] = {
+      {"no kilobytes", connection("12/21/26", "01:00:00", "1001", "   0", "    0")},
+      {"a node beyond 16 bits", connection("12/21/26", "01:00:00", "99999", "1", "1")},
+      {"a year beyond 16 bits", connection("12/21/E9", "01:00:00", "1001", "1", "1")},
+      {"a line without the sign", " " + connection("12/21/26", "01:00:00", "1001", "1", "1").substr(1)},
+  };
+  for (const auto& c : cases) {
+    // The follow-up lines of a connection that does not count are ordinary lines.
+    Parsed p = parse({c.line, cpsLine("1200"), ""}, {}, 1);
+    EXPECT_TRUE(p.table.elements.empty()) << c.name;
+    EXPECT_EQ(p.daily.connects, 0) << c.name;
+  }
+  Parsed big = parse({connection("12/21/26", "01:00:00", "1001", "9999", "40000"), ""});
+  EXPECT_EQ(big.table.elements[0].kbRecd, 40000);  // no 16-bit wrap within one connection
+  EXPECT_EQ(big.table.elements[0].kbTotal, 49999);
+}
+
+TEST(LogParser, TheLastConnectionGivesTheDateAndOnlyYesterdaysLogFeedsTheDay) {
+  std::vector<std::string> lines = {connection("12/31/26", "23:59:50", "1001", "1", "1"), "",
+                                    connection("01/01/27", "00:10:00", "1001", "2", "2"), ""};
+  Parsed p = parse(lines, {}, 0);
+  ASSERT_EQ(p.table.elements.size(), 1u);
+  EXPECT_EQ(p.table.elements[0].connects, 2);
+  EXPECT_EQ(p.table.elements[0].year, 2027);
+  EXPECT_EQ(p.table.elements[0].month, 1);
+  EXPECT_EQ(p.table.elements[0].day, 1);
+  EXPECT_EQ(p.daily.connects, 0);
+}
+
+TEST(ConnectionYear, TwoDigitsGiveTheNearestYear) {
+  struct Case {
+    std::string text;
+    int16_t systemYear;
+    int16_t expected;
+  };
+  const Case cases[] = {{"26", 2026, 2026}, {"94", 2026, 1994}, {"75", 2026, 2075}, {"76", 2026, 1976},
+                        {"99", 2000, 1999}, {"00", 1999, 2000}, {"50", 2000, 1950}, {"9 ", 2026, 199},
+                        {" 9", 2026, 199},  {"", 2026, 19},     {"x4", 2026, 19}};
+  for (const auto& c : cases) {
+    int16_t year = 0;
+    EXPECT_TRUE(connectionYear(c.text, c.systemYear, &year)) << c.text;
+    EXPECT_EQ(year, c.expected) << "[" << c.text << "] in " << c.systemYear;
+  }
+  int16_t year = 0;
+  EXPECT_FALSE(connectionYear("E9", 2026, &year));
+}
+
+TEST(NodeTable, CalloutEntriesSeedEveryLogAndNewNodesFollow) {
+  struct Case {
+    std::string line;
+    bool entry;
+    int16_t node;
+  };
+  const Case cases[] = {{"@2345 &!", true, 2345}, {"@0", false, 0},   {"@-5", false, 0},    {"@abc", false, 0},
+                        {" @2345", false, 0},      {"@99999", false, 0}, {"@2.5", true, 2},   {"@1 2 3", true, 123},
+                        {"@", false, 0},           {"@&H10", true, 16}};
+  for (const auto& c : cases) {
+    int16_t node = 0;
+    EXPECT_EQ(calloutEntry(c.line, &node), c.entry) << c.line;
+    if (c.entry) {
+      EXPECT_EQ(node, c.node) << c.line;
+    }
+  }
+  // A node listed twice has two seeded elements; its connections go to the first.
+  Parsed p = parse({connection("12/21/26", "01:00:00", "7", "1", "1"), "",
+                    connection("12/21/26", "02:00:00", "3021", "1", "1"), ""},
+                   {3021, 3050, 3021});
+  ASSERT_EQ(p.table.elements.size(), 4u);
+  EXPECT_EQ(p.table.elements[0].connects, 1);
+  EXPECT_EQ(p.table.elements[2].connects, 0);
+  EXPECT_EQ(p.table.enteredNodes, (std::vector<int16_t>{3021, 3050, 3021, 7}));
+}
+
+TEST(NodeTable, MissingCalloutListIsEmpty) {
+  quillmere::testing::TempDir dir;
+  std::vector<int16_t> nodes = {1};
+  std::string err;
+  EXPECT_TRUE(loadCalloutList((dir / "CALLOUT.NET").string(), &nodes, &err)) << err;
+  EXPECT_TRUE(nodes.empty());
+  quillmere::testing::writeFile(dir / "callout.net", "@3021\r\n@1\r\n;x\r\n@4200 junk");
+  EXPECT_TRUE(loadCalloutList((dir / "CALLOUT.NET").string(), &nodes, &err)) << err;
+  EXPECT_EQ(nodes, (std::vector<int16_t>{3021, 1, 4200}));
+}
+
+}  // namespace
+}  // namespace quillmere

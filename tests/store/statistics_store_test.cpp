@@ -1,0 +1,148 @@
+#include "store/statistics_store.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "records/stats_file.h"
+#include "support/temp_dir.h"
+
+namespace quillmere {
+namespace {
+
+using quillmere::testing::CurrentDir;
+using quillmere::testing::readFile;
+using quillmere::testing::TempDir;
+using quillmere::testing::writeFile;
+
+NodeStats element(int16_t node, const std::string& date, const std::string& time, int16_t connects = 1) {
+  NodeStats e;
+  e.node = node;
+  e.lastDate = text8(date);
+  e.lastTime = text8(time);
+  e.month = static_cast<int16_t>(std::stoi(date.substr(0, 2)));
+  e.day = static_cast<int16_t>(std::stoi(date.substr(3, 2)));
+  e.year = static_cast<int16_t>(2000 + std::stoi(date.substr(6, 2)));
+  e.connects = connects;
+  e.kbSent = e.kbTotal = 10 * connects;
+  e.cpsValue = 2400 * connects;
+  e.netTime = 1.5f;
+  return e;
+}
+
+TEST(MarkTests, MonthlyByDateAndTimeThenByDayYearlyByWholeDate) {
+  struct Case {
+    std::string name;
+    NodeStats node;
+    NodeStats mark;
+    bool month;
+    bool year;
+  };
+  const Case cases[] = {
+      {"same date, later time", element(1, "12/05/26", "10:00:01"), element(2, "12/05/26", "10:00:00"), true, true},
+      {"same date and time", element(1, "12/05/26", "10:00:00"), element(2, "12/05/26", "10:00:00"), false, false},
+      {"same date, earlier time", element(1, "12/05/26", "09:00:00"), element(2, "12/05/26", "10:00:00"), false,
+       false},
+      {"later day, earlier time", element(1, "12/06/26", "00:10:00"), element(2, "12/05/26", "23:59:00"), true, true},
+      {"earlier day, later time", element(1, "12/05/26", "23:59:50"), element(2, "12/06/26", "00:10:00"), false,
+       false},
+      // the yearly test reads the date text month first, so a January date of next year is not later
+      {"next year's January", element(1, "01/01/27", "00:10:00"), element(2, "12/31/26", "23:00:00"), false, false},
+      {"a cleared mark", element(1, "12/05/26", "10:00:00"), clearedRecord(), true, true},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(passesMonthMark(c.node, c.mark), c.month) << c.name;
+    EXPECT_EQ(passesYearMark(c.node, c.mark), c.year) << c.name;
+  }
+}
+
+TEST(AddedRecord, SumsAndAveragesTheRate) {
+  NodeStats stored = element(9, "12/01/26", "01:00:00", 3);
+  stored.cpsValue = 2400;
+  NodeStats added = element(5, "12/02/26", "02:00:00", 2);
+  added.cpsValue = 1201;
+  NodeStats r = addedRecord(added, stored);
+  EXPECT_EQ(r.node, 5);
+  EXPECT_EQ(r.connects, 5);
+  EXPECT_EQ(r.cpsValue, 1800);  // 3601 / 2 rounded down
+  EXPECT_EQ(r.netTime, 3.0f);
+  EXPECT_EQ(std::string(text8View(r.lastDate)), "12/02/26");
+  stored.cpsValue = 0;
+  EXPECT_EQ(addedRecord(added, stored).cpsValue, 1201);  // no stored rate: the node's own
+}
+
+TEST(UpdateMonthFile, CreatesTwelveClearedRecordsAndAveragesRates) {
+  TempDir dir;
+  std::filesystem::create_directory(dir / "NETLOG");
+  CurrentDir here(dir.path());
+  std::vector<NodeStats> nodes = {element(1, "12/05/26", "10:00:00", 2), element(2, "12/05/26", "09:00:00", 1),
+                                  element(3, "12/05/26", "10:00:00", 1), element(4, "13/05/26", "11:00:00", 1),
+                                  element(5, "01/01/27", "00:01:00", 4)};
+  nodes.push_back(NodeStats{});  // a callout node the log never mentioned
+  nodes.back().node = 6;
+  std::string err;
+  ASSERT_TRUE(updateMonthFile(&nodes, &err)) << err;
+  // Sorted by time, ties where the gap passes leave them (traced by hand: node 3 ends before node 1);
+  // every node with connections has its average rate, also node 4 with its damaged month 13.
+  std::vector<int16_t> order;
+  for (const auto& n : nodes) order.push_back(n.node);
+  EXPECT_EQ(order, (std::vector<int16_t>{6, 5, 2, 3, 1, 4}));
+  EXPECT_EQ(nodes[4].cpsValue, 2400);
+  EXPECT_EQ(nodes[5].cpsValue, 2400);
+  std::vector<NodeStats> months;
+  bool exists = false;
+  ASSERT_TRUE(readStatsFile("NETLOG\\NLMONTH.26", &months, &exists, &err));
+  ASSERT_EQ(months.size(), 12u);
+  // Node 2 (09:00), then node 3 (10:00) pass; node 1 shares node 3's date and time and is held back.
+  EXPECT_EQ(months[11].connects, 2);
+  EXPECT_EQ(months[11].node, 3);
+  EXPECT_EQ(months[11].cpsValue, 2400);
+  EXPECT_EQ(encodeRecord(months[0]), encodeRecord(clearedRecord()));
+  ASSERT_TRUE(readStatsFile("NETLOG\\NLMONTH.27", &months, &exists, &err));
+  EXPECT_EQ(months[0].connects, 4);  // next year's file for the node that crossed midnight
+  EXPECT_EQ(std::filesystem::file_size(dir / "NETLOG/NLMONTH.26"), 696u);
+}
+
+TEST(UpdateYearFile, AppendsUpdatesInPlaceAndNeverLeavesAGap) {
+  TempDir dir;
+  std::filesystem::create_directory(dir / "netlog");
+  CurrentDir here(dir.path());
+  std::string err;
+  // A file whose pair (7, 12) stands twice: the lower record is the one updated.
+  std::string image;
+  for (NodeStats r : {element(7, "12/01/26", "01:00:00"), element(8, "12/01/26", "01:00:00"),
+                      element(7, "12/01/26", "01:00:00")}) {
+    RecordBytes b = encodeRecord(r);
+    image.append(reinterpret_cast<const char*>(b.data()), b.size());
+  }
+  writeFile(dir / "netlog/nlyear.26", image);
+  NodeStats refused = element(9, "12/01/26", "01:00:00");
+  refused.lastDate = text8("\x01");  // below the blanks of a cleared record: refused, not appended
+  std::vector<NodeStats> nodes = {element(7, "12/02/26", "01:00:00"), element(8, "12/01/26", "00:30:00"), refused,
+                                  element(10, "12/02/26", "05:00:00"), element(11, "12/02/26", "05:00:00", 0)};
+  ASSERT_TRUE(updateYearFile(nodes, 2026, &err)) << err;
+  std::vector<NodeStats> records;
+  bool exists = false;
+  ASSERT_TRUE(readStatsFile("NETLOG\\NLYEAR.26", &records, &exists, &err));
+  ASSERT_EQ(records.size(), 4u);
+  EXPECT_EQ(records[0].connects, 2);  // updated
+  EXPECT_EQ(records[1].connects, 1);  // mark not passed
+  EXPECT_EQ(records[2].connects, 1);  // the duplicate pair is left alone
+  EXPECT_EQ(records[3].node, 10);     // appended; nothing for the refused node or the one without connections
+  EXPECT_FALSE(std::filesystem::exists(dir / "NETLOG"));  // the existing spelling was used
+}
+
+TEST(UpdateYearFile, RefusesADamagedFileAndLeavesItUnchanged) {
+  TempDir dir;
+  std::filesystem::create_directory(dir / "NETLOG");
+  CurrentDir here(dir.path());
+  writeFile(dir / "NETLOG/NLYEAR.26", std::string(87, 'x'));
+  std::string err;
+  EXPECT_FALSE(updateYearFile({element(7, "12/02/26", "01:00:00")}, 2026, &err));
+  EXPECT_NE(err.find("NETLOG\\NLYEAR.26"), std::string::npos) << err;
+  EXPECT_EQ(readFile(dir / "NETLOG/NLYEAR.26"), std::string(87, 'x'));
+}
+
+}  // namespace
+}  // namespace quillmere
