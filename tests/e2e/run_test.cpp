@@ -1,0 +1,161 @@
+// The program run as a sysop runs it, over a copy of the sample BBS.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "support/run_program.h"
+#include "support/temp_dir.h"
+
+namespace quillmere {
+namespace {
+
+using quillmere::testing::copySampleBbs;
+using quillmere::testing::readFile;
+using quillmere::testing::runQuillmere;
+using quillmere::testing::snapshot;
+using quillmere::testing::TempDir;
+using quillmere::testing::writeFile;
+
+class RunTest : public ::testing::Test {
+ protected:
+  void SetUp() override { copySampleBbs(bbs()); }
+  std::filesystem::path bbs() const { return dir_ / "bbs"; }
+  TempDir dir_;
+};
+
+TEST_F(RunTest, NormalRunPrintsNothingAndASecondRunAddsNothing) {
+  auto first = runQuillmere(bbs(), {});
+  EXPECT_EQ(first.status, 0);
+  EXPECT_EQ(first.out + first.err, "");
+  auto afterFirst = snapshot(bbs());
+  auto second = runQuillmere(bbs(), {});
+  EXPECT_EQ(second.status, 0);
+  EXPECT_EQ(snapshot(bbs()), afterFirst);
+  // A log that grew since: its nodes past their marks are added whole, so the files change.
+  std::string today = readFile(bbs() / "GFILES/NETDAT0.LOG");
+  writeFile(bbs() / "GFILES/NETDAT0.LOG",
+            today + "=12/21/26 23:59:00     3021          5          7\r\n CPS      2400\r\n\r\n");
+  EXPECT_EQ(runQuillmere(bbs(), {}).status, 0);
+  EXPECT_NE(snapshot(bbs()), afterFirst);
+}
+
+TEST_F(RunTest, ConsoleMessagesEndTheRunWithStatusOne) {
+  struct Case {
+    std::string name;
+    std::vector<std::string> args;
+    std::string removeFile;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"missing CHAIN.TXT", {}, "CHAIN.TXT", "The CHAIN.TXT file cannot be located??\r\n\r\n"},
+      {"bad /P directory", {"/pnowhere", "/N3021"}, "",
+       "The path you specified at the command line  NOWHERE\\\r\ncannot be located??\r\n\r\n"},
+      {"/P before the missing CHAIN.TXT", {"/Pnowhere/"}, "CHAIN.TXT",
+       "The path you specified at the command line  NOWHERE/\r\ncannot be located??\r\n\r\n"},
+      {"node below 1000", {"/N0999"}, "",
+       "The Node you specified at the command line  0999\r\nis not valid??\r\n\r\n"},
+      {"node without digits", {"/N"}, "", "The Node you specified at the command line  \r\nis not valid??\r\n\r\n"},
+      {"no yearly file for /Y", {"/Y1994", "/N3021"}, "",
+       "There is no Yearly Statistics file for the Year that\r\nwas specified at the command line : 1994\r\n\r\n"},
+      {"no yearly file for /L", {"/L", "/Y95"}, "",
+       "There is no Yearly Statistics file for the Year that\r\nwas specified at the command line : 95\r\n\r\n"},
+  };
+  for (const auto& c : cases) {
+    TempDir dir;
+    copySampleBbs(dir / "bbs");
+    if (!c.removeFile.empty()) std::filesystem::remove(dir / "bbs" / c.removeFile);
+    auto run = runQuillmere(dir / "bbs", c.args);
+    EXPECT_EQ(run.status, 1) << c.name;
+    EXPECT_EQ(run.err, c.expected) << c.name;
+    EXPECT_EQ(run.out, "") << c.name;
+  }
+}
+
+TEST_F(RunTest, SwitchesChooseTheReports) {
+  // Each line: the switches, then the files the run writes into NETLOG besides the statistics.
+  struct Case {
+    std::vector<std::string> args;
+    std::vector<std::string> written;
+  };
+  const Case cases[] = {
+      {{}, {"DAYSTAT.DOC"}},
+      {{"/Y"}, {"DAYSTAT.DOC", "YRSTAT.26"}},
+      {{"/N3021"}, {"DAYSTAT.DOC", "N3021.26"}},
+      {{"/L"}, {"DAYSTAT.DOC", "LOCALST.26"}},
+      {{"/Y2026", "/N3021"}, {"DAYSTAT.DOC", "N3021.26"}},
+      {{"/Y", "/L"}, {"DAYSTAT.DOC", "LOCALST.26", "YRSTAT.26"}},
+      {{"/n3021/l"}, {"DAYSTAT.DOC", "LOCALST.26", "N3021.26"}},
+      {{"/L", "/Y0", "/N3050"}, {"DAYSTAT.DOC", "LOCALST.26", "N3050.26"}},
+      // run together, /Y collects the digits of what follows it up to the next blank: 3050
+      {{"/L/Y0/N3050"}, {"DAYSTAT.DOC"}},
+  };
+  for (const auto& c : cases) {
+    TempDir dir;
+    copySampleBbs(dir / "bbs");
+    auto run = runQuillmere(dir / "bbs", c.args);
+    EXPECT_EQ(run.status, 0) << run.err;
+    std::vector<std::string> written;
+    for (const auto& entry : std::filesystem::directory_iterator(dir / "bbs/NETLOG")) {
+      std::string name = entry.path().filename().string();
+      if (name != "NETLOG.CFG" && name.rfind("NLYEAR.", 0) != 0 && name.rfind("NLMONTH.", 0) != 0) {
+        written.push_back(name);
+      }
+    }
+    std::sort(written.begin(), written.end());
+    EXPECT_EQ(written, c.written) << c.args.size();
+  }
+}
+
+TEST_F(RunTest, OutputDirectoryTakesTheBulletins) {
+  std::filesystem::create_directories(bbs() / "Out/Bulletins");
+  auto run = runQuillmere(bbs(), {"/POUT\\BULLETINS", "/Y"});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_TRUE(std::filesystem::exists(bbs() / "Out/Bulletins/DAYSTAT.DOC"));
+  EXPECT_TRUE(std::filesystem::exists(bbs() / "Out/Bulletins/YRSTAT.26"));
+  EXPECT_FALSE(std::filesystem::exists(bbs() / "Out/Bulletins/TST.TST"));
+  EXPECT_FALSE(std::filesystem::exists(bbs() / "NETLOG/DAYSTAT.DOC"));
+}
+
+TEST_F(RunTest, DriveLettersResolveThroughTheEnvironment) {
+  std::string chain;
+  for (int line = 1; line <= 16; ++line) chain += std::to_string(line) + "\r\n";
+  writeFile(bbs() / "CHAIN.TXT", chain + "C:\\GFILES   \r\nC:\\DATA\\\r\n");
+  auto unmapped = runQuillmere(bbs(), {});
+  EXPECT_EQ(unmapped.status, 2);
+  EXPECT_NE(unmapped.err.find("C:\\DATA\\CALLOUT.NET"), std::string::npos) << unmapped.err;
+  EXPECT_NE(unmapped.err.find("QUILLMERE_DRIVE_C"), std::string::npos) << unmapped.err;
+  auto mapped = runQuillmere(bbs(), {}, "2026-12-22 06:00:00", {"QUILLMERE_DRIVE_C=" + bbs().string()});
+  EXPECT_EQ(mapped.status, 0) << mapped.err;
+  EXPECT_TRUE(std::filesystem::exists(bbs() / "NETLOG/NLYEAR.26"));
+}
+
+TEST_F(RunTest, FailuresNameTheFileAndEndWithStatusTwo) {
+  struct Case {
+    std::string name;
+    std::string file;
+    std::string bytes;
+    std::vector<std::string> args;
+    std::string mentions;
+  };
+  const Case cases[] = {
+      {"short CHAIN.TXT", "CHAIN.TXT", "1\r\n2\r\n", {}, "CHAIN.TXT"},
+      {"node beyond 16 bits", "", "", {"/N40000"}, "/N"},
+      {"year beyond 16 bits", "", "", {"/Y99999"}, "/Y"},
+      {"config number beyond 16 bits", "NETLOG/NETLOG.CFG", "303\r\n3000\r\n99999\r\n", {}, "NETLOG.CFG"},
+      {"damaged yearly file", "NETLOG/NLYEAR.26", std::string(59, '\0'), {}, "NLYEAR.26"},
+  };
+  for (const auto& c : cases) {
+    TempDir dir;
+    copySampleBbs(dir / "bbs");
+    if (!c.file.empty()) writeFile(dir / "bbs" / c.file, c.bytes);
+    auto run = runQuillmere(dir / "bbs", c.args);
+    EXPECT_EQ(run.status, 2) << c.name;
+    EXPECT_NE(run.err.find(c.mentions), std::string::npos) << c.name << ": " << run.err;
+    EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << c.name << ": one line";
+  }
+}
+
+}  // namespace
+}  // namespace quillmere
