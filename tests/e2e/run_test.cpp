@@ -78,6 +78,7 @@ TEST_F(RunTest, SwitchesChooseTheReports) {
   struct Case {
     std::vector<std::string> args;
     std::vector<std::string> written;
+    int status = 0;
   };
   const Case cases[] = {
       {{}, {"DAYSTAT.DOC"}},
@@ -89,13 +90,13 @@ TEST_F(RunTest, SwitchesChooseTheReports) {
       {{"/n3021/l"}, {"DAYSTAT.DOC", "LOCALST.26", "N3021.26"}},
       {{"/L", "/Y0", "/N3050"}, {"DAYSTAT.DOC", "LOCALST.26", "N3050.26"}},
       // run together, /Y collects the digits of what follows it up to the next blank: 3050
-      {{"/L/Y0/N3050"}, {"DAYSTAT.DOC"}},
+      {{"/L/Y0/N3050"}, {"DAYSTAT.DOC"}, 1},
   };
   for (const auto& c : cases) {
     TempDir dir;
     copySampleBbs(dir / "bbs");
     auto run = runQuillmere(dir / "bbs", c.args);
-    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.status, c.status) << run.err;
     std::vector<std::string> written;
     for (const auto& entry : std::filesystem::directory_iterator(dir / "bbs/NETLOG")) {
       std::string name = entry.path().filename().string();
