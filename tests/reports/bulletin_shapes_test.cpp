@@ -1,0 +1,137 @@
+#include "reports/bulletin_shapes.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "records/stats_file.h"
+#include "reports/daily_bulletin.h"
+#include "reports/reports.h"
+
+namespace quillmere {
+namespace {
+
+// Screen columns of a line: bytes without colour codes and without the line end.
+size_t screenColumns(const std::string& line) {
+  size_t columns = 0;
+  for (size_t i = 0; i < line.size(); ++i) {
+    if (line[i] == '\x03') {
+      ++i;
+    } else if (line[i] != '\r' && line[i] != '\n') {
+      ++columns;
+    }
+  }
+  return columns;
+}
+
+std::vector<std::string> linesOf(const std::string& text) {
+  std::vector<std::string> lines;
+  size_t start = 0;
+  while (start < text.size()) {
+    size_t end = text.find("\r\n", start);
+    EXPECT_NE(end, std::string::npos) << "every line ends with CR LF";
+    if (end == std::string::npos) break;
+    lines.push_back(text.substr(start, end - start));
+    start = end + 2;
+  }
+  return lines;
+}
+
+TEST(BulletinShapes, RulesAndFramedLinesEndInColumn72) {
+  struct Case {
+    std::string name;
+    std::string line;
+    size_t bytes;    // before CR LF
+    size_t columns;  // on screen
+  };
+  auto shape = [](void (*draw)(std::string*)) {
+    std::string s;
+    draw(&s);
+    return s;
+  };
+  std::string heading, labels, pair, node, framed;
+  framedHeadingRow(&heading, 19, "Monthly Totals for Dec, 2026", 18);
+  labelValueRow(&labels, 4, label(5, "Total MB Sent"), "    1.0", 5, label(5, "Total Net Time (hrs)"), "    1.0", 5);
+  labelValueRow(&pair, 22, label(3, "Total Connects"), "   12", 23);
+  nodeRow(&node, 3021, 7);
+  framedRow(&framed, std::string(67, ' '));
+  const Case cases[] = {
+      {"opening", shape(openingLine), 0, 0},
+      {"top rule", shape(topRule), 74, 72},
+      {"mid rule", shape(midRule), 74, 72},
+      {"bottom rule", shape(bottomRule), 76, 72},
+      {"blank framed line", shape(blankFramedLine), 74, 72},
+      {"framed row", framed, 76, 72},
+      // 72 columns plus two bytes for each colour code
+      {"framed heading", heading, 72 + 2 * 4, 72},
+      {"label pair row", labels, 72 + 2 * 8, 72},
+      {"one label row", pair, 72 + 2 * 5, 72},
+      {"node row", node, 72 + 2 * 8, 72},
+  };
+  for (const auto& c : cases) {
+    ASSERT_GE(c.line.size(), 2u) << c.name;
+    EXPECT_EQ(c.line.substr(c.line.size() - 2), "\r\n") << c.name;
+    EXPECT_EQ(c.line.size() - 2, c.bytes) << c.name;
+    EXPECT_EQ(screenColumns(c.line), c.columns) << c.name;
+  }
+  std::string banner;
+  bannerLine(&banner, 16);
+  EXPECT_EQ(banner, std::string(16, ' ') + "\x03" "4 Quillmere 1.25 by the Quillmere authors \x03" "0\r\n");
+  EXPECT_EQ(shape(bottomRule), "   \x03" "7\xD4" + std::string(67, '\xCD') + "\xBE\x03" "0\r\n");
+}
+
+TEST(DailyBulletin, TheDayHeadingIsPaddedForOneDigitDays) {
+  for (int16_t day : {9, 10}) {
+    DailyBulletinInput input;
+    input.dateText = "12-22-2026";
+    input.todayMonth = 12;
+    input.todayYear = 2026;
+    input.dailyTotals.month = 12;
+    input.dailyTotals.day = day;
+    input.dailyTotals.year = 2026;
+    std::vector<std::string> lines = linesOf(dailyBulletinText(input));
+    ASSERT_GT(lines.size(), 6u);
+    EXPECT_EQ(screenColumns(lines[5]), 72u) << day;
+    std::string end = day < 10 ? "2026  \x03" "0" : "2026 \x03" "0";
+    EXPECT_NE(lines[5].find(end), std::string::npos) << day;
+    for (const auto& line : lines) {
+      if (line.rfind("   \x03" "7", 0) == 0) {
+        EXPECT_EQ(screenColumns(line), 72u) << line;
+      }
+    }
+  }
+}
+
+TEST(Reports, LineCountsFollowTheSections) {
+  auto record = [](int16_t node, int16_t month, int16_t connects) {
+    NodeStats r;
+    r.node = node;
+    r.month = month;
+    r.connects = connects;
+    return r;
+  };
+  std::vector<NodeStats> none;
+  std::vector<NodeStats> year = {record(3021, 3, 2), record(3050, 1, 4), record(3021, 1, 1), record(2999, 5, 1),
+                                 record(3100, 5, 1), record(3099, 7, 0), record(3000, 0, 3), record(3000, 14, 1)};
+  struct Case {
+    std::string name;
+    std::string text;
+    size_t lines;
+  };
+  const Case cases[] = {
+      {"node without records", nodeReportText(none, 3021, 2026), 8},
+      {"node with two records", nodeReportText(year, 3021, 2026), 14 + 9 * 2},
+      {"local area, nothing", localAreaReportText(none, 2026, "303", 3000, 3099), 15},
+      // 3000, 3021 and 3050 have traffic; 3099 sums to 0 connections; 2999 and 3100 lie outside
+      {"local area", localAreaReportText(year, 2026, "303", 3000, 3099), 14 + 9 * 3},
+      {"months, nothing", monthlyBreakdownText(none, 2026), 15},
+      // January, March and May; month 7 sums to 0, months 0 and 14 count in the summary only
+      {"months", monthlyBreakdownText(year, 2026), 13 + 10 * 3},
+  };
+  for (const auto& c : cases) EXPECT_EQ(linesOf(c.text).size(), c.lines) << c.name;
+  EXPECT_NE(monthlyBreakdownText(year, 2026).find(": \x03" "1   14"), std::string::npos) << "all 14 connections";
+}
+
+}  // namespace
+}  // namespace quillmere
