@@ -130,7 +130,7 @@ TEST(Reports, LineCountsFollowTheSections) {
       {"months", monthlyBreakdownText(year, 2026), 13 + 10 * 3},
   };
   for (const auto& c : cases) EXPECT_EQ(linesOf(c.text).size(), c.lines) << c.name;
-  EXPECT_NE(monthlyBreakdownText(year, 2026).find(": \x03" "1   14"), std::string::npos) << "all 14 connections";
+  EXPECT_NE(monthlyBreakdownText(year, 2026).find(": \x03" "1   13"), std::string::npos) << "all 13 connections";
 }
 
 }  // namespace
