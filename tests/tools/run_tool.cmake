@@ -1,0 +1,31 @@
+# Runs one tool command line and checks what it did: cmake -DTOOL=... -DARGS="a|b" [-DWORKDIR=...]
+#   [-DEXPECTED=file] [-DSTATUS=n] [-DUNCHANGED=file] -DOUT=file -P run_tool.cmake
+# ARGS separates arguments with "|". EXPECTED is compared byte for byte with standard output;
+# UNCHANGED names a file whose bytes must be the same after the run as before it.
+string(REPLACE "|" ";" args "${ARGS}")
+if(NOT DEFINED STATUS)
+  set(STATUS 0)
+endif()
+if(NOT DEFINED WORKDIR)
+  set(WORKDIR ".")
+endif()
+if(DEFINED UNCHANGED)
+  file(SHA256 "${UNCHANGED}" before)
+endif()
+execute_process(COMMAND "${TOOL}" ${args} WORKING_DIRECTORY "${WORKDIR}"
+                OUTPUT_FILE "${OUT}" ERROR_VARIABLE errors RESULT_VARIABLE status)
+if(NOT "${status}" STREQUAL "${STATUS}")
+  message(FATAL_ERROR "${TOOL} ${ARGS}: exit status ${status}, expected ${STATUS}\n${errors}")
+endif()
+if(DEFINED EXPECTED)
+  execute_process(COMMAND "${CMAKE_COMMAND}" -E compare_files "${OUT}" "${EXPECTED}" RESULT_VARIABLE differs)
+  if(differs)
+    message(FATAL_ERROR "${TOOL} ${ARGS}: output ${OUT} differs from ${EXPECTED}\n${errors}")
+  endif()
+endif()
+if(DEFINED UNCHANGED)
+  file(SHA256 "${UNCHANGED}" after)
+  if(NOT before STREQUAL after)
+    message(FATAL_ERROR "${TOOL} ${ARGS}: changed ${UNCHANGED}")
+  endif()
+endif()

@@ -1,0 +1,54 @@
+# The sysop tools: their command lines run on the fixtures, and a real browser looks at a page
+# that qmview wrote. (Their unit tests join quillmere_tests; tools/CMakeLists.txt links them.)
+
+set(QM_FIXTURES ${CMAKE_CURRENT_LIST_DIR}/fixtures)
+set(QM_OUT ${CMAKE_CURRENT_BINARY_DIR}/tools-out)
+file(MAKE_DIRECTORY ${QM_OUT})
+
+# qm_tool_test(NAME tool "args|separated|by|bars" STATUS n [EXPECTED file] [UNCHANGED file])
+function(qm_tool_test name tool args)
+  cmake_parse_arguments(T "" "STATUS;EXPECTED;UNCHANGED" "" ${ARGN})
+  set(defines -DTOOL=$<TARGET_FILE:${tool}> "-DARGS=${args}" -DSTATUS=${T_STATUS} -DWORKDIR=${QM_FIXTURES}
+              -DOUT=${QM_OUT}/${name}.out)
+  if(T_EXPECTED)
+    list(APPEND defines -DEXPECTED=${QM_FIXTURES}/${T_EXPECTED})
+  endif()
+  if(T_UNCHANGED)
+    list(APPEND defines -DUNCHANGED=${QM_FIXTURES}/${T_UNCHANGED})
+  endif()
+  add_test(NAME tools.${name} COMMAND ${CMAKE_COMMAND} ${defines} -P ${CMAKE_CURRENT_LIST_DIR}/run_tool.cmake)
+endfunction()
+
+qm_tool_test(qmview_ansi qmview "DAYSTAT.DOC" STATUS 0 EXPECTED DAYSTAT.ansi)
+qm_tool_test(qmview_colours qmview "--colours|colours.txt|DAYSTAT.DOC" STATUS 0 EXPECTED DAYSTAT.remapped.ansi)
+qm_tool_test(qmview_html qmview "--html|DAYSTAT.DOC" STATUS 0 EXPECTED DAYSTAT.html)
+qm_tool_test(qmview_html_chart qmview "--html|--chart|NLYEAR.26|DAYSTAT.DOC" STATUS 0 EXPECTED DAYSTAT.chart.html)
+qm_tool_test(qmview_usage qmview "/?" STATUS 0)
+qm_tool_test(qmview_no_bulletin qmview "" STATUS 2)
+qm_tool_test(qmview_missing qmview "NOSUCH.DOC" STATUS 2)
+qm_tool_test(qmview_chart_without_html qmview "--chart|NLYEAR.26|DAYSTAT.DOC" STATUS 2)
+qm_tool_test(qmview_bad_colours qmview "--colours|NLYEAR.csv|DAYSTAT.DOC" STATUS 2)
+
+qm_tool_test(qmstat_csv qmstat "NLYEAR.26" STATUS 0 EXPECTED NLYEAR.csv UNCHANGED NLYEAR.26)
+qm_tool_test(qmstat_json qmstat "--json|NLYEAR.26" STATUS 0 EXPECTED NLYEAR.json)
+qm_tool_test(qmstat_svg qmstat "--svg|NLYEAR.26" STATUS 0 EXPECTED NLYEAR.svg)
+qm_tool_test(qmstat_check_sound qmstat "--check|NLYEAR.26" STATUS 0 EXPECTED NLYEAR.check UNCHANGED NLYEAR.26)
+qm_tool_test(qmstat_check_yearly qmstat "--check|damaged/NLYEAR.26" STATUS 1 EXPECTED damaged/NLYEAR.check
+             UNCHANGED damaged/NLYEAR.26)
+qm_tool_test(qmstat_check_monthly qmstat "--check|damaged/nlmonth.26" STATUS 1 EXPECTED damaged/nlmonth.check
+             UNCHANGED damaged/nlmonth.26)
+qm_tool_test(qmstat_check_unreadable qmstat "--check|NOSUCH.26" STATUS 2)
+qm_tool_test(qmstat_check_directory qmstat "--check|damaged" STATUS 2)
+qm_tool_test(qmstat_usage qmstat "--help" STATUS 0)
+qm_tool_test(qmstat_two_modes qmstat "--json|--check|NLYEAR.26" STATUS 2)
+
+# Headless Chromium renders the page qmview writes for the fixture bulletin; the script checks
+# colours in its screenshot, and skips (77) where no Chromium is installed.
+find_package(Python3 COMPONENTS Interpreter)
+if(Python3_FOUND)
+  add_test(NAME tools.qmview_in_browser
+           COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_LIST_DIR}/browser_check.py
+                   --qmview $<TARGET_FILE:qmview> --bulletin ${QM_FIXTURES}/DAYSTAT.DOC
+                   --chart ${QM_FIXTURES}/NLYEAR.26 --workdir ${QM_OUT}/browser)
+  set_tests_properties(tools.qmview_in_browser PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 180)
+endif()

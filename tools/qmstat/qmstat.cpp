@@ -1,0 +1,131 @@
+// qmstat: gets a statistics file's records out for a spreadsheet (CSV, JSON, a chart of the year)
+// and checks a file for damage. Only ever reads the file; writes standard output.
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "qmstat/stats_check.h"
+#include "qmstat/stats_export.h"
+#include "qmstat/year_chart.h"
+
+namespace {
+
+constexpr int kSound = 0;
+constexpr int kDamaged = 1;
+constexpr int kFailed = 2;
+
+constexpr std::string_view kUsage =
+    "usage: qmstat [--json | --svg] FILE\n"
+    "       qmstat --check FILE\n"
+    "Reads a statistics file (NETLOG/NLYEAR.yy or NETLOG/NLMONTH.yy) and never changes it.\n"
+    "  (default)  the records as CSV with a header row\n"
+    "  --json     the records as a JSON array\n"
+    "  --svg      an SVG bar chart of megabytes and connections per month\n"
+    "  --check    report damage with record numbers\n"
+    "Exit status: 0 done (--check: no damage), 1 damage found (--check only),\n"
+    "2 bad command line or unreadable file.\n";
+
+enum class Mode { csv, json, svg, check };
+
+bool readWholeFile(const std::string& path, std::vector<uint8_t>* bytes, std::string* err) {
+  std::error_code ignored;
+  if (std::filesystem::is_directory(path, ignored)) {
+    *err = path + " is a directory";
+    return false;
+  }
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    *err = "cannot open " + path + ": " + std::strerror(errno);
+    return false;
+  }
+  bytes->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  if (in.bad()) {
+    *err = "cannot read " + path;
+    return false;
+  }
+  return true;
+}
+
+std::string baseName(const std::string& path) {
+  size_t slash = path.find_last_of("/\\");
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Mode mode = Mode::csv;
+  bool modeGiven = false;
+  std::string path;
+  for (int i = 1; i < argc; ++i) {
+    std::string_view arg = argv[i];
+    if (arg == "--help" || arg == "-h" || arg == "/?") {
+      std::cout << kUsage;
+      return kSound;
+    }
+    Mode chosen;
+    if (arg == "--json") {
+      chosen = Mode::json;
+    } else if (arg == "--svg") {
+      chosen = Mode::svg;
+    } else if (arg == "--check") {
+      chosen = Mode::check;
+    } else if (!arg.starts_with("-") && path.empty()) {
+      path = arg;
+      continue;
+    } else {
+      std::cerr << kUsage;
+      return kFailed;
+    }
+    if (modeGiven) {
+      std::cerr << kUsage;
+      return kFailed;
+    }
+    mode = chosen;
+    modeGiven = true;
+  }
+  if (path.empty()) {
+    std::cerr << kUsage;
+    return kFailed;
+  }
+
+  std::vector<uint8_t> image;
+  std::string err;
+  if (!readWholeFile(path, &image, &err)) {
+    std::cerr << "qmstat: " << err << "\n";
+    return kFailed;
+  }
+
+  std::string out;
+  int status = kSound;
+  if (mode == Mode::check) {
+    bool damaged = false;
+    out = quillmere::checkReport(path, image, quillmere::kindFromName(path), &damaged);
+    status = damaged ? kDamaged : kSound;
+  } else {
+    std::vector<quillmere::NodeStats> records = quillmere::wholeRecords(image);
+    if (size_t over = image.size() % quillmere::kRecordSize; over != 0) {
+      std::cerr << "qmstat: " << path << ": the last " << over
+                << " bytes are not a whole record and are left out (see qmstat --check)\n";
+    }
+    if (mode == Mode::csv) out = quillmere::csvOf(records);
+    if (mode == Mode::json) out = quillmere::jsonOf(records);
+    if (mode == Mode::svg) {
+      out = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n" +
+            quillmere::yearChartSvg(quillmere::trafficByMonth(records), baseName(path) + ": traffic by month");
+    }
+  }
+  std::cout.write(out.data(), static_cast<std::streamsize>(out.size()));
+  std::cout.flush();
+  if (!std::cout) {
+    std::cerr << "qmstat: cannot write the output\n";
+    return kFailed;
+  }
+  return status;
+}

@@ -1,0 +1,120 @@
+// qmview: shows a bulletin the way the BBS's callers see it, in colour in the terminal or as a
+// web page (optionally with a chart of the year's traffic). Reads files, writes standard output.
+#include <cerrno>
+#include <cstdint>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "qmstat/stats_export.h"
+#include "qmstat/year_chart.h"
+#include "qmview/bulletin_view.h"
+#include "qmview/wwiv_colours.h"
+
+namespace {
+
+constexpr int kShown = 0;
+constexpr int kFailed = 2;
+
+constexpr std::string_view kUsage =
+    "usage: qmview [--html] [--colours FILE] [--chart NLYEAR.yy] BULLETIN\n"
+    "Shows a bulletin (WWIV colour codes, code page 437, CR LF) as callers see it.\n"
+    "  (default)          ANSI colours and UTF-8 glyphs for the terminal\n"
+    "  --html             a self-contained HTML page instead\n"
+    "  --colours FILE     the BBS's own colour table: lines \"code attribute\", e.g. \"4 31\"\n"
+    "  --chart NLYEAR.yy  with --html: add a bar chart of that year's traffic by month\n"
+    "Writes to standard output. Exit status: 0 shown, 2 bad command line or unreadable file.\n";
+
+bool readWholeFile(const std::string& path, std::string* bytes, std::string* err) {
+  std::error_code ignored;
+  if (std::filesystem::is_directory(path, ignored)) {
+    *err = path + " is a directory";
+    return false;
+  }
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    *err = "cannot open " + path + ": " + std::strerror(errno);
+    return false;
+  }
+  bytes->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  if (in.bad()) {
+    *err = "cannot read " + path;
+    return false;
+  }
+  return true;
+}
+
+std::string baseName(const std::string& path) {
+  size_t slash = path.find_last_of("/\\");
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+int fail(const std::string& message) {
+  std::cerr << "qmview: " << message << "\n";
+  return kFailed;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  bool html = false;
+  std::string coloursPath;
+  std::string chartPath;
+  std::string bulletinPath;
+  for (int i = 1; i < argc; ++i) {
+    std::string_view arg = argv[i];
+    if (arg == "--help" || arg == "-h" || arg == "/?") {
+      std::cout << kUsage;
+      return kShown;
+    } else if (arg == "--html") {
+      html = true;
+    } else if ((arg == "--colours" || arg == "--colors") && i + 1 < argc) {
+      coloursPath = argv[++i];
+    } else if (arg == "--chart" && i + 1 < argc) {
+      chartPath = argv[++i];
+    } else if (!arg.starts_with("-") && bulletinPath.empty()) {
+      bulletinPath = arg;
+    } else {
+      std::cerr << kUsage;
+      return kFailed;
+    }
+  }
+  if (bulletinPath.empty()) {
+    std::cerr << kUsage;
+    return kFailed;
+  }
+  if (!chartPath.empty() && !html) return fail("--chart goes with --html");
+
+  std::string err;
+  quillmere::ColourTable colours = quillmere::defaultColours();
+  if (!coloursPath.empty()) {
+    std::string text;
+    if (!readWholeFile(coloursPath, &text, &err)) return fail(err);
+    if (!quillmere::parseColourTable(text, &colours, &err)) return fail(coloursPath + ": " + err);
+  }
+  std::string bulletin;
+  if (!readWholeFile(bulletinPath, &bulletin, &err)) return fail(err);
+
+  std::string out;
+  if (!html) {
+    out = quillmere::ansiView(bulletin, colours);
+  } else {
+    std::string chart;
+    if (!chartPath.empty()) {
+      std::string image;
+      if (!readWholeFile(chartPath, &image, &err)) return fail(err);
+      std::vector<uint8_t> bytes(image.begin(), image.end());
+      chart = quillmere::yearChartSvg(quillmere::trafficByMonth(quillmere::wholeRecords(bytes)),
+                                      baseName(chartPath) + ": traffic by month");
+    }
+    out = quillmere::htmlPage(bulletin, colours, baseName(bulletinPath), chart);
+  }
+  std::cout.write(out.data(), static_cast<std::streamsize>(out.size()));
+  std::cout.flush();
+  return std::cout ? kShown : fail("cannot write the output");
+}
