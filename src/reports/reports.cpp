@@ -142,20 +142,20 @@ std::string monthlyBreakdownText(const std::vector<NodeStats>& yearRecords, int1
   blankFramedLine(&out);
   int sectionCount = 0;
   for (int m = 1; m <= 12; ++m) {
-    const NodeStats& M = monthTotals[m];
-    if (M.connects <= 0) continue;
+    const NodeStats& month = monthTotals[m];
+    if (month.connects <= 0) continue;
     if (++sectionCount > 1) {
       midRule(&out);
       blankFramedLine(&out);
     }
     framedHeadingRow(&out, 16, "Monthly Statistics for " + std::string(monthName(m)) + ", in " + yearText, 14);
     blankFramedLine(&out);
-    sectionSentRow(&out, "MB Sent", M.kbSent, M.netTime);
-    sectionReceivedRow(&out, M.kbRecd, M.kbTotal);
-    labelValueRow(&out, 9, label(5, "Net Msgs") + "  ", padLong5(M.msgsNet), 18, label(5, "Avg CPS") + "  ",
-                  padLong5(M.cpsValue), 5);
+    sectionSentRow(&out, "MB Sent", month.kbSent, month.netTime);
+    sectionReceivedRow(&out, month.kbRecd, month.kbTotal);
+    labelValueRow(&out, 9, label(5, "Net Msgs") + "  ", padLong5(month.msgsNet), 18, label(5, "Avg CPS") + "  ",
+                  padLong5(month.cpsValue), 5);
     blankFramedLine(&out);
-    monthConnectsRow(&out, M.connects);
+    monthConnectsRow(&out, month.connects);
     blankFramedLine(&out);
   }
   closingSummary(&out, 21, "Yearly Summary for " + yearText, 21, totals);
