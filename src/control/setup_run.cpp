@@ -1,10 +1,43 @@
-// Placeholder until the set-up dialogue lands.
+// The set-up dialogue as the run calls it: at the terminal, and only where NETLOG.CFG can be kept.
 #include "control/run_steps.h"
+#include "control/setup_dialogue.h"
+#include "platform/console.h"
+#include "platform/files.h"
+#include "platform/terminal.h"
 
 namespace quillmere {
 
-bool runSetup(RunSettings*, RunEnd* end) {
-  return endWithFailure(end, "NETLOG\\NETLOG.CFG: the set-up dialogue is not available in this build");
+bool runSetup(RunSettings* settings, RunEnd* end) {
+  std::string err;
+  bool netlog = false;
+  if (!platform::directoryExists("NETLOG", &netlog, &err)) return endWithFailure(end, err);
+  // Asking makes no sense when the answers cannot be kept: the program creates no directory.
+  if (!netlog) {
+    return endWithFailure(end, "NETLOG\\NETLOG.CFG: cannot be written: there is no NETLOG directory here; create it "
+                               "in the BBS's main directory first");
+  }
+  // A nightly event has no one at the keyboard: say what to do instead of waiting for keys.
+  if (!platform::standardInputIsTerminal()) {
+    return endWithMessage(end, {"NETLOG\\NETLOG.CFG is missing or incomplete, and there is no terminal to ask at.",
+                                "Run quillmere CONFIG once at a terminal to set it up.", ""});
+  }
+  platform::Terminal terminal;
+  if (!platform::openTerminal(&terminal, &err)) return endWithFailure(end, err);
+  SetupAnswers answers;
+  int16_t result = setupDialogue(&terminal, &answers);
+  platform::closeTerminal(&terminal);
+  settings->areaCode = answers.areaCode;
+  settings->lowNode = answers.lowNode;
+  settings->highNode = answers.highNode;
+  if (result != 0) {
+    // Esc: the dialogue has said "Program ABORTED!!"; the run ends without another word.
+    end->status = 1;
+    return false;
+  }
+  if (!platform::writeFileAtomically("NETLOG\\NETLOG.CFG", configFileText(answers), &err)) {
+    return endWithFailure(end, err);
+  }
+  return true;
 }
 
 }  // namespace quillmere
