@@ -29,15 +29,26 @@ TEST(SplitBulletin, LinesRunsAndCodes) {
       {"", ""},
       {"\r\n", "{}"},
       {"ab", "{0[ab]}"},
-      {"\x03" "1ab\r\ncd\r\n", "{1[ab]}{1[cd]}"},           // the colour carries over the line end
-      {"a\x03" "1\x03" "2b", "{0[a]2[b]}"},                   // a code right after a code colours nothing
-      {"\x03" "7a\x03" "7b", "{7[ab]}"},                      // the same code again does not split
-      {"a\x03x", "{0[a\x03x]}"},                              // no digit: the byte is text
+      {"\x03"
+       "1ab\r\ncd\r\n",
+       "{1[ab]}{1[cd]}"},  // the colour carries over the line end
+      {"a\x03"
+       "1\x03"
+       "2b",
+       "{0[a]2[b]}"},  // a code right after a code colours nothing
+      {"\x03"
+       "7a\x03"
+       "7b",
+       "{7[ab]}"},                // the same code again does not split
+      {"a\x03x", "{0[a\x03x]}"},  // no digit: the byte is text
       {"a\x03", "{0[a\x03]}"},
-      {"a\rb\r\n", "{0[a\rb]}"},                              // only the CR before LF ends the line
+      {"a\rb\r\n", "{0[a\rb]}"},  // only the CR before LF ends the line
       {"a\r", "{0[a\r]}"},
       {"a\n\nb", "{0[a]}{}{0[b]}"},
-      {"\x03" "4 Head \x03" "0\r\n", "{4[ Head ]}"},
+      {"\x03"
+       "4 Head \x03"
+       "0\r\n",
+       "{4[ Head ]}"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(described(splitBulletin(c.bulletin)), c.expected) << "bulletin " << testing::PrintToString(c.bulletin);
@@ -53,14 +64,25 @@ TEST(AnsiView, ColourChangesOnly) {
       {"", ""},
       {"\r\n", "\n"},
       {"Hi", "\x1b[0;37;40mHi\n\x1b[0m"},
-      {"\x03" "4Hi\x03" "0\r\n", "\x1b[0;97;44mHi\x1b[0m\n"},  // a background is never carried to the next line
-      {"\x03" "7\xB3\xCD\r\n\xB3", "\x1b[0;94;40m\xE2\x94\x82\xE2\x95\x90\n\xE2\x94\x82\n\x1b[0m"},
-      {"\x03" "1a\x03" "2b\x03" "3c\x03" "5d\x03" "6e\x03" "8f\x03" "9g",
+      {"\x03"
+       "4Hi\x03"
+       "0\r\n",
+       "\x1b[0;97;44mHi\x1b[0m\n"},  // a background is never carried to the next line
+      {"\x03"
+       "7\xB3\xCD\r\n\xB3",
+       "\x1b[0;94;40m\xE2\x94\x82\xE2\x95\x90\n\xE2\x94\x82\n\x1b[0m"},
+      {"\x03"
+       "1a\x03"
+       "2b\x03"
+       "3c\x03"
+       "5d\x03"
+       "6e\x03"
+       "8f\x03"
+       "9g",
        "\x1b[0;96;40ma\x1b[0;93;40mb\x1b[0;95;40mc\x1b[0;92;40md\x1b[0;91;40me\x1b[0;35;40mf\x1b[0;36;40mg\n\x1b[0m"},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(ansiView(c.bulletin, defaultColours()), c.expected)
-        << "bulletin " << testing::PrintToString(c.bulletin);
+    EXPECT_EQ(ansiView(c.bulletin, defaultColours()), c.expected) << "bulletin " << testing::PrintToString(c.bulletin);
   }
 }
 
@@ -82,14 +104,17 @@ TEST(HtmlPage, FixtureBulletin) {
 }
 
 TEST(HtmlPage, FixtureBulletinWithTheYearsChart) {
-  std::string chart = yearChartSvg(trafficByMonth(wholeRecords(fixtureImage("NLYEAR.26"))),
-                                   "NLYEAR.26: traffic by month");
+  std::string chart =
+      yearChartSvg(trafficByMonth(wholeRecords(fixtureImage("NLYEAR.26"))), "NLYEAR.26: traffic by month");
   EXPECT_EQ(htmlPage(fixtureText("DAYSTAT.DOC"), defaultColours(), "DAYSTAT.DOC", chart),
             fixtureText("DAYSTAT.chart.html"));
 }
 
 TEST(HtmlPage, EscapesTextAndTitle) {
-  std::string page = htmlPage("\x03" "2<b>&\"'\r\n", defaultColours(), "a<b>&\"'.DOC", "");
+  std::string page = htmlPage(
+      "\x03"
+      "2<b>&\"'\r\n",
+      defaultColours(), "a<b>&\"'.DOC", "");
   EXPECT_NE(page.find("<title>a&lt;b&gt;&amp;&quot;&#39;.DOC</title>"), std::string::npos);
   EXPECT_NE(page.find("<span class=\"c2\">&lt;b&gt;&amp;&quot;&#39;</span>\n</pre>"), std::string::npos);
 }
@@ -127,13 +152,9 @@ TEST(ColourTable, ParsesWhatASysopWrites) {
     uint8_t expected;
   };
   const Case cases[] = {
-      {"", 4, 0x1F},
-      {"# only a comment\n", 7, 0x09},
-      {"4 31\n", 4, 31},
-      {"7\t0x0e\r\n", 7, 0x0E},
-      {"  9   255  ", 9, 255},
-      {"0 0x4F\n0 1\n", 0, 1},       // the last line for a code wins
-      {"4 78\n", 7, 0x09},           // the codes not named keep their default
+      {"", 4, 0x1F},           {"# only a comment\n", 7, 0x09}, {"4 31\n", 4, 31}, {"7\t0x0e\r\n", 7, 0x0E},
+      {"  9   255  ", 9, 255}, {"0 0x4F\n0 1\n", 0, 1},  // the last line for a code wins
+      {"4 78\n", 7, 0x09},                               // the codes not named keep their default
   };
   for (const Case& c : cases) {
     ColourTable table;
@@ -149,8 +170,8 @@ TEST(ColourTable, RejectsWithTheLineNumber) {
     std::string_view lineNumber;
   };
   const Case cases[] = {
-      {"10 3", "line 1:"}, {"\n4\n", "line 2:"},   {"4 256", "line 1:"}, {"x 3", "line 1:"},
-      {"4 31 7", "line 1:"}, {"-1 3", "line 1:"}, {"4 0x", "line 1:"},  {"# ok\n\n3 +5", "line 3:"},
+      {"10 3", "line 1:"},   {"\n4\n", "line 2:"}, {"4 256", "line 1:"}, {"x 3", "line 1:"},
+      {"4 31 7", "line 1:"}, {"-1 3", "line 1:"},  {"4 0x", "line 1:"},  {"# ok\n\n3 +5", "line 3:"},
   };
   for (const Case& c : cases) {
     ColourTable table = defaultColours();

@@ -13,11 +13,10 @@ TEST(Cp437, FrameGlyphsAndNeighbours) {
     char32_t expected;
   };
   const Case cases[] = {
-      {0x00, U' '},      {0x01, U'\u263A'}, {0x03, U'\u2665'}, {0x0D, U'\u266A'}, {0x1F, U'\u25BC'},
-      {0x20, U' '},      {0x41, U'A'},      {0x7E, U'~'},      {0x7F, U'\u2302'}, {0x80, U'\u00C7'},
-      {0xB3, U'\u2502'}, {0xB5, U'\u2561'}, {0xB8, U'\u2555'}, {0xBE, U'\u255B'}, {0xC6, U'\u255E'},
-      {0xCD, U'\u2550'}, {0xD4, U'\u2558'}, {0xD5, U'\u2552'}, {0xDB, U'\u2588'}, {0xE1, U'\u00DF'},
-      {0xFE, U'\u25A0'}, {0xFF, U'\u00A0'},
+      {0x00, U' '},      {0x01, U'\u263A'}, {0x03, U'\u2665'}, {0x0D, U'\u266A'}, {0x1F, U'\u25BC'}, {0x20, U' '},
+      {0x41, U'A'},      {0x7E, U'~'},      {0x7F, U'\u2302'}, {0x80, U'\u00C7'}, {0xB3, U'\u2502'}, {0xB5, U'\u2561'},
+      {0xB8, U'\u2555'}, {0xBE, U'\u255B'}, {0xC6, U'\u255E'}, {0xCD, U'\u2550'}, {0xD4, U'\u2558'}, {0xD5, U'\u2552'},
+      {0xDB, U'\u2588'}, {0xE1, U'\u00DF'}, {0xFE, U'\u25A0'}, {0xFF, U'\u00A0'},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(cp437ToUnicode(c.byte), c.expected) << "byte " << int(c.byte);

@@ -28,6 +28,11 @@ std::vector<uint8_t> imageOf(const std::vector<NodeStats>& records, size_t extra
   return image;
 }
 
+std::vector<uint8_t> cutTo(std::vector<uint8_t> image, size_t length) {
+  image.resize(length);
+  return image;
+}
+
 // A monthly file: month m's record for m = 1 to 12, the given months left cleared.
 std::vector<NodeStats> monthlyRecords(std::initializer_list<int> clearedMonths = {}) {
   std::vector<NodeStats> records;
@@ -48,10 +53,14 @@ TEST(StatsCheck, KindFromName) {
     StatsFileKind expected;
   };
   const Case cases[] = {
-      {"NLYEAR.26", StatsFileKind::yearly},         {"NETLOG/NLYEAR.94", StatsFileKind::yearly},
-      {"C:\\BBS\\NETLOG\\nlyear.05", StatsFileKind::yearly}, {"nlMonth.26", StatsFileKind::monthly},
-      {"/x/NLMONTH.", StatsFileKind::monthly},       {"NLYEAR", StatsFileKind::unknown},
-      {"NLYEAR.26/DAYSTAT.DOC", StatsFileKind::unknown}, {"OLD-NLYEAR.26", StatsFileKind::unknown},
+      {"NLYEAR.26", StatsFileKind::yearly},
+      {"NETLOG/NLYEAR.94", StatsFileKind::yearly},
+      {"C:\\BBS\\NETLOG\\nlyear.05", StatsFileKind::yearly},
+      {"nlMonth.26", StatsFileKind::monthly},
+      {"/x/NLMONTH.", StatsFileKind::monthly},
+      {"NLYEAR", StatsFileKind::unknown},
+      {"NLYEAR.26/DAYSTAT.DOC", StatsFileKind::unknown},
+      {"OLD-NLYEAR.26", StatsFileKind::unknown},
       {"", StatsFileKind::unknown},
   };
   for (const Case& c : cases) EXPECT_EQ(kindFromName(c.path), c.expected) << c.path;
@@ -98,8 +107,8 @@ TEST(StatsCheck, EachKindOfDamage) {
        "record 4: node 3021 month 1 again, first in record 2\n"
        "record 5: node 1 month 1 again, first in record 1\n"
        "record 6: node 1 month 1 again, first in record 1\n"},
-      {"a monthly file short of December", imageOf(std::vector<NodeStats>(11, clearedRecord())),
-       StatsFileKind::monthly, "file: 11 whole records, a monthly file holds exactly 12\n"},
+      {"a monthly file short of December", imageOf(std::vector<NodeStats>(11, clearedRecord())), StatsFileKind::monthly,
+       "file: 11 whole records, a monthly file holds exactly 12\n"},
       {"a monthly file with a thirteenth record", imageOf(std::vector<NodeStats>(13, clearedRecord())),
        StatsFileKind::monthly, "file: 13 whole records, a monthly file holds exactly 12\n"},
       {"an empty monthly file", {}, StatsFileKind::monthly, "file: 0 whole records, a monthly file holds exactly 12\n"},
@@ -109,11 +118,16 @@ TEST(StatsCheck, EachKindOfDamage) {
       {"bad months in a monthly file", imageOf(badMonthly), StatsFileKind::monthly,
        "record 6: month 0 is outside 1 to 12\n"
        "record 9: month 99 is outside 1 to 12\n"},
-      {"unknown kind: pairs are not keys", imageOf(std::vector<NodeStats>(12, nodeMonth(1, 1))),
-       StatsFileKind::unknown, ""},
+      {"unknown kind: pairs are not keys", imageOf(std::vector<NodeStats>(12, nodeMonth(1, 1))), StatsFileKind::unknown,
+       ""},
       {"unknown kind: length and months only", imageOf(unknownKind, 3), StatsFileKind::unknown,
-       "record 3: cut off, length 119 bytes is not a multiple of 58 (2 whole records and 3 bytes over)\n"
-       "record 1: month 14 is outside 1 to 12\n"},
+       "record 1: month 14 is outside 1 to 12\n"
+       "record 3: cut off, length 119 bytes is not a multiple of 58 (2 whole records and 3 bytes over)\n"},
+      {"a cut-off monthly file", imageOf(monthlyRecords(), 5), StatsFileKind::monthly,
+       "record 13: cut off, length 701 bytes is not a multiple of 58 (12 whole records and 5 bytes over)\n"},
+      {"a monthly file cut inside December", cutTo(imageOf(monthlyRecords()), 650), StatsFileKind::monthly,
+       "record 12: cut off, length 650 bytes is not a multiple of 58 (11 whole records and 12 bytes over)\n"
+       "file: 11 whole records, a monthly file holds exactly 12\n"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(joined(damageIn(c.image, c.kind)), c.expected) << c.what;

@@ -24,8 +24,8 @@ size_t countOf(const std::string& text, std::string_view part) {
 
 TEST(YearChart, SumsEachMonthOverItsNodes) {
   std::array<MonthTraffic, 12> months = trafficByMonth({
-      traffic(1, 100, 2), traffic(1, 2147483647, 32767), traffic(12, 5, 1),
-      traffic(0, 999, 9), traffic(13, 999, 9), traffic(-1, 999, 9),  // no such months: left out
+      traffic(1, 100, 2), traffic(1, 2147483647, 32767), traffic(12, 5, 1), traffic(0, 999, 9), traffic(13, 999, 9),
+      traffic(-1, 999, 9),  // no such months: left out
   });
   EXPECT_EQ(months[0].kilobytes, 2147483747);  // no 32-bit wrap in the sum
   EXPECT_EQ(months[0].connects, 32769);
@@ -39,8 +39,8 @@ TEST(YearChart, SumsEachMonthOverItsNodes) {
 
 // NLYEAR.svg is drawn from NLYEAR.26 by make_fixtures.py, to the geometry written down there.
 TEST(YearChart, FixtureYear) {
-  std::string svg = yearChartSvg(trafficByMonth(wholeRecords(fixtureImage("NLYEAR.26"))),
-                                 "NLYEAR.26: traffic by month");
+  std::string svg =
+      yearChartSvg(trafficByMonth(wholeRecords(fixtureImage("NLYEAR.26"))), "NLYEAR.26: traffic by month");
   EXPECT_EQ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n" + svg, fixtureText("NLYEAR.svg"));
 }
 
@@ -53,8 +53,7 @@ TEST(YearChart, AnEmptyYearHasOnlyFlatBars) {
 }
 
 TEST(YearChart, TallestMonthFillsTheChartAndNegativesStayFlat) {
-  std::string svg = yearChartSvg(trafficByMonth({traffic(3, 2000, 4), traffic(4, 1000, 1), traffic(5, -500, 0)}),
-                                 "t");
+  std::string svg = yearChartSvg(trafficByMonth({traffic(3, 2000, 4), traffic(4, 1000, 1), traffic(5, -500, 0)}), "t");
   EXPECT_NE(svg.find("<rect x=\"136\" y=\"90.0\" width=\"32\" height=\"130.0\""), std::string::npos);  // March
   EXPECT_NE(svg.find("<rect x=\"184\" y=\"155.0\" width=\"32\" height=\"65.0\""), std::string::npos);  // April
   EXPECT_NE(svg.find("<rect x=\"232\" y=\"220.0\" width=\"32\" height=\"0.0\""), std::string::npos);   // May

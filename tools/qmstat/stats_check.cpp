@@ -41,13 +41,6 @@ std::vector<std::string> damageIn(const std::vector<uint8_t>& image, StatsFileKi
   std::vector<std::string> problems;
   std::vector<NodeStats> records = wholeRecords(image);
 
-  if (size_t over = image.size() % kRecordSize; over != 0) {
-    problems.push_back("record " + std::to_string(records.size() + 1) + ": cut off, length " +
-                       std::to_string(image.size()) + " bytes is not a multiple of 58 (" +
-                       std::to_string(records.size()) + " whole records and " + std::to_string(over) +
-                       " bytes over)");
-  }
-
   std::map<std::pair<int16_t, int16_t>, size_t> firstOfPair;
   for (size_t i = 0; i < records.size(); ++i) {
     const NodeStats& r = records[i];
@@ -62,26 +55,36 @@ std::vector<std::string> damageIn(const std::vector<uint8_t>& image, StatsFileKi
     if (kind == StatsFileKind::yearly) {
       auto [first, isNew] = firstOfPair.emplace(std::pair(r.node, r.month), i);
       if (!isNew) {
-        problems.push_back(recordText(i) + ": node " + std::to_string(r.node) + " month " +
-                           std::to_string(r.month) + " again, first in " + recordText(first->second));
+        problems.push_back(recordText(i) + ": node " + std::to_string(r.node) + " month " + std::to_string(r.month) +
+                           " again, first in " + recordText(first->second));
       }
     }
   }
 
+  if (size_t over = image.size() % kRecordSize; over != 0) {
+    problems.push_back("record " + std::to_string(records.size() + 1) + ": cut off, length " +
+                       std::to_string(image.size()) + " bytes is not a multiple of 58 (" +
+                       std::to_string(records.size()) + " whole records and " + std::to_string(over) + " bytes over)");
+  }
+
   if (kind == StatsFileKind::monthly && static_cast<int64_t>(records.size()) != kMonthsInYear) {
-    problems.push_back("file: " + std::to_string(records.size()) +
-                       " whole records, a monthly file holds exactly 12");
+    problems.push_back("file: " + std::to_string(records.size()) + " whole records, a monthly file holds exactly 12");
   }
   return problems;
 }
 
-std::string checkReport(std::string_view name, const std::vector<uint8_t>& image, StatsFileKind kind,
-                        bool* damaged) {
+std::string checkReport(std::string_view name, const std::vector<uint8_t>& image, StatsFileKind kind, bool* damaged) {
   std::string out(name);
   switch (kind) {
-    case StatsFileKind::yearly: out += ": yearly node file, "; break;
-    case StatsFileKind::monthly: out += ": monthly totals file, "; break;
-    case StatsFileKind::unknown: out += ": kind unknown from the name, length and months only, "; break;
+    case StatsFileKind::yearly:
+      out += ": yearly node file, ";
+      break;
+    case StatsFileKind::monthly:
+      out += ": monthly totals file, ";
+      break;
+    case StatsFileKind::unknown:
+      out += ": kind unknown from the name, length and months only, ";
+      break;
   }
   out += std::to_string(image.size()) + " bytes\n";
   std::vector<std::string> problems = damageIn(image, kind);

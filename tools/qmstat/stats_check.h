@@ -9,6 +9,7 @@
 
 namespace quillmere {
 
+/// Which statistics file a file is, as far as its name tells.
 enum class StatsFileKind { yearly, monthly, unknown };
 
 /// What the file name says: NLYEAR.* a yearly node file, NLMONTH.* a monthly totals file, in any
@@ -24,7 +25,6 @@ std::vector<std::string> damageIn(const std::vector<uint8_t>& image, StatsFileKi
 
 /// The whole report for a file shown as name: a line on what was looked at, the damage lines,
 /// and a closing verdict. *damaged tells whether any damage was found.
-std::string checkReport(std::string_view name, const std::vector<uint8_t>& image, StatsFileKind kind,
-                        bool* damaged);
+std::string checkReport(std::string_view name, const std::vector<uint8_t>& image, StatsFileKind kind, bool* damaged);
 
 }  // namespace quillmere

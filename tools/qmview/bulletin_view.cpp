@@ -1,5 +1,8 @@
 #include "qmview/bulletin_view.h"
 
+#include <algorithm>
+#include <iterator>
+
 #include "qmview/cp437.h"
 
 namespace quillmere {
@@ -51,8 +54,8 @@ std::vector<BulletinLine> splitBulletin(std::string_view bulletin) {
 
 std::string ansiView(std::string_view bulletin, const ColourTable& colours) {
   std::string out;
-  bool coloured = false;       // some SGR has been written and not reset since
-  uint8_t current = 0;         // the attribute in force on the terminal while coloured
+  bool coloured = false;  // some SGR has been written and not reset since
+  uint8_t current = 0;    // the attribute in force on the terminal while coloured
   for (const BulletinLine& line : splitBulletin(bulletin)) {
     for (const ColourRun& run : line.runs) {
       uint8_t attribute = colours.attributes[static_cast<size_t>(run.code)];
@@ -75,16 +78,22 @@ std::string ansiView(std::string_view bulletin, const ColourTable& colours) {
 }
 
 std::string htmlEscape(std::string_view text) {
+  struct Reference {
+    char c;
+    std::string_view text;
+  };
+  static constexpr Reference kReferences[] = {
+      {'&', "&amp;"}, {'<', "&lt;"}, {'>', "&gt;"}, {'"', "&quot;"}, {'\'', "&#39;"},
+  };
   std::string out;
   out.reserve(text.size());
   for (char c : text) {
-    switch (c) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '"': out += "&quot;"; break;
-      case '\'': out += "&#39;"; break;
-      default: out += c;
+    const Reference* found =
+        std::find_if(std::begin(kReferences), std::end(kReferences), [c](const Reference& r) { return r.c == c; });
+    if (found != std::end(kReferences)) {
+      out += found->text;
+    } else {
+      out += c;
     }
   }
   return out;
@@ -92,28 +101,27 @@ std::string htmlEscape(std::string_view text) {
 
 std::string htmlPage(std::string_view bulletin, const ColourTable& colours, std::string_view title,
                      std::string_view chartSvg) {
-  std::string out =
-      "<!DOCTYPE html>\n"
-      "<html lang=\"en\">\n"
-      "<head>\n"
-      "<meta charset=\"utf-8\">\n"
-      "<title>" + htmlEscape(title) + "</title>\n"
-      "<style>\n"
-      "html, body { margin: 0; background: #000000; }\n"
-      "pre.bulletin { margin: 0; padding: 8px; font-family: \"DejaVu Sans Mono\", Consolas, \"Liberation Mono\", "
-      "monospace; font-size: 16px; line-height: 18px; color: " + std::string(vgaHex(7)) + "; background: #000000; }\n";
+  std::string out = "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n";
+  out += "<title>" + htmlEscape(title) + "</title>\n";
+  out += "<style>\n";
+  out += "html, body { margin: 0; background: #000000; }\n";
+  // The page's own colour is the normal colour, code 0, for text before the first code.
+  std::string normal(vgaHex(foregroundOf(colours.attributes[0])));
+  out += "pre.bulletin { margin: 0; padding: 8px; font-family: \"DejaVu Sans Mono\", Consolas, \"Liberation Mono\", ";
+  out += "monospace; font-size: 16px; line-height: 18px; color: " + normal + "; background: #000000; }\n";
   for (size_t code = 0; code < colours.attributes.size(); ++code) {
     uint8_t attribute = colours.attributes[code];
     out += ".c" + std::to_string(code) + " { color: " + std::string(vgaHex(foregroundOf(attribute))) +
            "; background-color: " + std::string(vgaHex(backgroundOf(attribute))) + "; }\n";
   }
-  out += "figure.chart { margin: 8px; }\n"
-         "</style>\n"
-         "</head>\n"
-         "<body>\n"
-         // A parser drops the first line end after <pre>; this one stands for it, so the
-         // bulletin's own empty first line stays.
-         "<pre class=\"bulletin\">\n";
+  out +=
+      "figure.chart { margin: 8px; }\n"
+      "</style>\n"
+      "</head>\n"
+      "<body>\n"
+      // A parser drops the first line end after <pre>; this one stands for it, so the
+      // bulletin's own empty first line stays.
+      "<pre class=\"bulletin\">\n";
   for (const BulletinLine& line : splitBulletin(bulletin)) {
     for (const ColourRun& run : line.runs) {
       out += "<span class=\"c" + std::to_string(run.code) + "\">" + htmlEscape(cp437ToUtf8(run.bytes)) + "</span>";
@@ -126,8 +134,9 @@ std::string htmlPage(std::string_view bulletin, const ColourTable& colours, std:
     out += chartSvg;
     out += "</figure>\n";
   }
-  out += "</body>\n"
-         "</html>\n";
+  out +=
+      "</body>\n"
+      "</html>\n";
   return out;
 }
 

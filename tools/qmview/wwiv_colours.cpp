@@ -48,9 +48,7 @@ bool parseNumber(std::string_view s, long* value) {
 
 }  // namespace
 
-ColourTable defaultColours() {
-  return ColourTable{{0x07, 0x0B, 0x0E, 0x0D, 0x1F, 0x0A, 0x0C, 0x09, 0x05, 0x03}};
-}
+ColourTable defaultColours() { return ColourTable{{0x07, 0x0B, 0x0E, 0x0D, 0x1F, 0x0A, 0x0C, 0x09, 0x05, 0x03}}; }
 
 bool parseColourTable(std::string_view text, ColourTable* table, std::string* err) {
   ColourTable result = defaultColours();

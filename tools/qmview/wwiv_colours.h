@@ -13,6 +13,7 @@ namespace quillmere {
 //   bits 0-3 foreground (0 black ... 7 light grey, 8 dark grey ... 15 bright white)
 //   bits 4-6 background (0 to 7)
 //   bit  7   blink; not shown here (a web page or terminal that blinks helps nobody read figures)
+/// The attribute of each colour code 0 to 9.
 struct ColourTable {
   std::array<uint8_t, 10> attributes{};
 };
