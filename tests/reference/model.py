@@ -1,0 +1,1054 @@
+"""Reference model of one Quillmere run, written for the differential test.
+
+Given a BBS main directory as it stands before a run, the system date and the
+command line, `run()` tells what the run must leave behind: the bytes of every
+file it creates or replaces (NLMONTH.yy, NLYEAR.yy, DAYSTAT.DOC and the /N, /L
+and /Y reports), the exit status and the console text.  The model reads the
+directory but never writes to it; files the run writes are kept in an overlay
+so that later steps of the same run read them back.
+
+Everything is done in plain integers, Fractions and emulated binary32 values so
+that the figures come out digit for digit as the program must write them.
+"""
+
+import os
+import struct
+from fractions import Fraction
+
+# ---------------------------------------------------------------------------
+# Numbers
+
+
+def f32(x):
+    """The binary32 value nearest to x (ties to even), as a Python float."""
+    return struct.unpack('<f', struct.pack('<f', x))[0]
+
+
+F32_TENTH = f32(0.1)          # 0.100000001490116119384765625
+INF = float('inf')
+
+
+def wrap16(v):
+    return (v + 0x8000) % 0x10000 - 0x8000
+
+
+def wrap32(v):
+    return (v + 0x80000000) % 0x100000000 - 0x80000000
+
+
+def fits16(v):
+    return v is not None and -32768 <= v <= 32767
+
+
+def fits32(v):
+    return v is not None and -2147483648 <= v <= 2147483647
+
+
+def round_even(x):
+    """Nearest integer, a half to the even one; None when x is not finite."""
+    if x != x or x in (INF, -INF):
+        return None
+    return round(x)
+
+
+DIGITS = '0123456789'
+BLANKS = ' \t\r\n'
+
+
+def text_to_number(t):
+    """Reads a text as a number: blanks are ignored anywhere, reading stops at
+    the first character that cannot continue the number."""
+    s = t.lstrip(BLANKS)
+    if s[:1] == '&':
+        if s[1:2] in ('H', 'h'):
+            base, body, allowed = 16, s[2:], '0123456789abcdefABCDEF'
+        elif s[1:2] in ('O', 'o'):
+            base, body, allowed = 8, s[2:], '01234567'
+        elif s[1:2] in DIGITS and s[1:2] != '':
+            base, body, allowed = 8, s[1:], '01234567'
+        else:
+            return 0.0
+        v = 0
+        for c in body:
+            if c not in allowed:
+                break
+            v = v * base + int(c, base)
+        return float(v)
+    s = ''.join(c for c in t if c not in BLANKS)
+    i = 0
+    sign = ''
+    if s[:1] in ('+', '-') and s[:1] != '':
+        sign = s[0]
+        i = 1
+    mant = ''
+    point = False
+    while i < len(s):
+        c = s[i]
+        if c in DIGITS:
+            mant += c
+        elif c == '.' and not point:
+            point = True
+            mant += c
+        else:
+            break
+        i += 1
+    if not any(c in DIGITS for c in mant):
+        return 0.0
+    exp = ''
+    if i < len(s) and s[i] in 'EeDd':
+        j = i + 1
+        esign = ''
+        if j < len(s) and s[j] in '+-':
+            esign = s[j]
+            j += 1
+        ed = ''
+        while j < len(s) and s[j] in DIGITS:
+            ed += s[j]
+            j += 1
+        if ed:
+            exp = 'e' + esign + ed
+    try:
+        return float(sign + mant + exp)
+    except OverflowError:
+        return -INF if sign == '-' else INF
+
+
+def int_text(n):
+    """Text of an integer with its sign place."""
+    return ('-' if n < 0 else ' ') + str(abs(n))
+
+
+def int_decimal(n):
+    return str(n)
+
+
+def single_text(x):
+    """Text of a single real: the exact value to 16 significant digits half up,
+    then to 7 half up, in fixed form or exponent form."""
+    x = f32(x)
+    if x != x or x in (INF, -INF) or x == 0:
+        return ' 0'
+    sign = '-' if x < 0 else ' '
+    fr = Fraction(abs(x))
+    e10 = len(str(fr.numerator)) - len(str(fr.denominator))
+    while fr >= Fraction(10) ** (e10 + 1):
+        e10 += 1
+    while fr < Fraction(10) ** e10:
+        e10 -= 1
+    q = fr / Fraction(10) ** (e10 - 15)
+    n16 = int(q + Fraction(1, 2))          # half up (q is positive)
+    if n16 == 10 ** 16:
+        n16 = 10 ** 15
+        e10 += 1
+    ds = str(n16)
+    n7 = int(ds[:7])
+    if ds[7] >= '5':
+        n7 += 1
+    if n7 == 10 ** 7:
+        n7 = 10 ** 6
+        e10 += 1
+    digits = str(n7)
+    e = e10 - 6
+    while digits.endswith('0'):
+        digits = digits[:-1]
+        e += 1
+    n = len(digits)
+    if abs(e) <= 7 and n + e <= 7:
+        if e >= 0:
+            body = digits + '0' * e
+        elif n + e >= 1:
+            body = digits[:n + e] + '.' + digits[n + e:]
+        else:
+            body = '.' + '0' * (-(n + e)) + digits
+    else:
+        x10 = e + n - 1
+        body = digits[0] + ('.' + digits[1:] if n > 1 else '')
+        body += 'E' + ('+' if x10 >= 0 else '-') + '%02d' % abs(x10)
+    return sign + body
+
+
+def single_decimal(x):
+    return single_text(x)[1:]
+
+
+def digits_only(t):
+    return ''.join(c for c in t if c in '.0123456789')
+
+
+def decimal_digits_only(t):
+    p = t.find('.')
+    if p < 0:
+        return ''.join(c for c in t if c in DIGITS)
+    return t[:p + 1] + ''.join(c for c in t[p + 1:] if c in DIGITS)
+
+
+def round_text_to_tenths(t):
+    if 'E' in t:                      # exponent form stays as it is
+        return t
+    p = t.find('.') + 1
+    if p == 0 or len(t) - p < 2:
+        return t
+    d1 = text_to_number(t[p])
+    d2 = text_to_number(t[p + 1])
+    if d2 <= 4:
+        return t[:p + 1]
+    if d1 + 1 == 10:
+        if p > 1:
+            whole = round_even(text_to_number(t[:p - 1]) + 1)
+            return int_decimal(whole)
+        return '1'
+    return single_decimal(f32(text_to_number(t[:p + 1]) + F32_TENTH))
+
+
+def round_tenths(x):
+    return f32(text_to_number(round_text_to_tenths(single_decimal(x))))
+
+
+def format_megabytes(kb):
+    mb = f32(kb / 1000.0)
+    t = round_text_to_tenths(single_decimal(mb))
+    if '.' not in t:
+        t += '.0'
+    return ' ' * (7 - len(t)) + t
+
+
+def format_hours(minutes):
+    h = f32(float(minutes) * 100.0 / 60.0)
+    ht = single_decimal(h)
+    if '.' in ht:
+        whole, frac = ht.split('.', 1)
+        whole = whole.rjust(2, '0')
+        s = decimal_digits_only(whole[:-2] + '.' + whole[-2:] + frac)
+    else:
+        s = single_decimal(f32(h / 100.0))
+    t = round_text_to_tenths(s)
+    if '.' not in t:
+        t += '.0'
+    return ' ' * (7 - len(t)) + t
+
+
+def pad5(n):
+    t = int_decimal(n)
+    return ' ' * (5 - len(t)) + t
+
+
+MONTHS = ['Jan', 'Feb', 'Mar', 'Apr', 'May', 'Jun',
+          'Jul', 'Aug', 'Sep', 'Oct', 'Nov', 'Dec']
+
+
+def month_name(m):
+    return MONTHS[m - 1] if 1 <= m <= 12 else ''
+
+
+def ascii_upper(t):
+    return ''.join(chr(ord(c) - 32) if 'a' <= c <= 'z' else c for c in t)
+
+
+# ---------------------------------------------------------------------------
+# The 58-byte statistics record
+
+REC = struct.Struct('<hhhh8s8shf7i')
+assert REC.size == 58
+FIELDS = ('node', 'year', 'month', 'day', 'lastDate', 'lastTime', 'connects',
+          'netTime', 'msgsTotal', 'kbTotal', 'cpsValue', 'kbSent', 'kbRecd',
+          'msgsLocal', 'msgsNet')
+
+
+class Rec:
+    __slots__ = FIELDS
+
+    def __init__(self, raw=None):
+        if raw is None:
+            raw = bytes(58)
+        raw = raw[:58].ljust(58, b'\0')
+        for name, value in zip(FIELDS, REC.unpack(raw)):
+            setattr(self, name, value)
+
+    @classmethod
+    def cleared(cls):
+        r = cls()
+        r.lastDate = b' ' * 8
+        r.lastTime = b' ' * 8
+        return r
+
+    def copy(self):
+        return Rec(self.pack())
+
+    def pack(self):
+        return REC.pack(*(getattr(self, n) for n in FIELDS))
+
+
+def text8(t):
+    return t.encode('latin-1')[:8].ljust(8, b' ')
+
+
+def record_count(data):
+    return round(len(data) / 58.0)
+
+
+def read_records(data):
+    return [Rec(data[i * 58:(i + 1) * 58]) for i in range(record_count(data))]
+
+
+def record_at(data, n):
+    """Record n (from 1); past the end of the file it reads as zero bytes."""
+    return Rec(data[(n - 1) * 58:n * 58])
+
+
+# ---------------------------------------------------------------------------
+# The diminishing-gap sort
+
+
+def gap_sort(items, key):
+    """Sorts the list in place as the program does: gaps count/2, halved with
+    ties to even, each gap passing until no exchange, limit cut to the last
+    exchange."""
+    count = len(items)
+    gap = round(count / 2)
+    while gap > 0:
+        limit = count - gap
+        while True:
+            last = 0
+            for row in range(1, limit + 1):
+                a, b = row - 1, row - 1 + gap
+                if key(items[a]) > key(items[b]):
+                    items[a], items[b] = items[b], items[a]
+                    last = row
+            if last == 0:
+                break
+            limit = last
+        gap = round(gap / 2)
+
+
+# ---------------------------------------------------------------------------
+# Files: DOS path texts, looked up case-insensitively, with an overlay
+
+
+class Files:
+    def __init__(self, cwd, env):
+        self.cwd = os.path.abspath(cwd)
+        self.env = env
+        self.written = {}
+
+    def _names(self, d):
+        names = set()
+        if os.path.isdir(d):
+            names.update(os.listdir(d))
+        for p in self.written:
+            if os.path.dirname(p) == d:
+                names.add(os.path.basename(p))
+        return names
+
+    def _isdir(self, p):
+        return os.path.isdir(p)
+
+    def host(self, dos):
+        """Host path of a DOS path text: exact names first, else the first
+        case-insensitive match in byte order, else the text's own spelling."""
+        t = dos.replace('\\', '/')
+        if len(t) >= 2 and t[1] == ':' and t[0].isalpha():
+            root = self.env.get('QUILLMERE_DRIVE_' + t[0].upper())
+            if root is None:
+                raise ModelError('no mapping for drive of ' + dos)
+            cur = os.path.abspath(root)
+            t = t[2:]
+        elif t.startswith('/'):
+            cur = '/'
+        else:
+            cur = self.cwd
+        for comp in t.split('/'):
+            if comp in ('', '.'):
+                continue
+            names = self._names(cur)
+            if comp in names:
+                cur = os.path.join(cur, comp)
+                continue
+            low = comp.lower()
+            hits = sorted((n for n in names if n.lower() == low),
+                          key=lambda n: n.encode('utf-8', 'surrogateescape'))
+            cur = os.path.join(cur, hits[0] if hits else comp)
+        return cur
+
+    def exists(self, dos):
+        p = self.host(dos)
+        return p in self.written or os.path.isfile(p)
+
+    def dir_exists(self, dos):
+        return os.path.isdir(self.host(dos))
+
+    def read(self, dos):
+        p = self.host(dos)
+        if p in self.written:
+            return self.written[p]
+        if os.path.isfile(p):
+            with open(p, 'rb') as f:
+                return f.read()
+        return None
+
+    def write(self, dos, data):
+        self.written[self.host(dos)] = bytes(data)
+
+
+def text_lines(data):
+    """Lines of a text file: a line ends at LF, one CR before it dropped; a
+    last line without a line end still counts."""
+    if not data:
+        return []
+    parts = data.split(b'\n')
+    if parts[-1] == b'':
+        parts.pop()
+    out = []
+    for p in parts:
+        if p.endswith(b'\r'):
+            p = p[:-1]
+        out.append(p.decode('latin-1'))
+    return out
+
+
+def join_dir(d, name):
+    if d and d[-1] not in '\\/:':
+        d += '\\'
+    return d + name
+
+
+class ModelError(Exception):
+    pass
+
+
+class Result:
+    def __init__(self):
+        self.files = {}       # host path -> bytes
+        self.status = 0
+        self.stderr = b''
+
+
+class EndRun(Exception):
+    def __init__(self, status, lines=()):
+        super().__init__(status)
+        self.status = status
+        self.lines = lines
+
+
+# ---------------------------------------------------------------------------
+# The bulletin line shapes
+
+C = '\x03'
+LEFT = '   '
+BAR = C + '7\xb3'
+TOP = LEFT + C + '7\xd5' + '\xcd' * 67 + '\xb8'
+MID = LEFT + C + '7\xc6' + '\xcd' * 67 + '\xb5'
+BOTTOM = LEFT + C + '7\xd4' + '\xcd' * 67 + '\xbe' + C + '0'
+BLANK = LEFT + BAR + ' ' * 67 + '\xb3'
+CREDIT = 'by the Quillmere authors'
+
+
+def banner(indent):
+    return ' ' * indent + C + '4 Quillmere 1.25 ' + CREDIT + ' ' + C + '0'
+
+
+def heading(indent, words):
+    return ' ' * indent + C + '4 ' + words + ' ' + C + '0'
+
+
+def framed(inner):
+    return LEFT + BAR + inner + BAR
+
+
+def framed_heading(a, words, b):
+    return framed(' ' * a + C + '4 ' + words + ' ' + C + '0' + ' ' * b)
+
+
+def label(colour, words):
+    return C + colour + words + ' ' + C + '0: ' + C + '1'
+
+
+def node_row(node, connects):
+    return (LEFT + C + '7\xb3 ' + C + '3Node ' + C + '0: ' + C + '2' + pad5(node)
+            + ' ' * 28 + C + '3Connections ' + C + '0: ' + C + '1' + pad5(connects)
+            + ' ' * 7 + BAR)
+
+
+def row_a(kb_sent, net_time):
+    return framed(' ' * 4 + label('5', 'Total MB Sent') + format_megabytes(kb_sent)
+                  + ' ' * 5 + label('5', 'Total Net Time (hrs)') + format_hours(net_time)
+                  + ' ' * 5)
+
+
+def row_b(kb_recd, kb_total):
+    return framed(' ' * 4 + label('5', 'Total MB Recd') + format_megabytes(kb_recd)
+                  + ' ' * 17 + label('5', 'Total MB') + format_megabytes(kb_total)
+                  + ' ' * 5)
+
+
+def row_c(msgs_net, cps):
+    return framed(' ' * 3 + label('5', 'Total Net Msgs') + '  ' + pad5(msgs_net)
+                  + ' ' * 14 + label('5', 'Avg Net CPS') + '  ' + pad5(cps) + ' ' * 5)
+
+
+def connects_early(n):
+    return framed(' ' * 23 + label('3', 'Total Connects') + pad5(n) + ' ' * 22)
+
+
+def connects_late(n):
+    return framed(' ' * 22 + label('3', 'Total Connects') + pad5(n) + ' ' * 23)
+
+
+def report_rows(sent_label, r, rate_gap):
+    """The three figure rows of a node, local-node or month section."""
+    return [
+        framed(' ' * 10 + label('5', sent_label) + format_megabytes(r.kbSent)
+               + ' ' * 11 + label('5', 'Net Time (hrs)') + format_hours(r.netTime) + ' ' * 5),
+        framed(' ' * 10 + label('5', 'MB Recd') + format_megabytes(r.kbRecd)
+               + ' ' * 17 + label('5', 'Total MB') + format_megabytes(r.kbTotal) + ' ' * 5),
+    ] + ([framed(' ' * 9 + label('5', 'Net Msgs') + pad5(r.msgsNet)
+                 + ' ' * 20 + label('5', 'Avg CPS') + pad5(r.cpsValue) + ' ' * 7)]
+         if rate_gap == 'plain' else
+         [framed(' ' * 9 + label('5', 'Net Msgs') + '  ' + pad5(r.msgsNet)
+                 + ' ' * 18 + label('5', 'Avg CPS') + '  ' + pad5(r.cpsValue) + ' ' * 5)])
+
+
+def summary_lines(heading_row, totals):
+    return [MID, BLANK, heading_row, BLANK,
+            row_a(totals.kbSent, totals.netTime),
+            row_b(totals.kbRecd, totals.kbTotal),
+            BLANK, connects_late(totals.connects), BLANK, BOTTOM]
+
+
+def bulletin_bytes(lines):
+    return b''.join(l.encode('latin-1') + b'\r\n' for l in lines)
+
+
+class Totals:
+    """connects (16-bit), netTime (single, one decimal) and three 32-bit
+    kilobyte sums, as the bulletins keep them."""
+
+    def __init__(self):
+        self.connects = 0
+        self.netTime = 0.0
+        self.kbTotal = 0
+        self.kbSent = 0
+        self.kbRecd = 0
+
+    def add(self, r):
+        self.connects = wrap16(self.connects + r.connects)
+        self.netTime = round_tenths(f32(self.netTime + r.netTime))
+        self.kbTotal = wrap32(self.kbTotal + r.kbTotal)
+        self.kbSent = wrap32(self.kbSent + r.kbSent)
+        self.kbRecd = wrap32(self.kbRecd + r.kbRecd)
+
+
+def fold_rate(acc, rate):
+    if acc > 0:
+        return wrap32(acc + rate) // 2
+    return rate
+
+
+# ---------------------------------------------------------------------------
+# One run
+
+
+class Run:
+    def __init__(self, cwd, today, args, env):
+        self.fs = Files(cwd, env)
+        self.year, self.month, self.day = today
+        self.today_text = '%02d-%02d-%04d' % (self.month, self.day, self.year)
+        self.args = args
+        self.daily = Rec()
+        self.listed = []
+
+    # -- command line ---------------------------------------------------
+    KEEP_P = set('ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789.\\:!#$%&\'()-@^_`{}~/')
+
+    def switch_p(self, pos):
+        out = ''
+        for c in self.tail[pos + 2:]:
+            if c == ' ':
+                break
+            if c in self.KEEP_P:
+                out += c
+        if not out.endswith('\\') and not out.endswith('/'):
+            out += '\\'
+        return out
+
+    def switch_d(self, pos):
+        out = ''
+        for c in self.tail[pos + 2:]:
+            if c == ' ':
+                break
+            if c in DIGITS:
+                out += c
+        return out
+
+    def number16(self, text, what):
+        v = round_even(text_to_number(text))
+        if not fits16(v):
+            raise EndRun(2)
+        return v
+
+    # -- the run --------------------------------------------------------
+    def execute(self):
+        res = Result()
+        try:
+            self.sequence()
+        except EndRun as end:
+            res.status = end.status
+            res.stderr = b''.join(l.encode('latin-1') + b'\r\n' for l in end.lines)
+            if end.status == 2:
+                res.files = None          # what is left is not modelled
+                return res
+        res.files = dict(self.fs.written)
+        return res
+
+    def sequence(self):
+        self.tail = ascii_upper(' '.join(self.args).lstrip(' '))
+        if 'CONFIG' in self.tail:
+            raise ModelError('set-up dialogue is not modelled')
+        self.output_dir = ''
+        pos = self.tail.find('/P')
+        if pos >= 0:
+            self.output_dir = self.switch_p(pos)
+        if self.output_dir:
+            if not self.fs.dir_exists(self.output_dir):
+                raise EndRun(1, ['The path you specified at the command line  ' + self.output_dir,
+                                 'cannot be located??', ''])
+        cfg = self.fs.read('NETLOG\\NETLOG.CFG')
+        lines = text_lines(cfg) if cfg is not None else []
+        if len(lines) < 3:
+            raise ModelError('set-up dialogue is not modelled')
+        self.area = lines[0].rstrip(' ')
+        self.low = self.number16(lines[1].rstrip(' '), 'low')
+        self.high = self.number16(lines[2].rstrip(' '), 'high')
+        chain = self.fs.read('CHAIN.TXT')
+        if chain is None:
+            raise EndRun(1, ['The CHAIN.TXT file cannot be located??', ''])
+        lines = text_lines(chain)
+        if len(lines) < 18:
+            raise EndRun(2)
+        self.text_dir = lines[16].rstrip(' ')
+        self.data_dir = lines[17].rstrip(' ')
+        self.ingest()
+        self.daily_bulletin()
+        self.dispatch()
+
+    # -- callout list and logs -----------------------------------------
+    def ingest(self):
+        callout = []
+        data = self.fs.read(join_dir(self.data_dir, 'CALLOUT.NET'))
+        for line in text_lines(data or b''):
+            if line[:1] != '@':
+                continue
+            v = text_to_number(line[1:6])
+            if v > 0:
+                r = round_even(v)
+                if fits16(r):
+                    callout.append(r)
+        self.listed = list(callout)
+        for log in (2, 1, 0):
+            table = []
+            for n in callout:
+                e = Rec()
+                e.node = n
+                table.append(e)
+            data = self.fs.read(join_dir(self.text_dir, 'NETDAT%d.LOG' % log))
+            if data is None:
+                if log == 0:
+                    self.listed = list(callout)
+                continue
+            appended = self.parse(text_lines(data), table, log)
+            if log == 0:
+                self.listed = list(callout) + appended
+            self.update_months(table)
+            self.update_year(table)
+
+    def log_year(self, yy):
+        if len(yy) == 2 and yy[0] in DIGITS and yy[1] in DIGITS:
+            d = int(yy)
+            below = self.year - ((self.year - d) % 100)
+            return below if self.year - below <= 50 else below + 100
+        return round_even(text_to_number('19' + yy))
+
+    def connection(self, line):
+        """The fields of a connection line, or None when it is no connection."""
+        month = round_even(text_to_number(line[1:3]))
+        day = round_even(text_to_number(line[4:6]))
+        year = self.log_year(line[7:9])
+        node = round_even(text_to_number(digits_only(line[22:29])))
+        if not (fits16(month) and fits16(day) and fits16(year) and fits16(node)):
+            return None
+        return dict(node=node, year=year, month=month, day=day,
+                    date=line[1:9], time=line[10:18],
+                    sent=self.value32(digits_only(line[36:40])),
+                    recd=self.value32(digits_only(line[47:52])))
+
+    @staticmethod
+    def value32(text):
+        v = round_even(text_to_number(text))
+        return v if fits32(v) else 0
+
+    def parse(self, lines, table, log):
+        appended = []
+        i = 0
+        count = len(lines)
+        while i < count:
+            line = lines[i]
+            i += 1
+            if line[:1] != '=':
+                continue
+            c = self.connection(line)
+            if c is None or not (c['recd'] > 0 or c['sent'] > 0):
+                continue
+            cps = 0
+            minutes = 0.0
+            total = 0
+            local = 0
+            for _ in range(100):
+                if i >= count:
+                    break
+                l = lines[i]
+                i += 1
+                if ascii_upper(l[1:4]) == 'CPS':
+                    cps = self.value32(l[10:16])
+                if ascii_upper(l[1:5]) == 'TIME':
+                    minutes = f32(text_to_number(digits_only(l[16:26])))
+                if l[:1] == '!' and ascii_upper(l[3:8]) == 'TOTAL':
+                    total = self.value32(digits_only(l[10:17]))
+                elif l[:1] == '!' and ascii_upper(l[3:8]) == 'LOCAL':
+                    local = self.value32(digits_only(l[10:17]))
+                    break
+                if l.rstrip(' ') < ' ':
+                    break
+            k = None
+            for idx, e in enumerate(table):
+                if e.node == c['node']:
+                    k = idx
+                    break
+            if k is None:
+                e = Rec()
+                table.append(e)
+                appended.append(c['node'])
+                k = len(table) - 1
+            targets = [table[k]]
+            if log == 1:
+                targets.append(self.daily)
+            for t in targets:
+                if t is not self.daily:
+                    t.node = c['node']
+                t.year, t.month, t.day = c['year'], c['month'], c['day']
+                t.lastTime = text8(c['time'])
+                t.lastDate = text8(c['date'])
+                t.connects = wrap16(t.connects + 1)
+                t.netTime = round_tenths(f32(t.netTime + minutes))
+                t.kbTotal = wrap32(t.kbTotal + c['recd'] + c['sent'])
+                t.cpsValue = wrap32(t.cpsValue + cps)
+                t.kbSent = wrap32(t.kbSent + c['sent'])
+                t.kbRecd = wrap32(t.kbRecd + c['recd'])
+                t.msgsTotal = wrap32(t.msgsTotal + total)
+                t.msgsLocal = wrap32(t.msgsLocal + local)
+                t.msgsNet = wrap32(t.msgsNet + wrap32(total - local))
+        return appended
+
+    # -- statistics files ----------------------------------------------
+    @staticmethod
+    def add_into(rec, e):
+        """The element's totals added into a stored record, field by field."""
+        rec.node, rec.year, rec.month, rec.day = e.node, e.year, e.month, e.day
+        rec.lastTime, rec.lastDate = e.lastTime, e.lastDate
+        rec.connects = wrap16(rec.connects + e.connects)
+        rec.netTime = round_tenths(f32(e.netTime + rec.netTime))
+        rec.msgsTotal = wrap32(rec.msgsTotal + e.msgsTotal)
+        rec.kbTotal = wrap32(rec.kbTotal + e.kbTotal)
+        if rec.cpsValue > 0:
+            rec.cpsValue = wrap32(e.cpsValue + rec.cpsValue) // 2
+        else:
+            rec.cpsValue = e.cpsValue
+        rec.kbSent = wrap32(rec.kbSent + e.kbSent)
+        rec.kbRecd = wrap32(rec.kbRecd + e.kbRecd)
+        rec.msgsLocal = wrap32(rec.msgsLocal + e.msgsLocal)
+        rec.msgsNet = wrap32(rec.msgsNet + e.msgsNet)
+
+    def update_months(self, table):
+        gap_sort(table, key=lambda r: r.lastTime)
+        for e in table:
+            if e.connects <= 0:
+                continue
+            if not 1 <= e.month <= 12:
+                e.cpsValue = e.cpsValue // e.connects
+                continue
+            name = 'NETLOG\\NLMONTH.%02d' % (e.year % 100)
+            data = self.fs.read(name)
+            if data is None:
+                data = Rec.cleared().pack() * 12
+                self.fs.write(name, data)
+            rec = record_at(data, e.month)
+            e.cpsValue = e.cpsValue // e.connects
+            if (e.lastDate == rec.lastDate and e.lastTime > rec.lastTime) or e.day > rec.day:
+                self.add_into(rec, e)
+                off = (e.month - 1) * 58
+                data = data[:off].ljust(off, b'\0') + rec.pack() + data[off + 58:]
+                self.fs.write(name, data)
+
+    def update_year(self, table):
+        name = 'NETLOG\\NLYEAR.%02d' % (self.year % 100)
+        data = self.fs.read(name)
+        if data is None:
+            data = b''
+        records = read_records(data)
+        index = {}
+        for n, r in enumerate(records):
+            index.setdefault((r.node, r.month), n)
+        for e in table:
+            if e.connects <= 0:
+                continue
+            n = index.get((e.node, e.month))
+            rec = records[n] if n is not None else Rec.cleared()
+            if not ((e.lastDate == rec.lastDate and e.lastTime > rec.lastTime)
+                    or e.lastDate > rec.lastDate):
+                continue
+            self.add_into(rec, e)
+            if n is None:
+                records.append(rec)
+                index[(e.node, e.month)] = len(records) - 1
+        out = bytearray(data)
+        for n, r in enumerate(records):
+            out[n * 58:(n + 1) * 58] = r.pack()
+        self.fs.write(name, bytes(out))
+
+    # -- DAYSTAT.DOC -----------------------------------------------------
+    def daily_bulletin(self):
+        yy = '%02d' % (self.year % 100)
+        prev_yy = '%02d' % ((self.year - 1) % 100)
+        month_data = self.fs.read('NETLOG\\NLMONTH.' + yy) or b''
+        year_data = self.fs.read('NETLOG\\NLYEAR.' + yy) or b''
+        prev_data = self.fs.read('NETLOG\\NLMONTH.' + prev_yy)
+
+        slots = []
+        year_totals = Totals()
+        for r in read_records(year_data):
+            if r.month == self.month:
+                s = r.copy()
+                s.year = s.month = s.day = 0
+                slots.append(s)
+            year_totals.add(r)
+        for n in self.listed:
+            if not any(s.node == n for s in slots):
+                s = Rec()
+                s.node = n
+                slots.append(s)
+        gap_sort(slots, key=lambda r: r.node)
+
+        d = self.daily
+        rate = d.cpsValue // d.connects if d.connects != 0 else 0
+        day_end = '  ' + C + '0' if d.day < 10 else ' ' + C + '0'
+        out = ['', banner(16), heading(24, 'Statistics for ' + self.today_text), TOP, BLANK,
+               framed(' ' * 19 + C + '4 Daily Totals for ' + month_name(d.month) + ' '
+                      + int_decimal(d.day) + ', ' + int_decimal(d.year) + day_end + ' ' * 17),
+               BLANK, row_a(d.kbSent, d.netTime), row_b(d.kbRecd, d.kbTotal),
+               row_c(d.msgsNet, wrap32(rate)), BLANK,
+               connects_late(d.connects), BLANK, MID]
+        mname = month_name(self.month)
+        for o, s in enumerate(slots):
+            if o > 0:
+                out.append(MID)
+            out.append(node_row(s.node, s.connects))
+            if s.connects == 0:
+                out += [BLANK, framed(' ' * 11 + C + '5There were no connections during this month.'
+                                      + ' ' * 12), BLANK]
+                continue
+            out += [BLANK,
+                    framed_heading(6, 'Monthly Statistics for ' + mname + ' as of '
+                                   + s.lastDate.decode('latin-1') + ' at '
+                                   + s.lastTime.decode('latin-1'), 6),
+                    BLANK, row_a(s.kbSent, s.netTime), row_b(s.kbRecd, s.kbTotal),
+                    row_c(s.msgsNet, s.cpsValue), BLANK, connects_early(s.connects), BLANK]
+            if self.low <= s.node <= self.high:
+                out.append(framed(' ' * 19 + C + '2Local Traffic for the ' + self.area + ' Area'
+                                  + ' ' * 18))
+
+        m = record_at(month_data, self.month)
+        out += [MID, BLANK,
+                framed_heading(19, 'Monthly Totals for ' + mname + ', ' + int_decimal(self.year), 18),
+                BLANK, row_a(m.kbSent, m.netTime), row_b(m.kbRecd, m.kbTotal),
+                row_c(m.msgsNet, m.cpsValue), BLANK, connects_early(m.connects), BLANK, MID]
+
+        last_month = 0
+        if self.month > 1:
+            last_month = self.month - 1
+            w = record_at(month_data, last_month)
+        elif prev_data is not None:
+            last_month = 12
+            w = record_at(prev_data, 12)
+        if last_month > 0 and w.connects > 0:
+            y = self.year - 1 if last_month == 12 else self.year
+            out += [BLANK,
+                    framed_heading(16, "Last Month's Totals for " + month_name(last_month) + ', '
+                                   + int_decimal(y), 16),
+                    BLANK, row_a(w.kbSent, w.netTime), row_b(w.kbRecd, w.kbTotal),
+                    row_c(w.msgsNet, w.cpsValue), BLANK, connects_early(w.connects), BLANK, MID]
+
+        out += [BLANK, framed_heading(21, 'Yearly Summary for ' + int_decimal(self.year), 21),
+                BLANK, row_a(year_totals.kbSent, year_totals.netTime),
+                row_b(year_totals.kbRecd, year_totals.kbTotal), BLANK,
+                connects_late(year_totals.connects), BLANK]
+
+        if prev_data is not None:
+            last_year = Totals()
+            for n in range(1, 13):
+                last_year.add(record_at(prev_data, n))
+            out += [MID, BLANK,
+                    framed_heading(19, "Last Year's Totals for " + int_decimal(self.year - 1), 19),
+                    BLANK, row_a(last_year.kbSent, last_year.netTime),
+                    row_b(last_year.kbRecd, last_year.kbTotal), BLANK,
+                    connects_late(last_year.connects), BLANK]
+        out.append(BOTTOM)
+        where = self.output_dir + 'DAYSTAT.DOC' if self.output_dir else 'NETLOG\\DAYSTAT.DOC'
+        self.fs.write(where, bulletin_bytes(out))
+
+    # -- reports ---------------------------------------------------------
+    def year_name(self):
+        return 'NETLOG\\NLYEAR.' + int_decimal(self.report_year)[-2:]
+
+    def report_path(self, name):
+        yy = int_decimal(self.report_year)[-2:]
+        return (self.output_dir if self.output_dir else 'NETLOG\\') + name + '.' + yy
+
+    def dispatch(self):
+        pos_y = self.tail.find('/Y')
+        pos_n = self.tail.find('/N')
+        self.report_year = 0
+        missing_yearly = ['There is no Yearly Statistics file for the Year that']
+        if pos_y >= 0:
+            self.report_year = self.number16(self.switch_d(pos_y), 'year') or self.year
+            if not self.fs.exists(self.year_name()):
+                raise EndRun(1, missing_yearly + ['was specified at the command line : '
+                                                  + int_decimal(self.report_year), ''])
+            if pos_n < 0:
+                self.breakdown()
+        if pos_n >= 0:
+            digits = self.switch_d(pos_n)
+            node = self.number16(digits, 'node')
+            if node < 1000:
+                raise EndRun(1, ['The Node you specified at the command line  ' + digits,
+                                 'is not valid??', ''])
+            if self.report_year == 0:
+                self.report_year = self.year
+            if not self.fs.exists(self.year_name()):
+                raise EndRun(1, missing_yearly + ['was specified at the command line : '
+                                                  + int_decimal(self.report_year), ''])
+            self.node_report(node)
+        if '/L' in self.tail:
+            if self.report_year == 0:
+                self.report_year = self.year
+            if not self.fs.exists(self.year_name()):
+                raise EndRun(1, ['There is no Statistics file for the Year that',
+                                 'was specified at the command line : '
+                                 + int_decimal(self.report_year), ''])
+            self.local_report()
+
+    def report_records(self):
+        return read_records(self.fs.read(self.year_name()) or b'')
+
+    def node_report(self, node):
+        year_text = int_decimal(self.report_year)
+        node_text = int_decimal(node)
+        mine = [r for r in self.report_records() if r.node == node]
+        totals = Totals()
+        for r in mine:
+            totals.add(r)
+        out = ['', banner(24), heading(21, 'Statistics for Node ' + node_text + ' in ' + year_text),
+               TOP, BLANK]
+        for m, r in enumerate(mine):
+            if m > 0:
+                out.append(MID)
+            out += [node_row(r.node, r.connects), BLANK,
+                    framed_heading(16, 'Monthly Statistics for ' + month_name(r.month) + ', in '
+                                   + year_text, 14), BLANK]
+            out += report_rows('MB Sent', r, 'plain')
+            out.append(BLANK)
+        if not mine:
+            out += [framed(' ' * 12 + C + '5There were no connections during this year.' + ' ' * 12),
+                    BLANK, BOTTOM]
+        else:
+            out += summary_lines(framed_heading(16, 'Yearly Summary for Node ' + node_text + ' in '
+                                                + year_text, 13), totals)
+        self.fs.write(self.report_path('N' + node_text), bulletin_bytes(out))
+
+    def local_report(self):
+        year_text = int_decimal(self.report_year)
+        records = self.report_records()
+        local = []
+        for r in records:
+            if self.low <= r.node <= self.high and not any(e.node == r.node for e in local):
+                e = Rec()
+                e.node = r.node
+                local.append(e)
+        gap_sort(local, key=lambda r: r.node)
+        totals = Totals()
+        for r in records:
+            if not self.low <= r.node <= self.high:
+                continue
+            e = next(x for x in local if x.node == r.node)
+            e.connects = wrap16(e.connects + r.connects)
+            e.netTime = round_tenths(f32(e.netTime + r.netTime))
+            e.kbTotal = wrap32(e.kbTotal + r.kbTotal)
+            e.cpsValue = fold_rate(e.cpsValue, r.cpsValue)
+            e.kbSent = wrap32(e.kbSent + r.kbSent)
+            e.kbRecd = wrap32(e.kbRecd + r.kbRecd)
+            e.msgsNet = wrap32(e.msgsNet + r.msgsNet)
+            totals.add(r)
+        out = ['', banner(16),
+               heading(13, 'Statistics by Month for Local ' + self.area + ' Nodes for ' + year_text),
+               TOP, BLANK]
+        sections = 0
+        for e in local:
+            if e.connects <= 0:
+                continue
+            sections += 1
+            if sections > 1:
+                out.append(MID)
+            out += [node_row(e.node, e.connects), BLANK,
+                    framed_heading(20, 'Annual Statistics for ' + year_text, 19), BLANK]
+            out += report_rows('Mb Sent', e, 'plain')
+            out.append(BLANK)
+        out += summary_lines(framed_heading(11, 'Yearly Summary for Local ' + self.area
+                                            + ' Nodes for ' + year_text, 11), totals)
+        self.fs.write(self.report_path('LOCALST'), bulletin_bytes(out))
+
+    def breakdown(self):
+        year_text = int_decimal(self.report_year)
+        months = [Rec() for _ in range(13)]
+        for m in range(1, 13):
+            months[m].month = m
+        totals = Totals()
+        for r in self.report_records():
+            if 1 <= r.month <= 12:
+                e = months[r.month]
+                e.connects = wrap16(e.connects + r.connects)
+                e.netTime = round_tenths(f32(e.netTime + r.netTime))
+                e.kbTotal = wrap32(e.kbTotal + r.kbTotal)
+                e.cpsValue = fold_rate(e.cpsValue, r.cpsValue)
+                e.kbSent = wrap32(e.kbSent + r.kbSent)
+                e.kbRecd = wrap32(e.kbRecd + r.kbRecd)
+                e.msgsNet = wrap32(e.msgsNet + r.msgsNet)
+            totals.add(r)
+        out = ['', banner(16), heading(22, 'Statistics by Month for ' + year_text), TOP, BLANK]
+        sections = 0
+        for m in range(1, 13):
+            e = months[m]
+            if e.connects <= 0:
+                continue
+            sections += 1
+            if sections > 1:
+                out += [MID, BLANK]
+            out += [framed_heading(16, 'Monthly Statistics for ' + month_name(m) + ', in '
+                                   + year_text, 14), BLANK]
+            out += report_rows('MB Sent', e, 'wide')
+            out += [BLANK, connects_early(e.connects), BLANK]
+        out += summary_lines(framed_heading(21, 'Yearly Summary for ' + year_text, 21), totals)
+        self.fs.write(self.report_path('YRSTAT'), bulletin_bytes(out))
+
+
+def run(cwd, today, args, env=None):
+    """What one run in the BBS directory cwd leaves behind.  today is
+    (year, month, day); args the command-line arguments.  Returns a Result
+    whose files map host paths to the bytes they must hold afterwards."""
+    return Run(cwd, today, list(args), dict(env or {})).execute()

@@ -1,0 +1,368 @@
+"""Random but realistic multi-day BBS scenarios for the differential test.
+
+A scenario is a BBS main directory (CHAIN.TXT, CALLOUT.NET, NETLOG\\NETLOG.CFG,
+the text and data directories) and a list of runs.  Before each run the three
+network logs stand as the BBS would have left them at that moment: today's
+NETDAT0.LOG holds the connections since the last rotation, and at each rotation
+NETDAT0 becomes NETDAT1 and NETDAT1 becomes NETDAT2.  The rotation time may lie
+off midnight, so one log can span two dates, months or years.
+
+`make(seed)` returns a plain dict:
+    setup: {relative path: bytes} written before the first run (directories
+           are created from the paths; b'{ROOT}' stands for the BBS directory)
+    dirs:  directories to create even when empty (for /P)
+    env:   extra environment of every run
+    runs:  [{'when': (y, m, d, H, M, S), 'args': [...],
+             'files': {relative path: bytes or None (absent)},
+             'lower_stats': bool}]   # rename statistics files to lower case first
+"""
+
+import datetime
+import random
+
+CRLF = b'\r\n'
+DAY = datetime.timedelta(days=1)
+
+
+def crlf(lines, last_end=True):
+    data = CRLF.join(l.encode('latin-1') for l in lines)
+    return data + CRLF if (last_end and lines) else data
+
+
+class Gen:
+    def __init__(self, seed):
+        self.seed = seed
+        self.r = random.Random(seed)
+
+    # -- the directory ---------------------------------------------------
+    def layout(self):
+        r = self.r
+        self.netlog = r.choice(['NETLOG'] * 4 + ['netlog', 'NetLog'])
+        self.chain_name = r.choice(['CHAIN.TXT'] * 4 + ['chain.txt', 'Chain.Txt'])
+        self.env = {'TZ': 'UTC', 'QUILLMERE_DRIVE_C': '{ROOT}'}
+        text_disk = r.choice(['GFILES', 'gfiles', 'GFiles', 'TEXT'])
+        data_disk = r.choice(['DATA', 'data', 'Data'])
+        if r.random() < 0.1:
+            text_disk = ''           # logs in the main directory itself
+        if r.random() < 0.1:
+            data_disk = text_disk    # one directory for both
+
+        def dir_text(disk):
+            if disk == '':
+                return r.choice(['', '   '])
+            form = r.choice(['upper\\', 'upper\\', 'upper', 'asis\\', 'asis', 'asis/',
+                             'abs', 'abs/', 'drive', 'dot'])
+            name = disk.upper() if form.startswith('upper') else disk
+            if form == 'abs':
+                return '{ROOT}/' + disk
+            if form == 'abs/':
+                return '{ROOT}/' + disk + '/'
+            if form == 'drive':
+                return 'C:\\' + disk.upper() + '\\'
+            if form == 'dot':
+                return '.\\' + disk + '\\'
+            tail = form[-1] if form[-1] in '\\/' else ''
+            pad = ' ' * r.choice([0, 0, 0, 2])
+            return name + tail + pad
+
+        self.text_dir = text_disk
+        self.data_dir = data_disk
+        chain = ['1', 'SYSOP', 'Sysop Name', 'Denver, CO', '30', 'M', '0', '01/01/90',
+                 '255', '0', '0', '1', '0', '19200', '1', 'WWIV']
+        chain = [r.choice([c, c + '   ']) for c in chain]
+        chain += [dir_text(text_disk), dir_text(data_disk)]
+        for _ in range(r.choice([0, 0, 1, 3])):
+            chain.append(r.choice(['0', '2400', 'COM1', '']))
+        self.setup = {self.chain_name: crlf(chain, r.random() < 0.9)}
+
+        case = r.choice(['upper'] * 5 + ['lower', 'mixed'])
+        self.log_names = {}
+        for n in (0, 1, 2):
+            base = 'NETDAT%d.LOG' % n
+            self.log_names[n] = {'upper': base, 'lower': base.lower(),
+                                 'mixed': 'NetDat%d.Log' % n}[case]
+        self.decoy = r.random() < 0.08 and case != 'lower'
+        callout_name = r.choice(['CALLOUT.NET'] * 4 + ['callout.net', 'Callout.Net'])
+        self.callout_path = self.join(self.data_dir, callout_name)
+
+    @staticmethod
+    def join(d, name):
+        return d + '/' + name if d else name
+
+    # -- nodes and configuration ----------------------------------------
+    def nodes(self):
+        r = self.r
+        low = r.choice([3000, 3000, 2000, 4100])
+        high = low + r.choice([99, 99, 50, 999])
+        if r.random() < 0.08:
+            low, high = high, low            # an empty local range
+        pool = set()
+        for _ in range(r.randint(3, 14)):
+            kind = r.random()
+            if kind < 0.45:
+                pool.add(r.randint(min(low, high), max(low, high)))
+            elif kind < 0.9:
+                pool.add(r.randint(1000, 9999))
+            else:
+                pool.add(r.choice([1, 2, 50, 207, 999]))
+        if r.random() < 0.5:
+            pool.add(low)
+        if r.random() < 0.5:
+            pool.add(high)
+        if r.random() < 0.3:
+            pool.add(low - 1)
+        if r.random() < 0.3:
+            pool.add(high + 1)
+        self.pool = sorted(pool)
+        self.weights = [r.choice([1, 1, 2, 5, 10]) for _ in self.pool]
+        area = r.choice(['303'] * 6 + ['70', '2125', ''])
+        cfg = [r.choice([area, area + '  ']), str(low), r.choice([str(high), str(high) + ' '])]
+        if r.random() < 0.1:
+            cfg.append('extra line')
+        self.setup[self.netlog + '/NETLOG.CFG'] = crlf(cfg, r.random() < 0.9)
+
+        callout = [n for n in self.pool if r.random() < 0.6]
+        quiet = [r.randint(1000, 9999) for _ in range(r.choice([0, 1, 2]))]
+        lines = []
+        for n in callout + quiet:
+            lines.append('@%d' % n + r.choice(['', ' &', ' !', ' & %15', '\t$', ' "Some BBS"']))
+        r.shuffle(lines)
+        junk = ['; WWIV callout list', '', ' @%d' % r.choice(self.pool), '@0', '@-5', '@abc',
+                '#3021', '@99999', '@1234567', '@12.5', '@30 21', '@', 'x@4000']
+        for _ in range(r.randint(0, 5)):
+            lines.insert(r.randint(0, len(lines)), r.choice(junk))
+        if callout and r.random() < 0.2:
+            lines.append('@%d' % callout[0])        # listed twice
+        if r.random() < 0.05:
+            lines.insert(0, '@0.4')                  # an entry for node 0
+        if r.random() < 0.07:
+            self.callout = None                      # no CALLOUT.NET at all
+        else:
+            self.callout = crlf(lines, r.random() < 0.9)
+            self.setup[self.callout_path] = self.callout
+
+    # -- the connections --------------------------------------------------
+    def timeline(self):
+        r = self.r
+        start = r.choice([
+            datetime.date(2026, 12, r.randint(26, 30)),
+            datetime.date(2026, 12, r.randint(26, 30)),
+            datetime.date(2027, 1, r.randint(26, 29)),
+            datetime.date(2026, r.randint(1, 11), 26),
+            datetime.date(2026, r.randint(1, 12), r.randint(1, 20)),
+            datetime.date(1999, 12, r.randint(27, 30)),
+            datetime.date(2049, 12, 29),
+            datetime.date(2005, 2, 25),
+        ])
+        self.days = r.randint(3, 9)
+        hour = r.choice([0, 0, 0, 1, 4, 23, 22])
+        minute = r.choice([0, 0, 30, 15])
+        self.rotation = datetime.datetime(start.year, start.month, start.day, hour, minute)
+        if hour >= 20:
+            self.rotation -= DAY        # the log of a day began the evening before
+        self.first_segment = r.choice([-2, -2, -2, -1, 0])
+        begin = self.rotation + self.first_segment * DAY
+        end = self.rotation + (self.days + 1) * DAY
+        per_day = r.choice([4, 10, 25, 45])
+        mean_gap = 86400.0 / per_day
+        t = begin + datetime.timedelta(seconds=r.uniform(0, mean_gap))
+        self.conns = []
+        self.damaged = r.random() < 0.3
+        while t < end:
+            self.conns.append(self.connection(t))
+            gap = r.expovariate(1.0 / mean_gap)
+            if r.random() < 0.04:
+                gap = 0                    # two connections in the same second
+            t += datetime.timedelta(seconds=max(gap, 0))
+            t = t.replace(microsecond=0)
+
+    def connection(self, t):
+        r = self.r
+        node = r.choices(self.pool, self.weights)[0]
+        c = {'t': t, 'node': node}
+        c['sent'] = r.choice([0, r.randint(0, 50), r.randint(0, 900), r.randint(0, 9999)])
+        c['recd'] = r.choice([0, r.randint(0, 99), r.randint(0, 2000), r.randint(0, 99999)])
+        if r.random() < 0.08:
+            c['sent'] = c['recd'] = 0        # a call that moved nothing
+        c['text'] = self.block(c)
+        return c
+
+    def block(self, c):
+        r = self.r
+        t = c['t']
+        date = t.strftime('%m/%d/') + '%02d' % (t.year % 100)
+        time = t.strftime('%H:%M:%S')
+        if self.damaged and r.random() < 0.03:
+            date = r.choice(['13/05/%02d' % (t.year % 100), '00/12/%02d' % (t.year % 100),
+                             t.strftime('%m/%d/') + '2x', '01/01/80', t.strftime('%m/%d/') + '76',
+                             t.strftime('%m/%d/') + '75', t.strftime('%m/%d'), '1a/0b/cd'])
+        node = c['node']
+        nf = r.choice(['%5d  ', '%5d  ', '%-7d', '%7d', '@%-6d', '%d,'])
+        node_field = (nf % node)[:7].ljust(7)
+        if self.damaged and r.random() < 0.03:
+            node_field = r.choice(['  99999', ' 40000 ', ' BBS   ', '  32768'])
+        sent = '%4d' % c['sent'] if c['sent'] or r.random() < 0.7 else '    '
+        recd = c['recd']
+        if 1000 <= recd < 10000 and r.random() < 0.2:
+            recd_field = '{:,}'.format(recd)
+        else:
+            recd_field = '%5d' % recd
+        line = ('=' + date.ljust(8)[:8] + ' ' + time + ' ' + r.choice(['To', 'Fr']) + ' '
+                + node_field + ' Sent: ' + sent + 'k Recd:' + recd_field + 'k')
+        if r.random() < 0.04:
+            line = line[:40]                   # no received field at all
+        lines = [line]
+        cps = r.choice([1200, 1650, 2400, 2900, 1400, 980, 3100, 0])
+        minutes = round(r.uniform(0.1, 40.0), r.choice([1, 1, 1, 2, 0]))
+        total = r.randint(0, 120)
+        local = r.randint(0, total)
+
+        def cps_line(v):
+            word = r.choice(['CPS', 'CPS', 'cps', 'Cps'])
+            form = r.choice(['%6d', '%6d', '%-6d', '%5dc'])
+            value = form % v
+            if self.damaged and r.random() < 0.05:
+                value = r.choice(['1,650 ', '9E+999', ' -2400', '  12.5'])
+            return ' ' + word + ' :    ' + value[:6].ljust(6) + r.choice(['', ' cps', ''])
+
+        def time_line(v):
+            word = r.choice(['TIME', 'TIME', 'Time', 'time'])
+            if r.random() < 0.15:
+                value = ('%g min' % v).rjust(10)[:10]
+            else:
+                value = r.choice(['%10.1f', '%10.2f', '%10s']) % v
+            return ' ' + word + ' online  : ' + value
+
+        def msg_line(word, v):
+            word = word if r.random() < 0.85 else word.lower()
+            return '!  ' + word + '  ' + ('%7d' % v)
+
+        follow = []
+        if r.random() < 0.9:
+            follow.append(cps_line(cps))
+        if r.random() < 0.9:
+            follow.append(time_line(minutes))
+        if r.random() < 0.3:
+            follow.insert(r.randint(0, len(follow)),
+                          r.choice(['   Sending 3 packets', ' -- bundle received', '  fido hold']))
+        if r.random() < 0.05 and follow:
+            follow.append(cps_line(r.choice([1200, 2400])))   # a later rate replaces
+        if r.random() < 0.1:
+            follow.reverse()
+        ending = r.choices(['local', 'local+blank', 'blank', 'blanks', 'localfirst',
+                            'totalonly', 'none', 'control'],
+                           [55, 10, 10, 5, 5, 6, 2, 1])[0]
+        if ending in ('local', 'local+blank'):
+            follow += [msg_line('TOTAL', total), msg_line('LOCAL', local)]
+            if ending == 'local+blank':
+                follow.append('')
+        elif ending == 'blank':
+            follow += [msg_line('TOTAL', total), '']
+        elif ending == 'blanks':
+            follow += [msg_line('TOTAL', total), '     ']
+        elif ending == 'localfirst':
+            follow += [msg_line('LOCAL', local), msg_line('TOTAL', total)]
+        elif ending == 'totalonly':
+            follow += [msg_line('TOTAL', total)]
+        elif ending == 'control':
+            follow += ['\x1a']
+        if r.random() < 0.05:
+            follow.insert(0, '')                  # blank line right after the connection
+        return lines + follow
+
+    # -- runs --------------------------------------------------------------
+    def segment_of(self, t):
+        return (t - self.rotation) // DAY
+
+    def log_text(self, seg, until=None):
+        lines = []
+        start = self.rotation + seg * DAY
+        lines.append('WWIV network log for ' + start.strftime('%m/%d/%y'))
+        lines.append('')
+        for c in self.conns:
+            if start <= c['t'] < start + DAY and (until is None or c['t'] < until):
+                lines += c['text']
+        return crlf(lines, self.r.random() < 0.95)
+
+    def command(self, when):
+        r = self.r
+        y = when.year
+        node = r.choice(self.pool)
+        choices = [
+            [], [], [], [], [],
+            ['/L'], ['/l'],
+            ['/N%d' % node], ['/n%d' % node], ['/N%d' % r.randint(1000, 9999)],
+            ['/Y'], ['/Y%d' % y], ['/Y%02d' % (y % 100)], ['/y'], ['/Y0'],
+            ['/Y%d' % (y - 1)],
+            ['/Y', '/N%d' % node], ['/N%d' % node, '/L'], ['/Y%d' % y, '/L'],
+            ['/L/N%d' % node], ['/Y', '/N%d' % node, '/L'],
+            ['/Y19x%d' % (y % 100)] if y < 2000 else ['/Y20x%02d' % (y % 100)],
+            ['/N%d' % node, '/Y%d' % y],
+        ]
+        args = list(r.choice(choices))
+        if r.random() < 0.35:
+            out = r.choice(self.out_dirs)
+            args.insert(r.randint(0, len(args)), '/P' + out)
+        if r.random() < 0.15:
+            args = [' '.join(args)] if args else args
+        if r.random() < 0.015:
+            args.append('/N999')                    # refused node number
+        return args
+
+    def runs(self):
+        r = self.r
+        self.out_dirs = []
+        self.dirs = []
+        for name, text in [('OUT', 'OUT'), ('out', 'out\\'), ('stats', 'STATS/'),
+                           ('BBS-OUT', 'bbs-out'), ('bul_1', 'BUL_1\\'), ('OUT', 'C:\\OUT\\'),
+                           ('OUT', '.\\OUT')]:
+            if r.random() < 0.5:
+                self.dirs.append(name)
+                self.out_dirs.append(text)
+        if not self.out_dirs:
+            self.dirs.append('OUT')
+            self.out_dirs.append('OUT\\')
+        runs = []
+        for d in range(self.days + 1):
+            day = (self.rotation + d * DAY).date() + (DAY if self.rotation.hour >= 20 else 0 * DAY)
+            if d > 0 and r.random() < 0.08:
+                continue                           # the system was down that day
+            times = sorted(r.sample(range(1, 24 * 60 - 2), r.choice([1, 1, 2, 3, 4])))
+            for minutes in times:
+                when = datetime.datetime(day.year, day.month, day.day, minutes // 60,
+                                         minutes % 60, r.randint(0, 59))
+                seg = self.segment_of(when)
+                files = {}
+                for n in (0, 1, 2):
+                    path = self.join(self.text_dir, self.log_names[n])
+                    s = seg - n
+                    if s < self.first_segment:
+                        files[path] = None
+                    else:
+                        files[path] = self.log_text(s, when if n == 0 else None)
+                    if self.decoy:
+                        decoy = self.join(self.text_dir, 'netdat%d.log' % n)
+                        files[decoy] = crlf(['=01/01/90 00:00:01 To   1234  Sent:  999k, Recd  999k'])
+                runs.append({'when': when.timetuple()[:6], 'args': self.command(when),
+                             'files': files, 'lower_stats': r.random() < 0.1})
+        return runs
+
+
+def make(seed):
+    g = Gen(seed)
+    g.layout()
+    g.nodes()
+    g.timeline()
+    runs = g.runs()
+    return {'seed': seed, 'setup': g.setup, 'dirs': g.dirs, 'env': g.env, 'runs': runs,
+            'netlog': g.netlog}
+
+
+if __name__ == '__main__':
+    import sys
+    sc = make(int(sys.argv[1]) if len(sys.argv) > 1 else 1)
+    for k, v in sc['setup'].items():
+        print('==', k)
+        print(v.decode('latin-1'))
+    for run in sc['runs']:
+        print(run['when'], run['args'], {k: (len(v) if v else v) for k, v in run['files'].items()})
