@@ -1,43 +1,7 @@
-// Entry point and the run sequence of one statistics run, made in the BBS's main directory.
-#include "control/command_line.h"
-#include "control/run_steps.h"
+// Entry point: one statistics run for the command tail. The order of the run is in
+// control/run_sequence.cpp.
+#include "control/run_sequence.h"
 #include "platform/console.h"
-
-namespace quillmere {
-
-namespace {
-
-// One run from top to bottom; every step either hands on or says how the run ends.
-bool runSequence(RunSettings* settings, RunEnd* end) {
-  if (switchPosition(settings->commandTail, "CONFIG") > 0) return runSetup(settings, end);
-  size_t posP = switchPosition(settings->commandTail, "/P");
-  if (posP > 0) settings->outputDir = switchValue(settings->commandTail, posP, SwitchRule::path);
-  if (!settings->outputDir.empty() && !checkOutputDir(*settings, end)) return false;
-  if (!readConfig(settings, end)) return false;
-  if (!readChainFile(settings, end)) return false;
-  IngestResult ingest;
-  if (!ingestLogs(*settings, &ingest, end)) return false;
-  if (!writeBulletin(*settings, ingest, end)) return false;
-  return dispatchReports(settings, end);
-}
-
-}  // namespace
-
-int runMaillog(const std::string& rawTail) {
-  RunSettings settings;
-  settings.commandTail = normalizedTail(rawTail);
-  RunEnd end;
-  runSequence(&settings, &end);
-  if (end.status == 1 && !end.consoleLines.empty()) {
-    platform::writeConsoleLines(end.consoleLines);
-    platform::waitTwoSecondsOrKey();
-  } else if (end.status == 2) {
-    platform::writeDiagnostic(end.failure);
-  }
-  return end.status;
-}
-
-}  // namespace quillmere
 
 int main(int argc, char** argv) {
   return quillmere::runMaillog(quillmere::platform::commandTailOf(argc, argv));
