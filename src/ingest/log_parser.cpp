@@ -26,10 +26,6 @@ bool keywordAt(std::string_view line, size_t from, std::string_view word) {
   return true;
 }
 
-double digitsNumber(std::string_view field) {
-  return textToNumber(digitsOnly(field));
-}
-
 // A value of one connection that does not fit 32 bits (only a damaged line gives one) counts as 0.
 int32_t connectionValue(double x) {
   int32_t v = 0;

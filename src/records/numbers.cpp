@@ -1,12 +1,18 @@
 #include "records/numbers.h"
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <vector>
 
 namespace quillmere {
 
 namespace {
+
+// The powers of ten that a double holds exactly.
+constexpr double kExactPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                        1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
 
 bool isIgnoredSpace(char c) {
   return c == ' ' || c == '\t' || c == '\n' || c == '\r';
@@ -35,6 +41,49 @@ double radixValue(std::string_view text, size_t i, int base) {
     value = value * base + digit;
   }
   return value;
+}
+
+// The value of digits that fit 53 bits with at most 22 of them after the point: the quotient of
+// two exact doubles, rounded once, is the double that strtod gives for the same text.
+double exactQuotient(uint64_t mantissa, int afterPoint, bool negative) {
+  double value = static_cast<double>(mantissa);
+  if (afterPoint > 0) value /= kExactPowersOfTen[afterPoint];
+  return negative ? -value : value;
+}
+
+constexpr uint64_t kMantissaLimit = ((1ULL << 53) - 10) / 10;
+
+// textToNumber from text[i] on, for the numbers the files hold: a sign, digits and at most one
+// point, no exponent, few enough digits to read exactly. False for every other text, which takes
+// the general way.
+bool plainNumber(std::string_view text, size_t i, double* value) {
+  bool negative = false;
+  if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
+    negative = text[i] == '-';
+    ++i;
+  }
+  uint64_t mantissa = 0;
+  int afterPoint = 0;
+  bool sawDigit = false;
+  bool sawPoint = false;
+  // Fifteen digits or fewer always read exactly.
+  bool shortText = text.size() - i <= 15;
+  for (; i < text.size(); ++i) {
+    char c = text[i];
+    if (isDigit(c)) {
+      if (!shortText && (mantissa > kMantissaLimit || afterPoint >= 22)) return false;
+      mantissa = mantissa * 10 + static_cast<uint64_t>(c - '0');
+      if (sawPoint) ++afterPoint;
+      sawDigit = true;
+    } else if (c == '.' && !sawPoint) {
+      sawPoint = true;
+    } else if (!isIgnoredSpace(c)) {
+      break;
+    }
+  }
+  if (i < text.size() && (text[i] == 'E' || text[i] == 'e' || text[i] == 'D' || text[i] == 'd')) return false;
+  *value = sawDigit ? exactQuotient(mantissa, afterPoint, negative) : 0;
+  return true;
 }
 
 // Decimal digits of a non-negative value as a digit string times a power of ten.
@@ -98,7 +147,175 @@ void roundHalfUp(DecimalDigits& d, size_t keep) {
   }
   // Carry out of the first digit: the single digit 1, one power of ten higher.
   d.exponent += static_cast<long>(d.digits.size());
-  d.digits = "1";
+  d.digits.assign(1, '1');
+}
+
+// The digits that numberText shows for a positive single real: its exact decimal value taken to 16
+// significant digits and then to 7, both half up, trailing zeros dropped. The value is digits times
+// ten to the power exponent.
+struct ShownDigits {
+  uint32_t digits = 0;
+  long exponent = 0;
+};
+
+constexpr uint64_t kPowersOfTen[] = {1ULL,
+                                     10ULL,
+                                     100ULL,
+                                     1000ULL,
+                                     10000ULL,
+                                     100000ULL,
+                                     1000000ULL,
+                                     10000000ULL,
+                                     100000000ULL,
+                                     1000000000ULL,
+                                     10000000000ULL,
+                                     100000000000ULL,
+                                     1000000000000ULL,
+                                     10000000000000ULL,
+                                     100000000000000ULL,
+                                     1000000000000000ULL,
+                                     10000000000000000ULL,
+                                     100000000000000000ULL,
+                                     1000000000000000000ULL,
+                                     10000000000000000000ULL};
+
+// The first 17 significant digits of a normal single real from 1E-15 up to 1E17, cut (not rounded):
+// the value is m * 2^e2 with a 24-bit m, so m * 10^j (at most 128 bits) shifted by e2 is the value
+// times 10^j, cut to a whole number. False outside that range, where the long way serves.
+bool firstSeventeenDigits(float magnitude, uint64_t* digits, long* exponent) {
+  uint32_t bits = std::bit_cast<uint32_t>(magnitude);
+  int biased = static_cast<int>(bits >> 23);
+  if (biased == 0 || biased == 255) return false;
+  unsigned __int128 m = (bits & 0x7FFFFFu) | 0x800000u;
+  int e2 = biased - 150;
+  if (e2 < -127) return false;
+  // floor(log10(2^k)) for the value's binary exponent k, give or take one; the loop settles it.
+  int k = e2 + 23;
+  int j = 16 - static_cast<int>(std::floor(k * 0.30102999566398120));
+  for (int tries = 0; tries < 4; ++tries) {
+    if (j < 0 || j > 31) return false;
+    unsigned __int128 scaled = m;
+    for (int t = j; t > 0; t -= 19) scaled *= kPowersOfTen[t < 19 ? t : 19];
+    scaled = e2 >= 0 ? scaled << e2 : scaled >> -e2;
+    if (scaled < kPowersOfTen[16]) {
+      ++j;
+    } else if (scaled >= kPowersOfTen[17]) {
+      --j;
+    } else {
+      *digits = static_cast<uint64_t>(scaled);
+      *exponent = -j;
+      return true;
+    }
+  }
+  return false;
+}
+
+ShownDigits shownDigits(float magnitude) {
+  ShownDigits shown;
+  uint64_t first = 0;
+  long exponent = 0;
+  if (firstSeventeenDigits(magnitude, &first, &exponent)) {
+    // To 16 digits on the 17th, then to 7 on the 8th of those; a carry out of the first digit
+    // leaves a one a power of ten higher.
+    uint64_t sixteen = first / 10 + (first % 10 >= 5 ? 1 : 0);
+    exponent += 1;
+    if (sixteen == kPowersOfTen[16]) {
+      sixteen = kPowersOfTen[15];
+      exponent += 1;
+    }
+    uint64_t seven = sixteen / kPowersOfTen[9] + ((sixteen / kPowersOfTen[8]) % 10 >= 5 ? 1 : 0);
+    exponent += 9;
+    if (seven == kPowersOfTen[7]) {
+      seven = kPowersOfTen[6];
+      exponent += 1;
+    }
+    while (seven % 10 == 0) {
+      seven /= 10;
+      ++exponent;
+    }
+    shown.digits = static_cast<uint32_t>(seven);
+    shown.exponent = exponent;
+    return shown;
+  }
+  DecimalDigits d = exactDecimal(magnitude);
+  roundHalfUp(d, 16);
+  roundHalfUp(d, 7);
+  while (d.digits.size() > 1 && d.digits.back() == '0') {
+    d.digits.pop_back();
+    ++d.exponent;
+  }
+  for (char c : d.digits) shown.digits = shown.digits * 10 + static_cast<uint32_t>(c - '0');
+  shown.exponent = d.exponent;
+  return shown;
+}
+
+size_t digitCount(uint32_t n) {
+  size_t count = 1;
+  while (n >= 10) {
+    n /= 10;
+    ++count;
+  }
+  return count;
+}
+
+// The value of the fixed-form text of shown digits (no exponent letter), read as textToNumber
+// reads it: digits times ten to the exponent, rounded once to a double. False for the exponent form.
+bool shownValue(const ShownDigits& d, double* value) {
+  long n = static_cast<long>(digitCount(d.digits));
+  long e = d.exponent;
+  if (std::labs(e) > 7 || n + e > 7) return false;
+  *value = e >= 0 ? static_cast<double>(d.digits * kPowersOfTen[e])
+                  : static_cast<double>(d.digits) / static_cast<double>(kPowersOfTen[-e]);
+  return true;
+}
+
+// roundTenths of a value from 1 up to a million that lies so near a number of tenths v = t / 10
+// that its seven-digit text is v's own: with one decimal or none it comes back unchanged and reads
+// back as v. x lies in v's decade, where the seven digits end at s = 10^(L-8) for the L digits of t;
+// within 0.4 s of v, even the rounding to 16 digits on the way cannot carry x's text away from v.
+// 10x is exact in a double, and so is its distance from t.
+bool nearTenths(float x, float* result) {
+  double tenfold = static_cast<double>(x) * 10.0;
+  double t = std::nearbyint(tenfold);
+  if (!(t >= 10.0 && t < 1e7)) return false;
+  uint32_t whole = static_cast<uint32_t>(t);
+  int digits = 2;
+  while (whole >= kPowersOfTen[digits]) ++digits;
+  if (static_cast<double>(x) < kExactPowersOfTen[digits - 2]) return false;
+  if (std::fabs(tenfold - t) * kExactPowersOfTen[7 - digits] >= 0.4) return false;
+  *result = static_cast<float>(t / 10.0);
+  return true;
+}
+
+// roundTenths of a positive value whose text is in fixed form, worked on the digits instead of the
+// text: the same cuts, carries and readings, step by step. False where the text way must serve.
+bool roundTenthsOfDigits(float x, float* result) {
+  if (!(x > 0) || !std::isfinite(x)) return false;
+  ShownDigits d = shownDigits(x);
+  double value = 0;
+  if (!shownValue(d, &value)) return false;
+  long decimals = -d.exponent;
+  if (decimals < 2) {
+    *result = static_cast<float>(value);
+    return true;
+  }
+  uint64_t tenths = d.digits / kPowersOfTen[decimals - 1];  // the text cut after its first decimal
+  uint64_t firstDecimal = tenths % 10;
+  uint64_t secondDecimal = (d.digits / kPowersOfTen[decimals - 2]) % 10;
+  if (secondDecimal <= 4) {
+    *result = static_cast<float>(static_cast<double>(tenths) / 10.0);
+    return true;
+  }
+  if (firstDecimal == 9) {
+    // No whole digits before the point carry into the text 1.
+    *result = static_cast<float>(tenths / 10 + 1);
+    return true;
+  }
+  float raised = static_cast<float>(static_cast<double>(tenths) / 10.0 + static_cast<double>(0.1f));
+  ShownDigits r = shownDigits(raised);
+  if (!shownValue(r, &value)) return false;
+  *result = static_cast<float>(value);
+  return true;
 }
 
 std::string padLeft(std::string text, size_t width) {
@@ -117,6 +334,8 @@ double textToNumber(std::string_view text) {
     if (i + 1 < text.size() && isDigit(text[i + 1])) return radixValue(text, i + 1, 8);
     return 0;
   }
+  double plain = 0;
+  if (plainNumber(text, i, &plain)) return plain;
   // Gather the number without its ignored blanks, then let strtod convert it exactly.
   std::string number;
   auto skip = [&] {
@@ -165,9 +384,19 @@ double textToNumber(std::string_view text) {
   return std::strtod(number.c_str(), nullptr);
 }
 
+namespace {
+
+// x rounded to the nearest integer, halves to the even one; a whole number is itself.
+double nearestWhole(double x) {
+  if (x >= -2147483648.0 && x <= 2147483647.0 && x == static_cast<double>(static_cast<int32_t>(x))) return x;
+  return std::nearbyint(x);
+}
+
+}  // namespace
+
 bool toInt16(double x, int16_t* out) {
   if (std::isnan(x)) return false;
-  double r = std::nearbyint(x);
+  double r = nearestWhole(x);
   if (r < -32768.0 || r > 32767.0) return false;
   *out = static_cast<int16_t>(r);
   return true;
@@ -175,7 +404,7 @@ bool toInt16(double x, int16_t* out) {
 
 bool toInt32(double x, int32_t* out) {
   if (std::isnan(x)) return false;
-  double r = std::nearbyint(x);
+  double r = nearestWhole(x);
   if (r < -2147483648.0 || r > 2147483647.0) return false;
   *out = static_cast<int32_t>(r);
   return true;
@@ -209,27 +438,30 @@ std::string numberText(int32_t v) {
 std::string numberText(float v) {
   if (!std::isfinite(v) || v == 0.0f) return " 0";
   std::string text = v < 0 ? "-" : " ";
-  DecimalDigits d = exactDecimal(std::fabs(v));
-  roundHalfUp(d, 16);
-  roundHalfUp(d, 7);
-  while (d.digits.size() > 1 && d.digits.back() == '0') {
-    d.digits.pop_back();
-    ++d.exponent;
-  }
-  long n = static_cast<long>(d.digits.size());
+  ShownDigits d = shownDigits(std::fabs(v));
+  std::string digits = std::to_string(d.digits);
+  long n = static_cast<long>(digits.size());
   long e = d.exponent;
   if (std::labs(e) <= 7 && n + e <= 7) {
     if (n + e <= 0) {
-      text += "." + std::string(static_cast<size_t>(-(n + e)), '0') + d.digits;
+      text.push_back('.');
+      text.append(static_cast<size_t>(-(n + e)), '0');
+      text.append(digits);
     } else if (e < 0) {
-      text += d.digits.substr(0, static_cast<size_t>(n + e)) + "." + d.digits.substr(static_cast<size_t>(n + e));
+      text.append(digits, 0, static_cast<size_t>(n + e));
+      text.push_back('.');
+      text.append(digits, static_cast<size_t>(n + e));
     } else {
-      text += d.digits + std::string(static_cast<size_t>(e), '0');
+      text.append(digits);
+      text.append(static_cast<size_t>(e), '0');
     }
     return text;
   }
-  text += d.digits.substr(0, 1);
-  if (n > 1) text += "." + d.digits.substr(1);
+  text.push_back(digits[0]);
+  if (n > 1) {
+    text.push_back('.');
+    text.append(digits, 1);
+  }
   long shown = e + n - 1;
   std::string magnitude = std::to_string(std::labs(shown));
   if (magnitude.size() < 2) magnitude.insert(0, "0");
@@ -253,6 +485,27 @@ std::string digitsOnly(std::string_view text) {
     if (isDigit(c) || c == '.') kept.push_back(c);
   }
   return kept;
+}
+
+double digitsNumber(std::string_view text) {
+  // Fifteen digits or fewer always read exactly.
+  if (text.size() > 15) return textToNumber(digitsOnly(text));
+  uint64_t mantissa = 0;
+  int afterPoint = 0;
+  bool sawPoint = false;
+  // Digits and the other characters, which only drop out, take the same way through the loop.
+  for (char c : text) {
+    uint64_t digit = static_cast<uint64_t>(static_cast<unsigned char>(c)) - '0';
+    bool isDigitHere = digit <= 9;
+    mantissa = isDigitHere ? mantissa * 10 + digit : mantissa;
+    afterPoint += isDigitHere && sawPoint ? 1 : 0;
+    if (c == '.') {
+      // A second point ends the number.
+      if (sawPoint) break;
+      sawPoint = true;
+    }
+  }
+  return exactQuotient(mantissa, afterPoint, false);
 }
 
 std::string decimalDigitsOnly(std::string_view text) {
@@ -283,6 +536,8 @@ std::string roundTextToTenths(std::string_view text) {
 }
 
 float roundTenths(float x) {
+  float result = 0;
+  if (nearTenths(x, &result) || roundTenthsOfDigits(x, &result)) return result;
   return static_cast<float>(textToNumber(roundTextToTenths(decimalText(x))));
 }
 

@@ -40,6 +40,8 @@ std::string decimalText(float v);
 
 /// Keeps every character of ".0123456789", in order.
 std::string digitsOnly(std::string_view text);
+/// textToNumber(digitsOnly(text)), without making the text.
+double digitsNumber(std::string_view text);
 /// The text up to and including its first ".", then only the digits of the rest.
 std::string decimalDigitsOnly(std::string_view text);
 /// Rounds a decimal text to one decimal, half up on the second decimal; a text in exponent form,

@@ -1,0 +1,360 @@
+// The number conventions take short ways for the common values (whole digit runs, values near a
+// number of tenths, single reals within 1E-15 to 1E17). Each must give exactly what the long way
+// gives, which is kept here as it was first written: the exact decimal expansion digit by digit,
+// rounding on the digit strings, strtod for every reading. The checks compare bit for bit over
+// sweeps of the whole float range and over sums built the way the log parser builds them.
+#include "records/numbers.h"
+
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace quillmere {
+namespace {
+
+namespace longway {
+
+bool isIgnoredSpace(char c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
+
+bool isDigit(char c) {
+  return c >= '0' && c <= '9';
+}
+
+double radixValue(std::string_view text, size_t i, int base) {
+  double value = 0;
+  for (; i < text.size(); ++i) {
+    char c = text[i];
+    int digit;
+    if (c >= '0' && c <= '9') {
+      digit = c - '0';
+    } else if (base == 16 && c >= 'a' && c <= 'f') {
+      digit = c - 'a' + 10;
+    } else if (base == 16 && c >= 'A' && c <= 'F') {
+      digit = c - 'A' + 10;
+    } else {
+      break;
+    }
+    if (digit >= base) break;
+    value = value * base + digit;
+  }
+  return value;
+}
+
+double textToNumber(std::string_view text) {
+  size_t i = 0;
+  while (i < text.size() && isIgnoredSpace(text[i])) ++i;
+  if (i < text.size() && text[i] == '&') {
+    if (i + 1 < text.size() && (text[i + 1] == 'H' || text[i + 1] == 'h')) return radixValue(text, i + 2, 16);
+    if (i + 1 < text.size() && (text[i + 1] == 'O' || text[i + 1] == 'o')) return radixValue(text, i + 2, 8);
+    if (i + 1 < text.size() && isDigit(text[i + 1])) return radixValue(text, i + 1, 8);
+    return 0;
+  }
+  std::string number;
+  auto skip = [&] {
+    while (i < text.size() && isIgnoredSpace(text[i])) ++i;
+  };
+  if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
+    number.push_back(text[i]);
+    ++i;
+  }
+  bool sawDigit = false;
+  bool sawPoint = false;
+  for (skip(); i < text.size(); ++i, skip()) {
+    char c = text[i];
+    if (isDigit(c)) {
+      number.push_back(c);
+      sawDigit = true;
+    } else if (c == '.' && !sawPoint) {
+      number.push_back(c);
+      sawPoint = true;
+    } else {
+      break;
+    }
+  }
+  if (!sawDigit) return 0;
+  if (i < text.size() && (text[i] == 'E' || text[i] == 'e' || text[i] == 'D' || text[i] == 'd')) {
+    size_t j = i + 1;
+    std::string exponent = "e";
+    while (j < text.size() && isIgnoredSpace(text[j])) ++j;
+    if (j < text.size() && (text[j] == '+' || text[j] == '-')) {
+      exponent.push_back(text[j]);
+      ++j;
+    }
+    bool expDigit = false;
+    for (; j < text.size(); ++j) {
+      if (isIgnoredSpace(text[j])) continue;
+      if (!isDigit(text[j])) break;
+      if (exponent.size() < 12 && !(text[j] == '0' && !expDigit)) exponent.push_back(text[j]);
+      expDigit = true;
+    }
+    if (expDigit) {
+      if (exponent.back() == 'e' || exponent.back() == '+' || exponent.back() == '-') exponent.push_back('0');
+      number += exponent;
+    }
+  }
+  return std::strtod(number.c_str(), nullptr);
+}
+
+bool toInt16(double x, int16_t* out) {
+  if (std::isnan(x)) return false;
+  double r = std::nearbyint(x);
+  if (r < -32768.0 || r > 32767.0) return false;
+  *out = static_cast<int16_t>(r);
+  return true;
+}
+
+bool toInt32(double x, int32_t* out) {
+  if (std::isnan(x)) return false;
+  double r = std::nearbyint(x);
+  if (r < -2147483648.0 || r > 2147483647.0) return false;
+  *out = static_cast<int32_t>(r);
+  return true;
+}
+
+struct DecimalDigits {
+  std::string digits;
+  long exponent = 0;
+};
+
+DecimalDigits exactDecimal(float magnitude) {
+  int binaryExponent = 0;
+  float fraction = std::frexp(magnitude, &binaryExponent);
+  uint32_t mantissa = static_cast<uint32_t>(std::ldexp(fraction, 24));
+  binaryExponent -= 24;
+  std::vector<uint8_t> number;
+  while (mantissa > 0) {
+    number.push_back(static_cast<uint8_t>(mantissa % 10));
+    mantissa /= 10;
+  }
+  long decimalExponent = 0;
+  int factor = binaryExponent >= 0 ? 2 : 5;
+  int times = binaryExponent >= 0 ? binaryExponent : -binaryExponent;
+  if (binaryExponent < 0) decimalExponent = binaryExponent;
+  for (int t = 0; t < times; ++t) {
+    int carry = 0;
+    for (auto& d : number) {
+      int v = d * factor + carry;
+      d = static_cast<uint8_t>(v % 10);
+      carry = v / 10;
+    }
+    while (carry > 0) {
+      number.push_back(static_cast<uint8_t>(carry % 10));
+      carry /= 10;
+    }
+  }
+  DecimalDigits result;
+  result.exponent = decimalExponent;
+  for (auto it = number.rbegin(); it != number.rend(); ++it) result.digits.push_back(static_cast<char>('0' + *it));
+  return result;
+}
+
+void roundHalfUp(DecimalDigits& d, size_t keep) {
+  if (d.digits.size() <= keep) return;
+  bool up = d.digits[keep] >= '5';
+  d.exponent += static_cast<long>(d.digits.size() - keep);
+  d.digits.resize(keep);
+  if (!up) return;
+  size_t i = keep;
+  while (i > 0) {
+    --i;
+    if (d.digits[i] == '9') {
+      d.digits[i] = '0';
+    } else {
+      ++d.digits[i];
+      return;
+    }
+  }
+  d.exponent += static_cast<long>(d.digits.size());
+  d.digits = std::string(1, '1');
+}
+
+std::string numberText(float v) {
+  if (!std::isfinite(v) || v == 0.0f) return " 0";
+  std::string text = v < 0 ? "-" : " ";
+  DecimalDigits d = exactDecimal(std::fabs(v));
+  roundHalfUp(d, 16);
+  roundHalfUp(d, 7);
+  while (d.digits.size() > 1 && d.digits.back() == '0') {
+    d.digits.pop_back();
+    ++d.exponent;
+  }
+  long n = static_cast<long>(d.digits.size());
+  long e = d.exponent;
+  if (std::labs(e) <= 7 && n + e <= 7) {
+    if (n + e <= 0) {
+      text += "." + std::string(static_cast<size_t>(-(n + e)), '0') + d.digits;
+    } else if (e < 0) {
+      text += d.digits.substr(0, static_cast<size_t>(n + e)) + "." + d.digits.substr(static_cast<size_t>(n + e));
+    } else {
+      text += d.digits + std::string(static_cast<size_t>(e), '0');
+    }
+    return text;
+  }
+  text += d.digits.substr(0, 1);
+  if (n > 1) text += "." + d.digits.substr(1);
+  long shown = e + n - 1;
+  std::string magnitude = std::to_string(std::labs(shown));
+  if (magnitude.size() < 2) magnitude = "0" + magnitude;
+  text += std::string("E") + (shown < 0 ? "-" : "+") + magnitude;
+  return text;
+}
+
+std::string decimalText(float v) {
+  std::string text = numberText(v);
+  return text[0] == ' ' ? text.substr(1) : text;
+}
+
+std::string roundTextToTenths(std::string_view text) {
+  if (text.find_first_of("Ee") != std::string_view::npos) return std::string(text);
+  size_t point = text.find('.');
+  if (point == std::string_view::npos || text.size() - point - 1 < 2) return std::string(text);
+  double firstDecimal = textToNumber(text.substr(point + 1, 1));
+  double secondDecimal = textToNumber(text.substr(point + 2, 1));
+  if (secondDecimal <= 4) return std::string(text.substr(0, point + 2));
+  if (firstDecimal + 1 == 10) {
+    if (point == 0) return "1";
+    double whole = textToNumber(text.substr(0, point)) + 1;
+    return std::to_string(static_cast<long long>(std::nearbyint(whole)));
+  }
+  double cut = textToNumber(text.substr(0, point + 2));
+  return decimalText(static_cast<float>(cut + static_cast<double>(0.1f)));
+}
+
+float roundTenths(float x) {
+  return static_cast<float>(textToNumber(roundTextToTenths(decimalText(x))));
+}
+
+std::string digitsOnly(std::string_view text) {
+  std::string kept;
+  for (char c : text) {
+    if (isDigit(c) || c == '.') kept.push_back(c);
+  }
+  return kept;
+}
+
+}  // namespace longway
+
+uint32_t bitsOf(float x) {
+  return std::bit_cast<uint32_t>(x);
+}
+
+uint64_t bitsOf(double x) {
+  return std::bit_cast<uint64_t>(x);
+}
+
+// Both ways for one single real; false (with the value named) on the first difference.
+::testing::AssertionResult sameForFloat(float x) {
+  if (numberText(x) != longway::numberText(x)) {
+    return ::testing::AssertionFailure() << "numberText of " << std::hexfloat << x << ": " << numberText(x)
+                                         << " instead of " << longway::numberText(x);
+  }
+  if (bitsOf(roundTenths(x)) != bitsOf(longway::roundTenths(x))) {
+    return ::testing::AssertionFailure() << "roundTenths of " << std::hexfloat << x << ": " << roundTenths(x)
+                                         << " instead of " << longway::roundTenths(x);
+  }
+  return ::testing::AssertionSuccess();
+}
+
+TEST(NumbersAgainstTheLongWay, SingleRealsAcrossTheWholeRange) {
+  // Every 65521st bit pattern, both signs, denormals, infinities and NaNs included.
+  for (uint64_t bits = 0; bits < (1ULL << 32); bits += 65521) {
+    ASSERT_TRUE(sameForFloat(std::bit_cast<float>(static_cast<uint32_t>(bits))));
+  }
+}
+
+TEST(NumbersAgainstTheLongWay, SingleRealsNearPowersOfTenAndTenths) {
+  // The neighbours of 10^k and of k + 0.05 steps, where the digits carry or a short way stops.
+  for (int k = -20; k <= 20; ++k) {
+    float p = static_cast<float>(std::pow(10.0, k));
+    uint32_t b = bitsOf(p);
+    for (uint32_t d = 0; d < 400; ++d) {
+      ASSERT_TRUE(sameForFloat(std::bit_cast<float>(b + d)));
+      ASSERT_TRUE(sameForFloat(std::bit_cast<float>(b - d)));
+    }
+  }
+  for (int t = 0; t < 2000000; t += 31) {
+    float v = static_cast<float>(t / 20.0);
+    uint32_t b = bitsOf(v);
+    for (uint32_t d = 0; d < 3; ++d) {
+      ASSERT_TRUE(sameForFloat(std::bit_cast<float>(b + d)));
+      ASSERT_TRUE(sameForFloat(std::bit_cast<float>(b - d)));
+    }
+  }
+}
+
+TEST(NumbersAgainstTheLongWay, ConnectionTimesSummedTheWayTheParserSumsThem) {
+  std::mt19937 random(20261222);
+  for (int node = 0; node < 200; ++node) {
+    float sum = 0;
+    float longSum = 0;
+    for (int connection = 0; connection < 2000; ++connection) {
+      char field[16];
+      std::snprintf(field, sizeof field, "%10.1f", (random() % 4000) / 10.0);
+      float minutes = static_cast<float>(digitsNumber(field));
+      float longMinutes = static_cast<float>(longway::textToNumber(longway::digitsOnly(field)));
+      ASSERT_EQ(bitsOf(minutes), bitsOf(longMinutes)) << field;
+      sum = roundTenths(static_cast<float>(static_cast<double>(sum) + minutes));
+      longSum = longway::roundTenths(static_cast<float>(static_cast<double>(longSum) + longMinutes));
+      ASSERT_EQ(bitsOf(sum), bitsOf(longSum)) << "node " << node << " connection " << connection;
+    }
+  }
+}
+
+TEST(NumbersAgainstTheLongWay, TextsAndFields) {
+  std::mt19937_64 random(7);
+  const std::string alphabet = " 0123456789.-+eEdD&hHoOx\t9999000..";
+  for (int i = 0; i < 300000; ++i) {
+    std::string text;
+    size_t length = random() % 26;
+    for (size_t k = 0; k < length; ++k) text.push_back(alphabet[random() % alphabet.size()]);
+    ASSERT_EQ(bitsOf(textToNumber(text)), bitsOf(longway::textToNumber(text))) << "[" << text << "]";
+    ASSERT_EQ(bitsOf(digitsNumber(text)), bitsOf(longway::textToNumber(longway::digitsOnly(text))))
+        << "[" << text << "]";
+  }
+  for (int i = 0; i < 300000; ++i) {
+    std::string text;
+    size_t length = 1 + random() % 24;
+    for (size_t k = 0; k < length; ++k) text.push_back(static_cast<char>('0' + random() % 10));
+    if (random() % 2) text.insert(random() % (text.size() + 1), ".");
+    if (random() % 4 == 0) text.insert(0, "-");
+    ASSERT_EQ(bitsOf(textToNumber(text)), bitsOf(longway::textToNumber(text))) << "[" << text << "]";
+    ASSERT_EQ(bitsOf(digitsNumber(text)), bitsOf(longway::textToNumber(longway::digitsOnly(text))))
+        << "[" << text << "]";
+  }
+}
+
+TEST(NumbersAgainstTheLongWay, ConversionsToIntegers) {
+  std::mt19937_64 random(3);
+  std::vector<double> values = {0.0,          -0.0,          0.5,           -0.5,          1.5,
+                                2.5,          -2.5,          32767.0,       32767.5,       32768.0,
+                                -32768.0,     -32768.5,      -32769.0,      2147483647.0,  2147483647.5,
+                                2147483648.0, -2147483648.0, -2147483648.5, -2147483649.0, INFINITY,
+                                -INFINITY,    NAN,           1e300,         -1e300,        4503599627370496.5};
+  for (int i = 0; i < 400000; ++i) {
+    switch (i % 4) {
+      case 0: values.push_back(std::bit_cast<double>(random())); break;
+      case 1: values.push_back(static_cast<double>(static_cast<int64_t>(random()) >> (random() % 64))); break;
+      case 2: values.push_back(static_cast<double>(static_cast<int64_t>(random() % 200000) - 100000) / 2.0); break;
+      default: values.push_back((static_cast<double>(random() % 100000000) - 5e7) / 1000.0); break;
+    }
+  }
+  for (double x : values) {
+    int16_t a = 7, b = 7;
+    int32_t c = 7, d = 7;
+    ASSERT_EQ(toInt16(x, &a), longway::toInt16(x, &b)) << x;
+    ASSERT_EQ(a, b) << x;
+    ASSERT_EQ(toInt32(x, &c), longway::toInt32(x, &d)) << x;
+    ASSERT_EQ(c, d) << x;
+  }
+}
+
+}  // namespace
+}  // namespace quillmere
