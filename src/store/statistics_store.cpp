@@ -1,7 +1,7 @@
 #include "store/statistics_store.h"
 
+#include <algorithm>
 #include <map>
-#include <unordered_map>
 
 #include "platform/files.h"
 #include "records/numbers.h"
@@ -12,36 +12,111 @@ namespace quillmere {
 
 namespace {
 
-// One statistics file held in memory while a log is folded into it; every changed record is
-// written back at once, with one write of its 58 bytes.
+// One statistics file held in memory while a log is folded into it. Changed records are kept in
+// the image and written back together when the log is done, with one write of the span from the
+// first changed record to the last.
 struct OpenStatsFile {
   platform::RecordFile file;
-  std::vector<NodeStats> records;
+  std::vector<uint8_t> image;
+  size_t changedFrom = 0;  // record indices [changedFrom, changedTo) hold every change
+  size_t changedTo = 0;
 };
 
 bool openStatsFile(const std::string& dosPath, OpenStatsFile* open, std::string* err) {
   if (!platform::openForUpdate(dosPath, &open->file, err)) return false;
-  std::vector<uint8_t> image;
-  if (!platform::readAll(&open->file, &image, err)) return false;
-  if (image.size() % kRecordSize != 0) {
-    *err = dosPath + ": damaged statistics file: its length of " + std::to_string(image.size()) +
+  if (!platform::readAll(&open->file, &open->image, err)) return false;
+  if (open->image.size() % kRecordSize != 0) {
+    *err = dosPath + ": damaged statistics file: its length of " + std::to_string(open->image.size()) +
            " bytes is not a whole number of 58-byte records; it was left unchanged";
     return false;
   }
-  int64_t count = recordCountOf(image.size());
-  open->records.reserve(static_cast<size_t>(count));
-  for (int64_t n = 1; n <= count; ++n) open->records.push_back(recordAt(image, n));
   return true;
 }
 
-bool writeRecord(OpenStatsFile* open, size_t index, const NodeStats& record, std::string* err) {
+size_t recordCount(const OpenStatsFile& open) {
+  return open.image.size() / kRecordSize;
+}
+
+NodeStats storedRecord(const OpenStatsFile& open, size_t index) {
+  return decodeRecord(open.image.data() + index * kRecordSize);
+}
+
+// Puts a record into the image at index, which is an existing record or the next one to append.
+void changeRecord(OpenStatsFile* open, size_t index, const NodeStats& record) {
+  if (index >= recordCount(*open)) open->image.resize((index + 1) * kRecordSize);
   RecordBytes bytes = encodeRecord(record);
-  if (!platform::writeAt(&open->file, static_cast<uint64_t>(index) * kRecordSize, bytes.data(), bytes.size(), err)) {
-    return false;
+  std::copy(bytes.begin(), bytes.end(), open->image.begin() + static_cast<std::ptrdiff_t>(index * kRecordSize));
+  if (open->changedFrom == open->changedTo) {
+    open->changedFrom = index;
+    open->changedTo = index + 1;
+  } else {
+    open->changedFrom = std::min(open->changedFrom, index);
+    open->changedTo = std::max(open->changedTo, index + 1);
   }
-  if (index >= open->records.size()) open->records.resize(index + 1);
-  open->records[index] = record;
-  return true;
+}
+
+// Writes the changed records back and closes the file.
+bool closeStatsFile(OpenStatsFile* open, std::string* err) {
+  bool ok = true;
+  if (open->changedFrom < open->changedTo) {
+    size_t offset = open->changedFrom * kRecordSize;
+    ok = platform::writeAt(&open->file, offset, open->image.data() + offset,
+                           (open->changedTo - open->changedFrom) * kRecordSize, err);
+  }
+  platform::closeRecordFile(&open->file);
+  return ok;
+}
+
+// Where each (node, month) pair of a yearly file stands: the records are chained in file order
+// by bucket, a bucket holding the records of a few nodes (node number modulo the bucket count,
+// a power of two that grows with the file), each record's node and month beside it.
+struct YearFileIndex {
+  std::vector<int32_t> firstInBucket;
+  std::vector<int32_t> nextInBucket;
+  std::vector<int16_t> nodeOf;
+  std::vector<int16_t> monthOf;
+};
+
+size_t bucketOf(const YearFileIndex& index, int16_t node) {
+  return static_cast<uint16_t>(node) & (index.firstInBucket.size() - 1);
+}
+
+void indexYearFile(const OpenStatsFile& open, size_t appendsAtMost, YearFileIndex* index) {
+  size_t count = recordCount(open);
+  size_t buckets = 256;
+  while (buckets < count + appendsAtMost && buckets < 65536) buckets *= 2;
+  index->firstInBucket.assign(buckets, -1);
+  index->nextInBucket.assign(count, -1);
+  index->nodeOf.assign(count, 0);
+  index->monthOf.assign(count, 0);
+  // From the last record back, so that every chain runs in file order.
+  for (size_t r = count; r-- > 0;) {
+    NodeStats record = storedRecord(open, r);
+    size_t bucket = bucketOf(*index, record.node);
+    index->nextInBucket[r] = index->firstInBucket[bucket];
+    index->firstInBucket[bucket] = static_cast<int32_t>(r);
+    index->nodeOf[r] = record.node;
+    index->monthOf[r] = record.month;
+  }
+}
+
+// The lowest record number that carries the pair, -1 when none does.
+int32_t findYearRecord(const YearFileIndex& index, int16_t node, int16_t month) {
+  for (int32_t r = index.firstInBucket[bucketOf(index, node)]; r >= 0;
+       r = index.nextInBucket[static_cast<size_t>(r)]) {
+    if (index.nodeOf[static_cast<size_t>(r)] == node && index.monthOf[static_cast<size_t>(r)] == month) return r;
+  }
+  return -1;
+}
+
+// Puts an appended record at the end of its bucket's chain.
+void indexAppended(YearFileIndex* index, int32_t r, int16_t node, int16_t month) {
+  index->nextInBucket.push_back(-1);
+  index->nodeOf.push_back(node);
+  index->monthOf.push_back(month);
+  int32_t* link = &index->firstInBucket[bucketOf(*index, node)];
+  while (*link >= 0) link = &index->nextInBucket[static_cast<size_t>(*link)];
+  *link = r;
 }
 
 // A new monthly file appears whole, with its 12 cleared records, or not at all.
@@ -105,8 +180,14 @@ bool updateMonthFile(std::vector<NodeStats>* nodes, std::string* err) {
     auto found = files.find(path);
     if (found == files.end()) {
       bool exists = false;
-      if (!platform::fileExists(path, &exists, err)) return false;
-      if (!exists && !createMonthFile(path, err)) return false;
+      if (!platform::fileExists(path, &exists, err)) {
+        ok = false;
+        break;
+      }
+      if (!exists && !createMonthFile(path, err)) {
+        ok = false;
+        break;
+      }
       found = files.emplace(path, OpenStatsFile{}).first;
       if (!openStatsFile(path, &found->second, err)) {
         ok = false;
@@ -115,14 +196,18 @@ bool updateMonthFile(std::vector<NodeStats>* nodes, std::string* err) {
     }
     OpenStatsFile& open = found->second;
     size_t index = static_cast<size_t>(element.month - 1);
-    NodeStats record = index < open.records.size() ? open.records[index] : NodeStats{};
+    NodeStats record = index < recordCount(open) ? storedRecord(open, index) : NodeStats{};
     if (!passesMonthMark(element, record)) continue;
-    if (!writeRecord(&open, index, addedRecord(element, record), err)) {
+    changeRecord(&open, index, addedRecord(element, record));
+  }
+  // The records changed before a failure are still written; the first failure is the one told.
+  for (auto& [path, open] : files) {
+    std::string closeErr;
+    if (!closeStatsFile(&open, &closeErr) && ok) {
       ok = false;
-      break;
+      *err = closeErr;
     }
   }
-  for (auto& [path, open] : files) platform::closeRecordFile(&open.file);
   return ok;
 }
 
@@ -133,29 +218,19 @@ bool updateYearFile(const std::vector<NodeStats>& nodes, int16_t systemYear, std
     platform::closeRecordFile(&open.file);
     return false;
   }
-  // (node, month) -> the lowest record number that carries the pair.
-  std::unordered_map<uint32_t, size_t> recordOf;
-  recordOf.reserve(open.records.size() + nodes.size());
-  auto keyOf = [](const NodeStats& r) {
-    return (static_cast<uint32_t>(static_cast<uint16_t>(r.node)) << 16) | static_cast<uint16_t>(r.month);
-  };
-  for (size_t i = 0; i < open.records.size(); ++i) recordOf.emplace(keyOf(open.records[i]), i);
-  bool ok = true;
+  YearFileIndex recordsOf;
+  indexYearFile(open, nodes.size(), &recordsOf);
   for (const NodeStats& element : nodes) {
     if (element.connects <= 0) continue;
-    auto found = recordOf.find(keyOf(element));
-    size_t index = found != recordOf.end() ? found->second : open.records.size();
-    NodeStats record = found != recordOf.end() ? open.records[index] : clearedRecord();
+    int32_t found = findYearRecord(recordsOf, element.node, element.month);
+    size_t index = found >= 0 ? static_cast<size_t>(found) : recordCount(open);
+    NodeStats record = found >= 0 ? storedRecord(open, index) : clearedRecord();
     // A record refused by the mark is not written; in particular no new record is appended.
     if (!passesYearMark(element, record)) continue;
-    if (!writeRecord(&open, index, addedRecord(element, record), err)) {
-      ok = false;
-      break;
-    }
-    if (found == recordOf.end()) recordOf.emplace(keyOf(element), index);
+    changeRecord(&open, index, addedRecord(element, record));
+    if (found < 0) indexAppended(&recordsOf, static_cast<int32_t>(index), element.node, element.month);
   }
-  platform::closeRecordFile(&open.file);
-  return ok;
+  return closeStatsFile(&open, err);
 }
 
 }  // namespace quillmere
