@@ -529,6 +529,8 @@ std::string roundTextToTenths(std::string_view text) {
     if (point == 0) return "1";
     // The carry into the whole number is kept in a wide integer; it never wraps.
     double whole = textToNumber(text.substr(0, point)) + 1;
+    // Only a text that is no real's seven digits holds a whole number beyond the wide integer.
+    if (!(std::fabs(whole) < 9e18)) return std::string(text.substr(0, point + 2));
     return std::to_string(static_cast<long long>(std::nearbyint(whole)));
   }
   double cut = textToNumber(text.substr(0, point + 2));

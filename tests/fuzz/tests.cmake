@@ -1,0 +1,10 @@
+# Every fuzz target's checked-in corpus (the seeds and each input a finding was fixed on), replayed
+# once through the target's own checks with the normal compiler; under the sanitize preset with
+# AddressSanitizer and UBSan as well. Fuzzing itself is fuzz/run.sh, with clang.
+set(QUILLMERE_FUZZ_DIR ${PROJECT_SOURCE_DIR}/fuzz)
+foreach(target numbers log_parser callout_list netlog_cfg whole_run)
+  add_executable(fuzz_replay_${target} ${QUILLMERE_FUZZ_DIR}/${target}_fuzzer.cpp ${QUILLMERE_FUZZ_DIR}/replay_main.cpp)
+  target_link_libraries(fuzz_replay_${target} PRIVATE quillmere_core)
+  add_test(NAME FuzzCorpus.${target} COMMAND fuzz_replay_${target} ${QUILLMERE_FUZZ_DIR}/corpus/${target})
+  set_tests_properties(FuzzCorpus.${target} PROPERTIES TIMEOUT 300)
+endforeach()
