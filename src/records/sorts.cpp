@@ -13,25 +13,29 @@ size_t halfGap(size_t n) {
   return static_cast<size_t>(std::nearbyint(static_cast<double>(n) / 2.0));
 }
 
-// Each gap runs passes over the list until a pass exchanges nothing; a pass stops at the row of the
-// previous pass's last exchange. The records are moved by an index list with the keys beside it.
+// Each gap runs passes of neighbour exchanges over the chains of rows gap apart until a pass
+// exchanges nothing; a pass stops at the row of the previous pass's last exchange, beyond which
+// every chain is already in its final order. So each gap leaves every chain sorted, and since
+// neighbours with equal keys are never exchanged, equal keys keep their order within a chain: the
+// gap's result is each chain sorted stably. Inserting each row into its chain, past the greater
+// keys only, gives that same order with far fewer moves than repeated passes. The records are
+// moved by an index list with the keys beside it.
 void gapSort(std::vector<NodeStats>* records, std::vector<uint64_t> keys) {
   size_t count = records->size();
   std::vector<uint32_t> order(count);
   for (size_t i = 0; i < count; ++i) order[i] = static_cast<uint32_t>(i);
   for (size_t gap = halfGap(count); gap > 0; gap = halfGap(gap)) {
-    size_t limit = count - gap;
-    for (;;) {
-      size_t lastSwap = 0;
-      for (size_t row = 1; row <= limit; ++row) {
-        if (keys[row - 1] > keys[row - 1 + gap]) {
-          std::swap(keys[row - 1], keys[row - 1 + gap]);
-          std::swap(order[row - 1], order[row - 1 + gap]);
-          lastSwap = row;
-        }
+    for (size_t row = gap; row < count; ++row) {
+      uint64_t key = keys[row];
+      uint32_t item = order[row];
+      size_t at = row;
+      while (at >= gap && keys[at - gap] > key) {
+        keys[at] = keys[at - gap];
+        order[at] = order[at - gap];
+        at -= gap;
       }
-      if (lastSwap == 0) break;
-      limit = lastSwap;
+      keys[at] = key;
+      order[at] = item;
     }
   }
   std::vector<NodeStats> sorted;

@@ -1,5 +1,5 @@
 // The two orders of a list of records: by the time of the last connection and by node number.
-// Both run the same diminishing-gap exchange sort, whose exact moves decide where equal keys land.
+// Both leave the order of the diminishing-gap exchange sort, whose exchanges decide where equal keys land.
 #pragma once
 
 #include <vector>
