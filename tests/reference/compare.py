@@ -3,7 +3,7 @@
 scenarios and compares every file it leaves, byte for byte, with what the
 reference model says the run must leave.
 
-    compare.py BINARY [--seeds N] [--first S] [--stop] [--keep DIR] [-v]
+    compare.py BINARY [--seeds N] [--first S] [--jobs J] [--stop] [--keep DIR] [-v]
 
 For each seed a BBS directory is built in a temporary directory; before each
 scheduled run the logs are laid as the BBS would have them at that moment, the
@@ -13,6 +13,8 @@ must equal the tree before it with the model's files put in.
 """
 
 import argparse
+import collections
+import concurrent.futures
 import os
 import shutil
 import subprocess
@@ -109,7 +111,8 @@ def put(root, rel, data):
 
 
 def run_scenario(binary, seed, faketime, args, tmp):
-    """Returns (runs made, list of difference reports)."""
+    """Returns (runs made, list of difference reports, coverage counts)."""
+    model.EVENTS.clear()
     sc = scenarios.make(seed)
     root = os.path.join(tmp, 'bbs%d' % seed)
     os.makedirs(os.path.join(root, sc['netlog']))
@@ -130,8 +133,6 @@ def run_scenario(binary, seed, faketime, args, tmp):
         before = snapshot(root)
         y, mo, d, h, mi, s = run['when']
         want = model.run(root, (y, mo, d), run['args'], env)
-        if want.files is None:
-            continue                            # a failure the model does not spell out
         run_env = dict(env)
         run_env['LD_PRELOAD'] = faketime
         run_env['FAKETIME'] = '@%04d-%02d-%02d %02d:%02d:%02d' % (y, mo, d, h, mi, s)
@@ -149,7 +150,10 @@ def run_scenario(binary, seed, faketime, args, tmp):
             problems.append('exit status: expected %d, actual %d' % (want.status, proc.returncode))
         if proc.stdout:
             problems.append('standard output not empty: "%s"' % readable(proc.stdout))
-        if proc.stderr != want.stderr:
+        if want.stderr is None:
+            if proc.stderr.count(b'\n') != 1 or not proc.stderr.endswith(b'\n') or len(proc.stderr) < 10:
+                problems.append('standard error: expected one line, actual "%s"' % readable(proc.stderr))
+        elif proc.stderr != want.stderr:
             problems.append('standard error: expected "%s", actual "%s"'
                             % (readable(want.stderr), readable(proc.stderr)))
         for name in sorted(set(expected) | set(after)):
@@ -173,8 +177,12 @@ def run_scenario(binary, seed, faketime, args, tmp):
                     os.makedirs(os.path.dirname(p), exist_ok=True)
                     with open(p, 'wb') as f:
                         f.write(data)
-            return made, [where + '\n' + '\n'.join('  ' + p for p in problems)]
-    return made, []
+            return made, [where + '\n' + '\n'.join('  ' + p for p in problems)], dict(model.EVENTS)
+        for a in ' '.join(run['args']).upper().split():
+            for sw in ('/P', '/Y', '/N', '/L'):
+                if sw in a:
+                    model.note('command line with ' + sw)
+    return made, [], dict(model.EVENTS)
 
 
 def main():
@@ -182,23 +190,35 @@ def main():
     ap.add_argument('binary')
     ap.add_argument('--seeds', type=int, default=40)
     ap.add_argument('--first', type=int, default=1)
+    ap.add_argument('--jobs', type=int, default=2, help='scenarios run side by side')
     ap.add_argument('--stop', action='store_true', help='stop at the first difference')
     ap.add_argument('--keep', help='copy the directory of a differing scenario here')
     ap.add_argument('-v', '--verbose', action='store_true')
+    ap.add_argument('--coverage', action='store_true', help='count what the runs went through')
     args = ap.parse_args()
     binary = os.path.abspath(args.binary)
     faketime = find_faketime()
     total_runs = 0
+    coverage = collections.Counter()
     differences = []
-    with tempfile.TemporaryDirectory(prefix='quillmere-ref-') as tmp:
-        for seed in range(args.first, args.first + args.seeds):
-            made, diffs = run_scenario(binary, seed, faketime, args, tmp)
+    seeds = range(args.first, args.first + args.seeds)
+    with tempfile.TemporaryDirectory(prefix='quillmere-ref-') as tmp, \
+            concurrent.futures.ProcessPoolExecutor(max(1, args.jobs)) as pool:
+        jobs = [pool.submit(run_scenario, binary, seed, faketime, args, tmp) for seed in seeds]
+        for job in jobs:
+            made, diffs, events = job.result()
+            coverage.update(events)
             total_runs += made
             for d in diffs:
-                print(d)
+                print(d, flush=True)
             differences += diffs
             if diffs and args.stop:
+                for j in jobs:
+                    j.cancel()
                 break
+    if args.coverage:
+        for what, n in sorted(coverage.items()):
+            print('  %7d  %s' % (n, what))
     print('reference: %d scenarios, %d runs, %d differences'
           % (args.seeds, total_runs, len(differences)))
     sys.exit(1 if differences else 0)

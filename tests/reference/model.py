@@ -11,9 +11,17 @@ Everything is done in plain integers, Fractions and emulated binary32 values so
 that the figures come out digit for digit as the program must write them.
 """
 
+import collections
 import os
 import struct
 from fractions import Fraction
+
+# What the runs went through, for the coverage summary of the driver.
+EVENTS = collections.Counter()
+
+
+def note(what):
+    EVENTS[what] += 1
 
 # ---------------------------------------------------------------------------
 # Numbers
@@ -168,7 +176,8 @@ def single_text(x):
 
 
 def single_decimal(x):
-    return single_text(x)[1:]
+    t = single_text(x)
+    return t[1:] if t[0] == ' ' else t
 
 
 def digits_only(t):
@@ -207,6 +216,8 @@ def round_tenths(x):
 def format_megabytes(kb):
     mb = f32(kb / 1000.0)
     t = round_text_to_tenths(single_decimal(mb))
+    if 'E' in t or '-' in t or len(t) > 7:
+        note('megabytes of an exponent form, a sign or beyond 7 columns')
     if '.' not in t:
         t += '.0'
     return ' ' * (7 - len(t)) + t
@@ -222,6 +233,8 @@ def format_hours(minutes):
     else:
         s = single_decimal(f32(h / 100.0))
     t = round_text_to_tenths(s)
+    if 'E' in ht or '-' in ht or len(t) > 7 or minutes != minutes:
+        note('hours of an exponent form, a sign, beyond 7 columns or not a number')
     if '.' not in t:
         t += '.0'
     return ' ' * (7 - len(t)) + t
@@ -419,7 +432,7 @@ class Result:
     def __init__(self):
         self.files = {}       # host path -> bytes
         self.status = 0
-        self.stderr = b''
+        self.stderr = b''         # None: any one line, naming the trouble
 
 
 class EndRun(Exception):
@@ -591,11 +604,11 @@ class Run:
         try:
             self.sequence()
         except EndRun as end:
+            note('run ended with status %d: %s' % (end.status, (end.lines or ['?'])[0][:30]))
             res.status = end.status
             res.stderr = b''.join(l.encode('latin-1') + b'\r\n' for l in end.lines)
             if end.status == 2:
-                res.files = None          # what is left is not modelled
-                return res
+                res.stderr = None         # one line of the program's own wording
         res.files = dict(self.fs.written)
         return res
 
@@ -664,7 +677,10 @@ class Run:
         if len(yy) == 2 and yy[0] in DIGITS and yy[1] in DIGITS:
             d = int(yy)
             below = self.year - ((self.year - d) % 100)
+            if below // 100 != self.year // 100 or self.year - below > 50:
+                note('log year in another century than the system year')
             return below if self.year - below <= 50 else below + 100
+        note('log year not two digits')
         return round_even(text_to_number('19' + yy))
 
     def connection(self, line):
@@ -695,17 +711,27 @@ class Run:
             if line[:1] != '=':
                 continue
             c = self.connection(line)
-            if c is None or not (c['recd'] > 0 or c['sent'] > 0):
+            if c is None:
+                note('connection line out of 16-bit range')
                 continue
+            if not (c['recd'] > 0 or c['sent'] > 0):
+                note('connection without kilobytes')
+                continue
+            note('connection counted')
             cps = 0
             minutes = 0.0
             total = 0
             local = 0
-            for _ in range(100):
+            for step in range(100):
                 if i >= count:
+                    note('look-ahead ran to the end of the log')
                     break
+                if step == 99:
+                    note('look-ahead of 100 lines')
                 l = lines[i]
                 i += 1
+                if l[:1] == '=':
+                    note('look-ahead swallowed a connection line')
                 if ascii_upper(l[1:4]) == 'CPS':
                     cps = self.value32(l[10:16])
                 if ascii_upper(l[1:5]) == 'TIME':
@@ -714,8 +740,11 @@ class Run:
                     total = self.value32(digits_only(l[10:17]))
                 elif l[:1] == '!' and ascii_upper(l[3:8]) == 'LOCAL':
                     local = self.value32(digits_only(l[10:17]))
+                    note('look-ahead ended by LOCAL')
                     break
                 if l.rstrip(' ') < ' ':
+                    note('look-ahead ended by a blank line' if l.strip(' ') == ''
+                         else 'look-ahead ended by a control character')
                     break
             k = None
             for idx, e in enumerate(table):
@@ -768,10 +797,14 @@ class Run:
 
     def update_months(self, table):
         gap_sort(table, key=lambda r: r.lastTime)
+        times = [e.lastTime for e in table if e.connects > 0]
+        if len(times) != len(set(times)):
+            note('nodes of one log sharing a last time')
         for e in table:
             if e.connects <= 0:
                 continue
             if not 1 <= e.month <= 12:
+                note('node of a month outside 1 to 12')
                 e.cpsValue = e.cpsValue // e.connects
                 continue
             name = 'NETLOG\\NLMONTH.%02d' % (e.year % 100)
@@ -779,13 +812,24 @@ class Run:
             if data is None:
                 data = Rec.cleared().pack() * 12
                 self.fs.write(name, data)
+                note('monthly file created')
             rec = record_at(data, e.month)
             e.cpsValue = e.cpsValue // e.connects
-            if (e.lastDate == rec.lastDate and e.lastTime > rec.lastTime) or e.day > rec.day:
+            if e.year != self.year:
+                note('monthly file of another year than the system date')
+            same = e.lastDate == rec.lastDate
+            if (same and e.lastTime > rec.lastTime) or e.day > rec.day:
+                note('monthly mark passed by ' + ('time' if same else 'day'))
                 self.add_into(rec, e)
                 off = (e.month - 1) * 58
                 data = data[:off].ljust(off, b'\0') + rec.pack() + data[off + 58:]
                 self.fs.write(name, data)
+            elif same:
+                note('monthly mark refused: same date, time not later')
+            elif e.lastTime > rec.lastTime:
+                note('monthly mark refused: later time, day not later')
+            else:
+                note('monthly mark refused')
 
     def update_year(self, table):
         name = 'NETLOG\\NLYEAR.%02d' % (self.year % 100)
@@ -793,6 +837,9 @@ class Run:
         if data is None:
             data = b''
         records = read_records(data)
+        if len(data) % 58:
+            note('yearly file of a torn length')
+        dirty = set()
         index = {}
         for n, r in enumerate(records):
             index.setdefault((r.node, r.month), n)
@@ -803,14 +850,19 @@ class Run:
             rec = records[n] if n is not None else Rec.cleared()
             if not ((e.lastDate == rec.lastDate and e.lastTime > rec.lastTime)
                     or e.lastDate > rec.lastDate):
+                note('yearly mark refused' + (' an append' if n is None else ''))
                 continue
             self.add_into(rec, e)
             if n is None:
+                note('yearly record appended')
                 records.append(rec)
-                index[(e.node, e.month)] = len(records) - 1
+                n = index[(e.node, e.month)] = len(records) - 1
+            else:
+                note('yearly record updated')
+            dirty.add(n)
         out = bytearray(data)
-        for n, r in enumerate(records):
-            out[n * 58:(n + 1) * 58] = r.pack()
+        for n in sorted(dirty):
+            out[n * 58:(n + 1) * 58] = records[n].pack()
         self.fs.write(name, bytes(out))
 
     # -- DAYSTAT.DOC -----------------------------------------------------
@@ -835,9 +887,14 @@ class Run:
                 s.node = n
                 slots.append(s)
         gap_sort(slots, key=lambda r: r.node)
+        if len(slots) > 100:
+            note('daily bulletin of more than 100 nodes')
+        if any(s.connects == 0 for s in slots):
+            note('daily bulletin node without connections')
 
         d = self.daily
         rate = d.cpsValue // d.connects if d.connects != 0 else 0
+        note('daily totals of no connection' if d.connects == 0 else 'daily totals')
         day_end = '  ' + C + '0' if d.day < 10 else ' ' + C + '0'
         out = ['', banner(16), heading(24, 'Statistics for ' + self.today_text), TOP, BLANK,
                framed(' ' * 19 + C + '4 Daily Totals for ' + month_name(d.month) + ' '
@@ -861,6 +918,7 @@ class Run:
                     BLANK, row_a(s.kbSent, s.netTime), row_b(s.kbRecd, s.kbTotal),
                     row_c(s.msgsNet, s.cpsValue), BLANK, connects_early(s.connects), BLANK]
             if self.low <= s.node <= self.high:
+                note('daily bulletin local row')
                 out.append(framed(' ' * 19 + C + '2Local Traffic for the ' + self.area + ' Area'
                                   + ' ' * 18))
 
@@ -878,6 +936,7 @@ class Run:
             last_month = 12
             w = record_at(prev_data, 12)
         if last_month > 0 and w.connects > 0:
+            note('last month section' + (' from last year' if last_month == 12 else ''))
             y = self.year - 1 if last_month == 12 else self.year
             out += [BLANK,
                     framed_heading(16, "Last Month's Totals for " + month_name(last_month) + ', '
@@ -891,6 +950,7 @@ class Run:
                 connects_late(year_totals.connects), BLANK]
 
         if prev_data is not None:
+            note('last year section')
             last_year = Totals()
             for n in range(1, 13):
                 last_year.add(record_at(prev_data, n))
@@ -964,6 +1024,8 @@ class Run:
                                    + year_text, 14), BLANK]
             out += report_rows('MB Sent', r, 'plain')
             out.append(BLANK)
+        note('node report of %s records' % ('no' if not mine else 'over 12' if len(mine) > 12
+                                            else 'some'))
         if not mine:
             out += [framed(' ' * 12 + C + '5There were no connections during this year.' + ' ' * 12),
                     BLANK, BOTTOM]
@@ -982,6 +1044,7 @@ class Run:
                 e.node = r.node
                 local.append(e)
         gap_sort(local, key=lambda r: r.node)
+        note('local report' + (' of more than 50 nodes' if len(local) > 50 else ''))
         totals = Totals()
         for r in records:
             if not self.low <= r.node <= self.high:
@@ -1001,6 +1064,7 @@ class Run:
         sections = 0
         for e in local:
             if e.connects <= 0:
+                note('local report node hidden by its sum')
                 continue
             sections += 1
             if sections > 1:
@@ -1020,7 +1084,9 @@ class Run:
             months[m].month = m
         totals = Totals()
         for r in self.report_records():
-            if 1 <= r.month <= 12:
+            if not 1 <= r.month <= 12:
+                note('breakdown record of a month outside 1 to 12')
+            else:
                 e = months[r.month]
                 e.connects = wrap16(e.connects + r.connects)
                 e.netTime = round_tenths(f32(e.netTime + r.netTime))

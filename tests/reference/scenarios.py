@@ -19,14 +19,17 @@ off midnight, so one log can span two dates, months or years.
 
 import datetime
 import random
+import struct
+
+RECORD = struct.Struct('<hhhh8s8shf7i')     # the 58-byte statistics record
 
 CRLF = b'\r\n'
 DAY = datetime.timedelta(days=1)
 
 
-def crlf(lines, last_end=True):
-    data = CRLF.join(l.encode('latin-1') for l in lines)
-    return data + CRLF if (last_end and lines) else data
+def crlf(lines, last_end=True, eol=CRLF):
+    data = eol.join(l.encode('latin-1') for l in lines)
+    return data + eol if (last_end and lines) else data
 
 
 class Gen:
@@ -120,6 +123,7 @@ class Gen:
         if r.random() < 0.1:
             cfg.append('extra line')
         self.setup[self.netlog + '/NETLOG.CFG'] = crlf(cfg, r.random() < 0.9)
+        self.low, self.high = low, high
 
         callout = [n for n in self.pool if r.random() < 0.6]
         quiet = [r.randint(1000, 9999) for _ in range(r.choice([0, 1, 2]))]
@@ -138,7 +142,7 @@ class Gen:
         if r.random() < 0.07:
             self.callout = None                      # no CALLOUT.NET at all
         else:
-            self.callout = crlf(lines, r.random() < 0.9)
+            self.callout = crlf(lines, r.random() < 0.9, r.choice([CRLF] * 9 + [b'\n']))
             self.setup[self.callout_path] = self.callout
 
     # -- the connections --------------------------------------------------
@@ -160,14 +164,16 @@ class Gen:
         self.rotation = datetime.datetime(start.year, start.month, start.day, hour, minute)
         if hour >= 20:
             self.rotation -= DAY        # the log of a day began the evening before
-        self.first_segment = r.choice([-2, -2, -2, -1, 0])
+        self.first_segment = r.choice([-2, -2, -2, -1, 0, 1])
         begin = self.rotation + self.first_segment * DAY
+        self.begin = begin
         end = self.rotation + (self.days + 1) * DAY
         per_day = r.choice([4, 10, 25, 45])
         mean_gap = 86400.0 / per_day
         t = begin + datetime.timedelta(seconds=r.uniform(0, mean_gap))
         self.conns = []
         self.damaged = r.random() < 0.3
+        self.eol = r.choice([CRLF] * 9 + [b'\n'])     # WWIV 5 on Linux ends lines with LF
         while t < end:
             self.conns.append(self.connection(t))
             gap = r.expovariate(1.0 / mean_gap)
@@ -201,6 +207,8 @@ class Gen:
         node_field = (nf % node)[:7].ljust(7)
         if self.damaged and r.random() < 0.03:
             node_field = r.choice(['  99999', ' 40000 ', ' BBS   ', '  32768'])
+        if self.damaged and r.random() < 0.01:
+            date = time = ' ' * 8               # a line without date and time
         sent = '%4d' % c['sent'] if c['sent'] or r.random() < 0.7 else '    '
         recd = c['recd']
         if 1000 <= recd < 10000 and r.random() < 0.2:
@@ -266,6 +274,12 @@ class Gen:
             follow += [msg_line('TOTAL', total)]
         elif ending == 'control':
             follow += ['\x1a']
+        if self.damaged and r.random() < 0.004:
+            follow += ['  packet %d of 120 sent' % n for n in range(120)]   # a runaway block
+        if self.damaged and r.random() < 0.01:
+            follow.insert(r.randint(0, len(follow)), r.choice([
+                '\x00\xff\xfe binary \x1b[0m\x00', '\r', 'line\rwith a lone CR', 'x' * 70000,
+                '=' + '\xdb' * 60, '\xe9\xe8 CPS : 1200']))
         if r.random() < 0.05:
             follow.insert(0, '')                  # blank line right after the connection
         return lines + follow
@@ -282,7 +296,7 @@ class Gen:
         for c in self.conns:
             if start <= c['t'] < start + DAY and (until is None or c['t'] < until):
                 lines += c['text']
-        return crlf(lines, self.r.random() < 0.95)
+        return crlf(lines, self.r.random() < 0.95, self.eol)
 
     def command(self, when):
         r = self.r
@@ -343,9 +357,144 @@ class Gen:
                     if self.decoy:
                         decoy = self.join(self.text_dir, 'netdat%d.log' % n)
                         files[decoy] = crlf(['=01/01/90 00:00:01 To   1234  Sent:  999k, Recd  999k'])
-                runs.append({'when': when.timetuple()[:6], 'args': self.command(when),
+                args = self.command(when)
+                if r.random() < 0.01:
+                    args.append('/Pnowhere')              # a directory that is not there
+                if r.random() < 0.01:
+                    args.append(r.choice(['/N40000', '/Y99999', '/Y32768']))   # too big for 16 bits
+                cfg = self.netlog + '/NETLOG.CFG'
+                trouble = r.random()
+                if trouble < 0.01:
+                    files[self.chain_name] = None         # CHAIN.TXT gone for one run
+                elif trouble < 0.015:
+                    lines = self.setup[self.chain_name].split(b'\r\n')
+                    files[self.chain_name] = b'\r\n'.join(lines[:17])     # a short CHAIN.TXT
+                elif trouble < 0.02:
+                    files[cfg] = b'303\r\n40000\r\n3099\r\n'              # a node beyond 16 bits
+                else:
+                    if runs and self.chain_name in runs[-1]['files']:
+                        files[self.chain_name] = self.setup[self.chain_name]
+                    if runs and cfg in runs[-1]['files']:
+                        files[cfg] = self.setup[cfg]
+                runs.append({'when': when.timetuple()[:6], 'args': args,
                              'files': files, 'lower_stats': r.random() < 0.1})
         return runs
+
+
+class History:
+    """Statistics files as earlier runs of the year (and of the year before)
+    would have left them, with now and then a damaged value."""
+
+    def __init__(self, gen):
+        self.g = gen
+        self.r = gen.r
+
+    def figure(self, damaged):
+        r = self.r
+        v = {'connects': r.choice([r.randint(1, 20), r.randint(1, 400), r.randint(1, 3000)]),
+             'netTime': r.choice([r.uniform(0, 50), r.uniform(0, 5000), r.uniform(0, 90000)]),
+             'kbSent': r.choice([r.randint(0, 900), r.randint(0, 90000), r.randint(0, 5000000)]),
+             'kbRecd': r.choice([r.randint(0, 900), r.randint(0, 90000), r.randint(0, 30000000)]),
+             'cps': r.choice([0, r.randint(900, 3200), r.randint(900, 3200)]),
+             'total': r.choice([r.randint(0, 500), r.randint(0, 20000), r.randint(0, 150000)])}
+        v['netTime'] = float('%.1f' % v['netTime'])
+        if damaged and r.random() < 0.25:
+            what = r.choice(['connects', 'netTime', 'kb', 'cps', 'total'])
+            if what == 'connects':
+                v['connects'] = r.choice([32767, r.randint(32600, 32767), -5, 0])
+            elif what == 'netTime':
+                v['netTime'] = r.choice([6.5e6, 2.5e7, 1.5e-8, float('nan'), float('inf'),
+                                         -12.5, 12.345678, 1e9])
+            elif what == 'kb':
+                v['kbRecd'] = r.choice([2147483000, 2 ** 31 - 1, -40000, 123456789])
+            elif what == 'cps':
+                v['cps'] = r.choice([-2400, 2147483647, 1])
+            else:
+                v['total'] = r.choice([2147483647, -1, 99999, 100000])
+        return v
+
+    def record(self, node, year, month, day, stamp, v):
+        r = self.r
+        local = r.randint(0, abs(v['total'])) if abs(v['total']) < 10 ** 9 else 0
+        date = '%02d/%02d/%02d' % (month % 100, day % 100, year % 100)
+        kb_total = (v['kbSent'] + v['kbRecd'] + 2 ** 31) % 2 ** 32 - 2 ** 31
+        net = (v['total'] - local + 2 ** 31) % 2 ** 32 - 2 ** 31
+        return RECORD.pack(node, year, month, day, date.encode(), stamp.encode(), v['connects'],
+                           v['netTime'], v['total'], kb_total, v['cps'], v['kbSent'],
+                           v['kbRecd'], local, net)
+
+    def stamp(self):
+        r = self.r
+        return '%02d:%02d:%02d' % (r.randint(0, 23), r.randint(0, 59), r.randint(0, 59))
+
+    def year_files(self, year, upto, upto_day, nodes, damaged):
+        """NLMONTH and NLYEAR of one year, months 1 to upto (the last one only
+        to day upto_day)."""
+        r = self.r
+        month_recs = []
+        year_recs = []
+        for m in range(1, 13):
+            if m > upto or (m == upto and upto_day < 1):
+                month_recs.append(RECORD.pack(0, 0, 0, 0, b' ' * 8, b' ' * 8, 0, 0.0,
+                                              0, 0, 0, 0, 0, 0, 0))
+                continue
+            last = upto_day if m == upto else 28
+            day = r.randint(1, last)
+            month_recs.append(self.record(r.choice(nodes), year, m, day, self.stamp(),
+                                          self.figure(damaged)))
+            for n in nodes:
+                if r.random() < 0.55:
+                    year_recs.append(self.record(n, year, m, r.randint(1, last), self.stamp(),
+                                                 self.figure(damaged)))
+        r.shuffle(year_recs)
+        if damaged and year_recs and r.random() < 0.3:
+            year_recs.insert(r.randint(0, len(year_recs)), r.choice(year_recs))  # a pair twice
+        if damaged and r.random() < 0.2:
+            n = r.choice(nodes)
+            for m in (0, 13, -1):
+                year_recs.append(self.record(n, year, m, 5, self.stamp(), self.figure(False)))
+        if damaged and r.random() < 0.1:
+            n = r.choice(nodes)                   # more than twelve records of one node
+            for m in range(1, 13):
+                year_recs.append(self.record(n, year, m, 3, self.stamp(), self.figure(False)))
+        month_data = b''.join(month_recs)
+        year_data = b''.join(year_recs)
+        if damaged and r.random() < 0.15:
+            year_data += b'\x01' * r.choice([1, 28, 29, 30, 57])   # a torn last record
+        if damaged and r.random() < 0.1:
+            month_data = month_data[:58 * r.randint(min(upto, 11), 11)]      # fewer than 12 records
+        return month_data, year_data
+
+    def make(self):
+        g = self.g
+        r = self.r
+        if r.random() < 0.25:
+            return
+        damaged = r.random() < 0.25
+        nodes = list(g.pool)
+        extra = r.choice([0, 0, 5, 20, 130, 250])
+        low, high = sorted((g.low, g.high))
+        for _ in range(extra):
+            if r.random() < 0.5:
+                nodes.append(r.randint(low, high))
+            else:
+                nodes.append(r.randint(1000, 9999))
+        nodes = sorted(set(nodes))
+        first = g.begin - DAY
+        files = [(first.year, first.month, first.day - 2)]
+        if first.month == 1 or r.random() < 0.3:
+            files.append((first.year - 1, 12, 31))
+        names = r.choice(['upper', 'upper', 'lower'])
+        for year, upto, upto_day in files:
+            if upto_day < 1 and upto == first.month and upto > 1:
+                upto, upto_day = upto - 1, 28
+            month_data, year_data = self.year_files(year, upto, upto_day, nodes, damaged)
+            yy = '%02d' % (year % 100)
+            for base, data in (('NLMONTH.', month_data), ('NLYEAR.', year_data)):
+                name = base + yy
+                if names == 'lower':
+                    name = name.lower()
+                g.setup[g.netlog + '/' + name] = data
 
 
 def make(seed):
@@ -353,6 +502,7 @@ def make(seed):
     g.layout()
     g.nodes()
     g.timeline()
+    History(g).make()
     runs = g.runs()
     return {'seed': seed, 'setup': g.setup, 'dirs': g.dirs, 'env': g.env, 'runs': runs,
             'netlog': g.netlog}

@@ -1,0 +1,9 @@
+# Differential test: the real binary against the reference model over generated multi-day
+# scenarios (logs rotating day by day, runs across month and year ends, every switch).
+find_package(Python3 COMPONENTS Interpreter)
+if(Python3_Interpreter_FOUND)
+  add_test(NAME reference_scenarios
+           COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_SOURCE_DIR}/reference/compare.py
+                   $<TARGET_FILE:quillmere> --seeds 25 --jobs 2)
+  set_tests_properties(reference_scenarios PROPERTIES TIMEOUT 300 PROCESSORS 2)
+endif()
