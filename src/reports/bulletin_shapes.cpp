@@ -21,18 +21,32 @@ constexpr char kBottomRight = '\xBE';
 
 constexpr size_t kInnerWidth = 67;
 
-std::string sideBar() {
-  return colour(7) + kBar;
+// The shapes append their pieces straight to the bulletin; no line is put together on the side.
+void appendColour(std::string* out, int digit) {
+  out->push_back('\x03');
+  out->push_back(static_cast<char>('0' + digit));
+}
+
+void openFrame(std::string* out) {
+  out->append(kLeftMargin);
+  appendColour(out, 7);
+  out->push_back(kBar);
+}
+
+void closeFrame(std::string* out) {
+  appendColour(out, 7);
+  out->push_back(kBar);
+  out->append(kLineEnd);
 }
 
 void rule(std::string* out, char left, char right, bool resetColour) {
-  *out += kLeftMargin;
-  *out += colour(7);
-  *out += left;
+  out->append(kLeftMargin);
+  appendColour(out, 7);
+  out->push_back(left);
   out->append(kInnerWidth, kDoubleBar);
-  *out += right;
-  if (resetColour) *out += colour(0);
-  *out += kLineEnd;
+  out->push_back(right);
+  if (resetColour) appendColour(out, 0);
+  out->append(kLineEnd);
 }
 
 }  // namespace
@@ -46,7 +60,15 @@ std::string blanks(size_t n) {
 }
 
 std::string label(int colourDigit, std::string_view words) {
-  return colour(colourDigit) + std::string(words) + " " + colour(0) + ": " + colour(1);
+  std::string text;
+  text.reserve(words.size() + 9);
+  appendColour(&text, colourDigit);
+  text.append(words);
+  text.push_back(' ');
+  appendColour(&text, 0);
+  text.append(": ");
+  appendColour(&text, 1);
+  return text;
 }
 
 void openingLine(std::string* out) {
@@ -74,31 +96,66 @@ void bottomRule(std::string* out) {
 }
 
 void blankFramedLine(std::string* out) {
-  *out += std::string(kLeftMargin) + sideBar() + blanks(kInnerWidth) + kBar + kLineEnd;
+  openFrame(out);
+  out->append(kInnerWidth, ' ');
+  out->push_back(kBar);
+  out->append(kLineEnd);
 }
 
 void framedRow(std::string* out, std::string_view inner) {
-  *out += std::string(kLeftMargin) + sideBar() + std::string(inner) + sideBar() + kLineEnd;
+  openFrame(out);
+  out->append(inner);
+  closeFrame(out);
 }
 
 void framedHeadingRow(std::string* out, size_t a, std::string_view words, size_t b) {
-  framedRow(out, blanks(a) + colour(4) + " " + std::string(words) + " " + colour(0) + blanks(b));
+  openFrame(out);
+  out->append(a, ' ');
+  appendColour(out, 4);
+  out->push_back(' ');
+  out->append(words);
+  out->push_back(' ');
+  appendColour(out, 0);
+  out->append(b, ' ');
+  closeFrame(out);
 }
 
 void labelValueRow(std::string* out, size_t a, std::string_view label, std::string_view value, size_t c) {
-  framedRow(out, blanks(a) + std::string(label) + std::string(value) + blanks(c));
+  openFrame(out);
+  out->append(a, ' ');
+  out->append(label);
+  out->append(value);
+  out->append(c, ' ');
+  closeFrame(out);
 }
 
 void labelValueRow(std::string* out, size_t a, std::string_view label1, std::string_view value1, size_t b,
                    std::string_view label2, std::string_view value2, size_t c) {
-  framedRow(out, blanks(a) + std::string(label1) + std::string(value1) + blanks(b) + std::string(label2) +
-                     std::string(value2) + blanks(c));
+  openFrame(out);
+  out->append(a, ' ');
+  out->append(label1);
+  out->append(value1);
+  out->append(b, ' ');
+  out->append(label2);
+  out->append(value2);
+  out->append(c, ' ');
+  closeFrame(out);
 }
 
 void nodeRow(std::string* out, int16_t node, int16_t connects) {
-  *out += std::string(kLeftMargin) + sideBar() + " " + colour(3) + "Node " + colour(0) + ": " + colour(2) +
-          padInt5(node) + blanks(28) + label(3, "Connections") + padInt5(connects) + blanks(7) + sideBar() +
-          kLineEnd;
+  openFrame(out);
+  out->push_back(' ');
+  appendColour(out, 3);
+  out->append("Node ");
+  appendColour(out, 0);
+  out->append(": ");
+  appendColour(out, 2);
+  out->append(padInt5(node));
+  out->append(28, ' ');
+  out->append(label(3, "Connections"));
+  out->append(padInt5(connects));
+  out->append(7, ' ');
+  closeFrame(out);
 }
 
 }  // namespace quillmere
