@@ -15,7 +15,13 @@ bool loadCalloutList(std::string_view dosPath, std::vector<int16_t>* calloutNode
   calloutNodes->clear();
   bool exists = false;
   if (!platform::fileExists(dosPath, &exists, err)) return false;
-  if (!exists) return true;
+  if (!exists) {
+    // A directory of that name is no missing list: the BBS's list is there but cannot be read.
+    bool directory = false;
+    if (!platform::directoryExists(dosPath, &directory, err)) return false;
+    if (directory) *err = std::string(dosPath) + ": cannot be read: it is a directory";
+    return !directory;
+  }
   platform::LineReader reader;
   if (!platform::openLines(dosPath, &reader, err)) return false;
   platform::TextLine line;

@@ -1,0 +1,464 @@
+// Damaged and hostile input, run as a sysop runs the program: each case says what the sysop gets
+// (a normal run, the documented lenient reading, or a message and its exit status) and checks that
+// nothing stored is lost: the statistics files stay as they were or are extended correctly.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "records/node_stats.h"
+#include "support/run_program.h"
+#include "support/temp_dir.h"
+
+namespace quillmere {
+namespace {
+
+using namespace quillmere::testing;
+namespace fs = std::filesystem;
+
+using Files = std::vector<std::pair<std::string, std::string>>;
+
+Files statisticsOf(const fs::path& bbs) {
+  Files files;
+  for (auto& file : snapshot(bbs)) {
+    if (file.first.rfind("NETLOG/NL", 0) == 0) files.push_back(file);
+  }
+  return files;
+}
+
+std::vector<NodeStats> recordsOf(const std::string& bytes) {
+  std::vector<NodeStats> records;
+  for (size_t at = 0; at + kRecordSize <= bytes.size(); at += kRecordSize) {
+    records.push_back(decodeRecord(reinterpret_cast<const uint8_t*>(bytes.data()) + at));
+  }
+  return records;
+}
+
+std::string recordBytes(const NodeStats& record) {
+  RecordBytes bytes = encodeRecord(record);
+  return std::string(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+}
+
+// Temporary files of the atomic writes start with a point.
+std::vector<std::string> temporaryFilesIn(const fs::path& dir) {
+  std::vector<std::string> found;
+  for (const auto& entry : fs::recursive_directory_iterator(dir)) {
+    if (entry.path().filename().string()[0] == '.') found.push_back(entry.path().string());
+  }
+  return found;
+}
+
+// Each line of text for which the test holds, in order; the line ends are kept.
+std::vector<std::string> linesOf(const std::string& text) {
+  std::vector<std::string> lines;
+  size_t start = 0;
+  while (start < text.size()) {
+    size_t lf = text.find('\n', start);
+    size_t end = lf == std::string::npos ? text.size() : lf + 1;
+    lines.push_back(text.substr(start, end - start));
+    start = end;
+  }
+  return lines;
+}
+
+std::string withoutAll(std::string text, char c) {
+  std::erase(text, c);
+  return text;
+}
+
+const char* const kLogs[] = {"GFILES/NETDAT0.LOG", "GFILES/NETDAT1.LOG", "GFILES/NETDAT2.LOG"};
+
+// A mount point owned by a test: unmounted, lazily, whatever the test's outcome.
+struct Mount {
+  fs::path point;
+  bool mounted = false;
+  ~Mount() {
+    if (mounted) (void)!std::system(("umount -l '" + point.string() + "' 2>/dev/null").c_str());
+  }
+};
+
+// A small tmpfs over dir, holding dir's files. False, with the reason, where no mount is allowed.
+bool mountSmallDisk(const fs::path& dir, const std::string& size, Mount* mount, std::string* why) {
+  if (::geteuid() != 0) {
+    *why = "mounting a small tmpfs needs root";
+    return false;
+  }
+  TempDir saved;
+  fs::copy(dir, saved.path() / "files", fs::copy_options::recursive);
+  std::string command = "mount -t tmpfs -o size=" + size + " tmpfs '" + dir.string() + "' 2>/dev/null";
+  if (std::system(command.c_str()) != 0) {
+    *why = "this machine does not allow mounting a tmpfs (no CAP_SYS_ADMIN?)";
+    return false;
+  }
+  mount->point = dir;
+  mount->mounted = true;
+  fs::copy(saved.path() / "files", dir, fs::copy_options::recursive);
+  return true;
+}
+
+// Fills the disk that holds dir to the last byte.
+void fillDisk(const fs::path& dir) {
+  (void)!std::system(("cat /dev/zero > '" + (dir / "FILLER").string() + "' 2>/dev/null").c_str());
+}
+
+class DamagedInput : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    copySampleBbs(clean());
+    ASSERT_EQ(runQuillmere(clean(), {}).status, 0);
+    copySampleBbs(bbs());
+  }
+  fs::path clean() const { return dir_ / "clean"; }
+  fs::path bbs() const { return dir_ / "bbs"; }
+  std::string read(const std::string& name) const { return readFile(bbs() / name); }
+  void write(const std::string& name, const std::string& bytes) const { writeFile(bbs() / name, bytes); }
+  TempDir dir_;
+};
+
+TEST_F(DamagedInput, JunkBetweenAndAroundTheFieldsCountsAsTheCleanLogs) {
+  // Each case damages every log only where the parser reads nothing: the statistics and the
+  // bulletin come out as from the clean logs.
+  enum Damage { wordsBetweenFields, nulLines, highByteLines, tenMegabyteLine, junkHeading };
+  struct Case {
+    std::string name;
+    Damage damage;
+  };
+  const Case cases[] = {
+      {"NUL bytes and bytes above 127 in the words between the fields", wordsBetweenFields},
+      {"a line of NUL bytes after each connection", nulLines},
+      {"a line of bytes above 127 after each connection", highByteLines},
+      {"a 10 MB line after the first connection", tenMegabyteLine},
+      {"a heading of binary junk", junkHeading},
+  };
+  std::string highBytes;
+  for (int b = 128; b < 256; ++b) highBytes += static_cast<char>(b);
+  for (const auto& c : cases) {
+    TempDir dir;
+    copySampleBbs(dir / "bbs");
+    for (const char* log : kLogs) {
+      std::string damaged;
+      bool first = true;
+      for (std::string line : linesOf(readFile(dir / "bbs" / log))) {
+        bool heading = damaged.empty();
+        bool connection = line[0] == '=';
+        if (c.damage == wordsBetweenFields && connection) {
+          // "To" stands in columns 20-21, "Sent:" in 31-35 and "Recd" in 44-47.
+          line.replace(19, 2, std::string("\0\xFE", 2));
+          line.replace(30, 5, std::string("\x80\0\xB3\0\xFF", 5));
+          line.replace(43, 4, std::string("\xCD\0\0\xB8", 4));
+        }
+        if (c.damage == junkHeading && heading) line = std::string("\x01\xFF\0junk\xB3\0\r\n", 11);
+        damaged += line;
+        if (line.find("LOCAL") == std::string::npos) continue;
+        if (c.damage == nulLines) damaged += std::string(40, '\0') + "\r\n";
+        if (c.damage == highByteLines) damaged += highBytes + "\r\n";
+        if (c.damage == tenMegabyteLine && first) damaged += std::string(10 << 20, '\xDB') + "\r\n";
+        first = false;
+      }
+      writeFile(dir / "bbs" / log, damaged);
+    }
+    auto run = runQuillmere(dir / "bbs", {});
+    EXPECT_EQ(run.status, 0) << c.name << ": " << run.err;
+    EXPECT_EQ(statisticsOf(dir / "bbs"), statisticsOf(clean())) << c.name;
+    EXPECT_EQ(readFile(dir / "bbs/NETLOG/DAYSTAT.DOC"), readFile(clean() / "NETLOG/DAYSTAT.DOC")) << c.name;
+  }
+}
+
+TEST_F(DamagedInput, ALogWhoseLinesDoNotEndIsOneLine) {
+  // A log with only CR line ends, or none at all, is one long line. It begins with its heading, so
+  // nothing of it counts and the statistics kept so far stay as they are.
+  struct Case {
+    std::string name;
+    char removed;
+  };
+  const Case cases[] = {{"only CR line ends", '\n'}, {"no line ends at all", '\r'}};
+  for (const auto& c : cases) {
+    TempDir dir;
+    fs::copy(clean(), dir / "bbs", fs::copy_options::recursive);
+    for (const char* log : kLogs) {
+      std::string text = withoutAll(readFile(dir / "bbs" / log), '\n');
+      if (c.removed == '\r') text = withoutAll(text, '\r');
+      writeFile(dir / "bbs" / log, text);
+    }
+    auto run = runQuillmere(dir / "bbs", {});
+    EXPECT_EQ(run.status, 0) << c.name << ": " << run.err;
+    EXPECT_EQ(statisticsOf(dir / "bbs"), statisticsOf(clean())) << c.name;
+  }
+  // Without its heading such a log counts its first connection alone, with no rate, time or
+  // messages: the fields of the first line are all there is.
+  fs::remove(bbs() / "GFILES/NETDAT1.LOG");
+  fs::remove(bbs() / "GFILES/NETDAT2.LOG");
+  std::string today = read("GFILES/NETDAT0.LOG");
+  write("GFILES/NETDAT0.LOG", withoutAll(today.substr(today.find('=')), '\n'));
+  ASSERT_EQ(runQuillmere(bbs(), {}).status, 0);
+  auto records = recordsOf(read("NETLOG/NLYEAR.26"));
+  ASSERT_EQ(records.size(), 1u);
+  EXPECT_EQ(records[0].node, 3050);
+  EXPECT_EQ(records[0].connects, 1);
+  EXPECT_EQ(records[0].kbSent, 56);
+  EXPECT_EQ(records[0].kbRecd, 349);
+  EXPECT_EQ(records[0].cpsValue, 0);
+  EXPECT_EQ(records[0].netTime, 0.0f);
+  EXPECT_EQ(records[0].msgsTotal, 0);
+}
+
+TEST_F(DamagedInput, AChainFileOfBinaryJunk) {
+  std::mt19937 random(9);
+  auto junkLine = [&random](size_t length) {
+    std::string line;
+    while (line.size() < length) {
+      char c = static_cast<char>(random());
+      if (c != '\n') line += c;
+    }
+    // Not a drive, nor a path from the root: the directories it names are simply not there.
+    line[0] = 'J';
+    line[1] = 'K';
+    return line;
+  };
+  // Fewer than 18 lines: no directories to read, so the run stops before any log.
+  std::string oneLine = junkLine(3000);
+  write("CHAIN.TXT", oneLine);
+  auto before = snapshot(bbs());
+  auto shortChain = runQuillmere(bbs(), {});
+  EXPECT_EQ(shortChain.status, 2);
+  EXPECT_EQ(shortChain.err.rfind("quillmere: CHAIN.TXT: has 1 lines", 0), 0u) << shortChain.err;
+  EXPECT_EQ(snapshot(bbs()), before);
+  // Eighteen lines or more: lines 17 and 18 name directories that do not exist, so there are no
+  // logs and no callout list; the statistics stay as they were and the bulletin shows no traffic.
+  fs::copy(clean() / "NETLOG", bbs() / "NETLOG", fs::copy_options::overwrite_existing | fs::copy_options::recursive);
+  std::string chain;
+  for (int n = 0; n < 20; ++n) chain += junkLine(1 + random() % 200) + "\r\n";
+  write("CHAIN.TXT", chain);
+  auto longChain = runQuillmere(bbs(), {});
+  EXPECT_EQ(longChain.status, 0) << longChain.err;
+  EXPECT_EQ(statisticsOf(bbs()), statisticsOf(clean()));
+  EXPECT_NE(read("NETLOG/DAYSTAT.DOC").find("Daily Totals"), std::string::npos);
+}
+
+TEST_F(DamagedInput, StatisticsFilesOfAWrongLength) {
+  std::string year = readFile(clean() / "NETLOG/NLYEAR.26");
+  std::string month = readFile(clean() / "NETLOG/NLMONTH.26");
+  struct Case {
+    std::string name;
+    std::string file;
+    std::string bytes;
+    std::vector<std::string> args;
+    int status;
+    std::string message;  // the start of the failure line, for status 2
+  };
+  const Case cases[] = {
+      // A file that is to be updated and is damaged is refused, and left exactly as it is.
+      {"this year's yearly file cut inside a record", "NETLOG/NLYEAR.26", year.substr(0, 100), {}, 2,
+       "quillmere: NETLOG\\NLYEAR.26: damaged statistics file: its length of 100 bytes"},
+      {"this year's monthly file one byte long", "NETLOG/NLMONTH.26", month + "x", {}, 2,
+       "quillmere: NETLOG\\NLMONTH.26: damaged statistics file: its length of 697 bytes"},
+      // Files that are only read are read leniently: the record count rounds, half to even, and a
+      // short last record is padded with zero bytes.
+      {"last year's monthly file cut inside a record", "NETLOG/NLMONTH.25", month.substr(0, 300), {}, 0, ""},
+      {"last year's yearly file for /Y25", "NETLOG/NLYEAR.25", year.substr(0, 87), {"/Y25", "/L"}, 0, ""},
+  };
+  for (const auto& c : cases) {
+    TempDir dir;
+    copySampleBbs(dir / "bbs");
+    writeFile(dir / "bbs" / c.file, c.bytes);
+    auto before = statisticsOf(dir / "bbs");
+    auto run = runQuillmere(dir / "bbs", c.args);
+    EXPECT_EQ(run.status, c.status) << c.name << ": " << run.err;
+    EXPECT_EQ(readFile(dir / "bbs" / c.file), c.bytes) << c.name;
+    if (c.status == 2) {
+      EXPECT_EQ(run.err.rfind(c.message, 0), 0u) << c.name << ": " << run.err;
+      EXPECT_TRUE(temporaryFilesIn(dir / "bbs").empty()) << c.name;
+    } else {
+      // Only the statistics of this year change, as in a run without the damaged file.
+      auto after = statisticsOf(dir / "bbs");
+      std::erase_if(after, [&](const auto& f) { return f.first == c.file; });
+      EXPECT_EQ(after, statisticsOf(clean())) << c.name;
+    }
+  }
+  // Nothing stored is lost once the sysop repairs the file: after the refused run, the run on the
+  // repaired file gives what it gives without the refused run before it.
+  TempDir dir;
+  copySampleBbs(dir / "refused");
+  copySampleBbs(dir / "direct");
+  writeFile(dir / "refused/NETLOG/NLYEAR.26", year.substr(0, 100));
+  ASSERT_EQ(runQuillmere(dir / "refused", {}).status, 2);
+  writeFile(dir / "refused/NETLOG/NLYEAR.26", year.substr(0, 58));
+  writeFile(dir / "direct/NETLOG/NLYEAR.26", year.substr(0, 58));
+  EXPECT_EQ(runQuillmere(dir / "refused", {}).status, 0);
+  EXPECT_EQ(runQuillmere(dir / "direct", {}).status, 0);
+  EXPECT_EQ(statisticsOf(dir / "refused"), statisticsOf(dir / "direct"));
+}
+
+TEST_F(DamagedInput, EmptyStatisticsFilesHoldNoRecords) {
+  write("NETLOG/NLYEAR.26", "");
+  write("NETLOG/NLMONTH.26", "");
+  auto run = runQuillmere(bbs(), {});
+  EXPECT_EQ(run.status, 0) << run.err;
+  // The yearly file fills as a new one does; the monthly file gets its December record at its
+  // place, the months before it as zero bytes (an empty file has no cleared records to keep).
+  EXPECT_EQ(read("NETLOG/NLYEAR.26"), readFile(clean() / "NETLOG/NLYEAR.26"));
+  std::string month = read("NETLOG/NLMONTH.26");
+  std::string cleanMonth = readFile(clean() / "NETLOG/NLMONTH.26");
+  ASSERT_EQ(month.size(), 12 * kRecordSize);
+  EXPECT_EQ(month.substr(0, 11 * kRecordSize), std::string(11 * kRecordSize, '\0'));
+  EXPECT_EQ(month.substr(11 * kRecordSize), cleanMonth.substr(11 * kRecordSize));
+  EXPECT_EQ(read("NETLOG/DAYSTAT.DOC"), readFile(clean() / "NETLOG/DAYSTAT.DOC"));
+}
+
+TEST_F(DamagedInput, MonthsOutOfRange) {
+  // Records of months 0, 13, -1 and 99 in the yearly file stay where they are; the reports count
+  // them in the yearly summaries only.
+  fs::copy(clean() / "NETLOG", bbs() / "NETLOG", fs::copy_options::overwrite_existing | fs::copy_options::recursive);
+  std::string year = read("NETLOG/NLYEAR.26");
+  std::string odd;
+  for (int16_t month : {0, 13, -1, 99}) {
+    NodeStats record = recordsOf(year)[0];
+    record.month = month;
+    odd += recordBytes(record);
+  }
+  write("NETLOG/NLYEAR.26", year + odd);
+  // A log line dated in month 13 adds nothing to the monthly file and a month-13 record to the
+  // yearly file.
+  write("GFILES/NETDAT0.LOG",
+        read("GFILES/NETDAT0.LOG") + "=13/45/26 23:59:00 To  7777   Sent:    5k, Recd    7k\r\n CPS :      2400\r\n\r\n");
+  auto run = runQuillmere(bbs(), {"/Y", "/L"});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(read("NETLOG/NLMONTH.26"), readFile(clean() / "NETLOG/NLMONTH.26"));
+  std::string after = read("NETLOG/NLYEAR.26");
+  ASSERT_EQ(after.size(), year.size() + odd.size() + kRecordSize);
+  EXPECT_EQ(after.substr(0, year.size() + odd.size()), year + odd);
+  NodeStats added = recordsOf(after).back();
+  EXPECT_EQ(added.node, 7777);
+  EXPECT_EQ(added.month, 13);
+  EXPECT_EQ(added.kbTotal, 12);
+  std::string breakdown = read("NETLOG/YRSTAT.26");
+  EXPECT_NE(breakdown.find("Monthly Statistics for Dec"), std::string::npos);
+  EXPECT_EQ(breakdown.find("Monthly Statistics for ,"), std::string::npos);
+  EXPECT_TRUE(fs::exists(bbs() / "NETLOG/LOCALST.26"));
+}
+
+TEST_F(DamagedInput, AReadOnlyNetlogDirectory) {
+  fs::copy(clean() / "NETLOG", bbs() / "NETLOG", fs::copy_options::overwrite_existing | fs::copy_options::recursive);
+  write("GFILES/NETDAT0.LOG",
+        read("GFILES/NETDAT0.LOG") + "=12/22/26 05:00:00 To  3021   Sent:    5k, Recd    7k\r\n\r\n");
+  Mount readOnly;
+  std::string expected;
+  if (::geteuid() == 0) {
+    // Root writes whatever the permissions say; a read-only bind mount holds even for root.
+    std::string point = (bbs() / "NETLOG").string();
+    if (std::system(("mount --bind '" + point + "' '" + point + "' 2>/dev/null").c_str()) != 0) {
+      GTEST_SKIP() << "running as root, where permissions do not stop writes, and bind mounts are not allowed";
+    }
+    readOnly.point = point;
+    readOnly.mounted = true;
+    ASSERT_EQ(std::system(("mount -o remount,bind,ro '" + point + "' 2>/dev/null").c_str()), 0);
+    expected = "Read-only file system";
+  } else {
+    for (const auto& entry : fs::directory_iterator(bbs() / "NETLOG")) ::chmod(entry.path().c_str(), 0444);
+    ::chmod((bbs() / "NETLOG").c_str(), 0555);
+    expected = "Permission denied";
+  }
+  auto before = snapshot(bbs());
+  auto run = runQuillmere(bbs(), {});
+  EXPECT_EQ(run.status, 2);
+  EXPECT_EQ(run.err.rfind("quillmere: NETLOG\\NLMONTH.26: cannot open for update: " + expected, 0), 0u) << run.err;
+  EXPECT_EQ(snapshot(bbs()), before);
+  ::chmod((bbs() / "NETLOG").c_str(), 0755);
+}
+
+TEST_F(DamagedInput, APathThatNamesAFile) {
+  auto before = snapshot(bbs());
+  auto run = runQuillmere(bbs(), {"/PCHAIN.TXT"});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err, "The path you specified at the command line  CHAIN.TXT\\\r\ncannot be located??\r\n\r\n");
+  EXPECT_EQ(snapshot(bbs()), before);
+}
+
+TEST_F(DamagedInput, AMissingOrUnreadableCalloutList) {
+  // Missing: the list is empty, and the run goes on as usual.
+  fs::remove(bbs() / "DATA/CALLOUT.NET");
+  auto missing = runQuillmere(bbs(), {});
+  EXPECT_EQ(missing.status, 0) << missing.err;
+  EXPECT_EQ(statisticsOf(bbs()), statisticsOf(clean()));
+  // There but not readable (a directory of that name, which no permission hides from root): the
+  // run stops before any statistics file is touched.
+  TempDir dir;
+  copySampleBbs(dir / "bbs");
+  fs::remove(dir / "bbs/DATA/CALLOUT.NET");
+  fs::create_directory(dir / "bbs/DATA/CALLOUT.NET");
+  auto before = snapshot(dir / "bbs");
+  auto unreadable = runQuillmere(dir / "bbs", {});
+  EXPECT_EQ(unreadable.status, 2);
+  EXPECT_EQ(unreadable.err, "quillmere: DATA\\CALLOUT.NET: cannot be read: it is a directory\n");
+  EXPECT_EQ(snapshot(dir / "bbs"), before);
+}
+
+// Yesterday's logs again, and today's with eight nodes the yearly file has not seen.
+std::string newNodesLog() {
+  std::string log = "WWIV network log for 12/22/26\r\n\r\n";
+  for (int i = 0; i < 8; ++i) {
+    log += "=12/22/26 0" + std::to_string(i) + ":10:00 To  " + std::to_string(5000 + i) +
+           "   Sent:  100k, Recd  200k\r\n CPS :      1200\r\n TIME online  :        3.1\r\n!  TOTAL        5\r\n"
+           "!  LOCAL        1\r\n";
+  }
+  return log;
+}
+
+TEST_F(DamagedInput, ADiskThatFillsUpWhileTheYearlyFileGrows) {
+  // The yearly file ends close to a page boundary, so the new records need a page the full disk
+  // does not have: the first of them would be cut in two.
+  fs::copy(clean() / "NETLOG", bbs() / "NETLOG", fs::copy_options::overwrite_existing | fs::copy_options::recursive);
+  std::string year = read("NETLOG/NLYEAR.26");
+  NodeStats filler = recordsOf(year)[0];
+  for (int node = 9000; (year.size() % 4096) < 4096 - 115 || (year.size() % 4096) > 4096 - 59; ++node) {
+    filler.node = static_cast<int16_t>(node);
+    filler.month = 1;
+    year += recordBytes(filler);
+  }
+  write("NETLOG/NLYEAR.26", year);
+  write("GFILES/NETDAT0.LOG", newNodesLog());
+  fs::copy(bbs(), dir_ / "roomy", fs::copy_options::recursive);
+  Mount disk;
+  std::string why;
+  if (!mountSmallDisk(bbs() / "NETLOG", "64k", &disk, &why)) GTEST_SKIP() << why;
+  fillDisk(bbs() / "NETLOG");
+  auto full = runQuillmere(bbs(), {}, "2026-12-22 07:00:00");
+  EXPECT_EQ(full.status, 2);
+  EXPECT_EQ(full.err, "quillmere: NETLOG\\NLYEAR.26: cannot write: No space left on device\n");
+  // Whole records only: what was stored is still there, and the file can be updated again.
+  std::string after = read("NETLOG/NLYEAR.26");
+  EXPECT_EQ(after.size() % kRecordSize, 0u);
+  EXPECT_EQ(after.substr(0, year.size()), year);
+  EXPECT_TRUE(temporaryFilesIn(bbs()).empty());
+  // With room again, the next run gives what one run on a roomy disk gives.
+  fs::remove(bbs() / "NETLOG/FILLER");
+  auto again = runQuillmere(bbs(), {}, "2026-12-22 07:00:00");
+  EXPECT_EQ(again.status, 0) << again.err;
+  ASSERT_EQ(runQuillmere(dir_ / "roomy", {}, "2026-12-22 07:00:00").status, 0);
+  EXPECT_EQ(statisticsOf(bbs()), statisticsOf(dir_ / "roomy"));
+}
+
+TEST_F(DamagedInput, ADiskTooFullForTheBulletin) {
+  // The statistics need no new room (the same logs again); the new bulletin does not fit.
+  fs::copy(clean() / "NETLOG", bbs() / "NETLOG", fs::copy_options::overwrite_existing | fs::copy_options::recursive);
+  Mount disk;
+  std::string why;
+  if (!mountSmallDisk(bbs() / "NETLOG", "64k", &disk, &why)) GTEST_SKIP() << why;
+  fillDisk(bbs() / "NETLOG");
+  auto full = runQuillmere(bbs(), {}, "2026-12-23 06:00:00");
+  EXPECT_EQ(full.status, 2);
+  EXPECT_EQ(full.err, "quillmere: NETLOG\\DAYSTAT.DOC: cannot write: No space left on device\n");
+  // The old bulletin stays whole, and no part of the new one is left lying about.
+  EXPECT_EQ(read("NETLOG/DAYSTAT.DOC"), readFile(clean() / "NETLOG/DAYSTAT.DOC"));
+  EXPECT_EQ(statisticsOf(bbs()), statisticsOf(clean()));
+  EXPECT_TRUE(temporaryFilesIn(bbs()).empty());
+}
+
+}  // namespace
+}  // namespace quillmere
