@@ -355,11 +355,20 @@ bool readAll(RecordFile* file, std::vector<uint8_t>* bytes, std::string* err) {
 }
 
 bool writeAt(RecordFile* file, uint64_t offset, const uint8_t* bytes, size_t count, std::string* err) {
+  // A disk that fills up part way through lets the first bytes of a record through: what the
+  // write added beyond the old end is cut off again, so no torn record stays at the file's end.
+  struct stat before;
+  bool sized = ::fstat(file->fd, &before) == 0;
   while (count > 0) {
     ssize_t n = ::pwrite(file->fd, bytes, count, static_cast<off_t>(offset));
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) {
-      *err = describe(file->dosPath, "cannot write", n < 0 ? errno : EIO);
+      int error = n < 0 ? errno : EIO;
+      struct stat now;
+      if (sized && ::fstat(file->fd, &now) == 0 && now.st_size > before.st_size) {
+        (void)!::ftruncate(file->fd, before.st_size);
+      }
+      *err = describe(file->dosPath, "cannot write", error);
       return false;
     }
     bytes += n;

@@ -70,7 +70,8 @@ struct RecordFile {
 bool openForUpdate(std::string_view dosPath, RecordFile* file, std::string* err);
 /// All bytes of the open file.
 bool readAll(RecordFile* file, std::vector<uint8_t>* bytes, std::string* err);
-/// Writes bytes at an offset with one write.
+/// Writes bytes at an offset with one write. On failure what the write added beyond the file's old
+/// end is cut off again (a full disk leaves no part of a record at the end).
 bool writeAt(RecordFile* file, uint64_t offset, const uint8_t* bytes, size_t count, std::string* err);
 void closeRecordFile(RecordFile* file);
 
