@@ -91,12 +91,16 @@ def first_difference(name, want, got):
     return '  (line ends differ)'
 
 
-def lower_stats(root, netlog):
-    d = os.path.join(root, netlog)
-    for n in sorted(os.listdir(d)):
-        if n.upper().startswith(('NLMONTH.', 'NLYEAR.')) and n != n.lower():
-            if not os.path.exists(os.path.join(d, n.lower())):
-                os.rename(os.path.join(d, n), os.path.join(d, n.lower()))
+def lower_names(root, dirs):
+    """Statistics files, bulletins and reports renamed to lower case, as a
+    copy from a case-insensitive file system may have left them."""
+    for sub in dirs:
+        d = os.path.join(root, sub)
+        for n in sorted(os.listdir(d)):
+            if os.path.isfile(os.path.join(d, n)) and n != n.lower() and not n.upper().startswith(
+                    ('NETDAT', 'CALLOUT', 'CHAIN')):
+                if not os.path.exists(os.path.join(d, n.lower())):
+                    os.rename(os.path.join(d, n), os.path.join(d, n.lower()))
 
 
 def put(root, rel, data):
@@ -126,8 +130,8 @@ def run_scenario(binary, seed, faketime, args, tmp):
     env.update({k: v.replace('{ROOT}', root) for k, v in sc['env'].items()})
     made = 0
     for i, run in enumerate(sc['runs']):
-        if run['lower_stats']:
-            lower_stats(root, sc['netlog'])
+        if run['lower_names']:
+            lower_names(root, [sc['netlog']] + sc['dirs'])
         for rel, data in run['files'].items():
             put(root, rel, data)
         before = snapshot(root)
@@ -135,6 +139,9 @@ def run_scenario(binary, seed, faketime, args, tmp):
         want = model.run(root, (y, mo, d), run['args'], env)
         run_env = dict(env)
         run_env['LD_PRELOAD'] = faketime
+        # a sanitizer build must not stop over the preloaded clock library
+        run_env['ASAN_OPTIONS'] = ':'.join(filter(None, [env.get('ASAN_OPTIONS'),
+                                                         'verify_asan_link_order=0']))
         run_env['FAKETIME'] = '@%04d-%02d-%02d %02d:%02d:%02d' % (y, mo, d, h, mi, s)
         proc = subprocess.run([binary] + run['args'], cwd=root, env=run_env,
                               stdin=subprocess.DEVNULL, capture_output=True, timeout=60)

@@ -14,7 +14,7 @@ off midnight, so one log can span two dates, months or years.
     env:   extra environment of every run
     runs:  [{'when': (y, m, d, H, M, S), 'args': [...],
              'files': {relative path: bytes or None (absent)},
-             'lower_stats': bool}]   # rename statistics files to lower case first
+             'lower_names': bool}]   # rename the program's files to lower case first
 """
 
 import datetime
@@ -132,7 +132,8 @@ class Gen:
             lines.append('@%d' % n + r.choice(['', ' &', ' !', ' & %15', '\t$', ' "Some BBS"']))
         r.shuffle(lines)
         junk = ['; WWIV callout list', '', ' @%d' % r.choice(self.pool), '@0', '@-5', '@abc',
-                '#3021', '@99999', '@1234567', '@12.5', '@30 21', '@', 'x@4000']
+                '#3021', '@99999', '@1234567', '@12.5', '@30 21', '@', 'x@4000', '@&HBBD',
+                '@1E3', '@3e3x', '@+3001']
         for _ in range(r.randint(0, 5)):
             lines.insert(r.randint(0, len(lines)), r.choice(junk))
         if callout and r.random() < 0.2:
@@ -157,6 +158,7 @@ class Gen:
             datetime.date(1999, 12, r.randint(27, 30)),
             datetime.date(2049, 12, 29),
             datetime.date(2005, 2, 25),
+            datetime.date(2028, 2, 26),
         ])
         self.days = r.randint(3, 9)
         hour = r.choice([0, 0, 0, 1, 4, 23, 22])
@@ -230,7 +232,8 @@ class Gen:
             form = r.choice(['%6d', '%6d', '%-6d', '%5dc'])
             value = form % v
             if self.damaged and r.random() < 0.05:
-                value = r.choice(['1,650 ', '9E+999', ' -2400', '  12.5'])
+                value = r.choice(['1,650 ', '9E+999', ' -2400', '  12.5', '1.2D3 ', '&H960 ',
+                                  '&O4540', '&4540 ', '2.4e3 ', '+ 1 2 '])
             return ' ' + word + ' :    ' + value[:6].ljust(6) + r.choice(['', ' cps', ''])
 
         def time_line(v):
@@ -305,7 +308,7 @@ class Gen:
         choices = [
             [], [], [], [], [],
             ['/L'], ['/l'],
-            ['/N%d' % node], ['/n%d' % node], ['/N%d' % r.randint(1000, 9999)],
+            ['/N%d' % node], ['/n%d' % node], ['/N%d' % r.randint(1000, 9999)], ['/N0%d' % node],
             ['/Y'], ['/Y%d' % y], ['/Y%02d' % (y % 100)], ['/y'], ['/Y0'],
             ['/Y%d' % (y - 1)],
             ['/Y', '/N%d' % node], ['/N%d' % node, '/L'], ['/Y%d' % y, '/L'],
@@ -377,7 +380,7 @@ class Gen:
                     if runs and cfg in runs[-1]['files']:
                         files[cfg] = self.setup[cfg]
                 runs.append({'when': when.timetuple()[:6], 'args': args,
-                             'files': files, 'lower_stats': r.random() < 0.1})
+                             'files': files, 'lower_names': r.random() < 0.1})
         return runs
 
 
@@ -495,6 +498,8 @@ class History:
                 if names == 'lower':
                     name = name.lower()
                 g.setup[g.netlog + '/' + name] = data
+                if base == 'NLYEAR.' and year % 100 < 10:
+                    g.setup[g.netlog + '/' + base + str(year % 100)] = data   # the file of /Y5
 
 
 def make(seed):
