@@ -88,6 +88,24 @@ bool writeAll(int fd, const char* data, size_t count) {
   return true;
 }
 
+// A run that was killed while it wrote the file left its temporary file ("." + name + "." and six
+// characters) behind. Runs of one BBS take turns (the NETLOG directory's lock), so any such file
+// but the writer's own is a leftover.
+void removeLeftTemporaries(const std::string& directory, const std::string& name, const std::string& own) {
+  DIR* dir = ::opendir(directory.c_str());
+  if (dir == nullptr) return;
+  std::string prefix = "." + name + ".";
+  std::vector<std::string> left;
+  while (struct dirent* entry = ::readdir(dir)) {
+    std::string_view candidate(entry->d_name);
+    if (candidate.size() == prefix.size() + 6 && candidate.substr(0, prefix.size()) == prefix && candidate != own) {
+      left.emplace_back(candidate);
+    }
+  }
+  ::closedir(dir);
+  for (const auto& leftover : left) ::unlink((directory + "/" + leftover).c_str());
+}
+
 }  // namespace
 
 bool hostPath(std::string_view dosPath, std::string* host, std::string* err) {
@@ -211,6 +229,9 @@ bool writeFileAtomically(std::string_view dosPath, std::string_view bytes, std::
     ok = false;
     error = errno;
   }
+  // Leftovers go before the rename: a run killed after it leaves none, one killed before it
+  // leaves only its own, for a file that the next run then writes again.
+  if (ok) removeLeftTemporaries(directory, name, temp.substr(directory.size() + 1));
   if (ok && ::rename(temp.c_str(), host.c_str()) != 0) {
     ok = false;
     error = errno;

@@ -31,7 +31,8 @@ bool deleteFile(std::string_view dosPath, std::string* err);
 bool readFileBytes(std::string_view dosPath, std::vector<uint8_t>* bytes, std::string* err);
 /// Writes a whole file so that readers see either the old file or the new one, never a part:
 /// a temporary file in the same directory, renamed over the old one when complete. On failure
-/// the old file is left as it was and no temporary file remains.
+/// the old file is left as it was and no temporary file remains. Temporary files of the same name
+/// that a killed run left behind are removed.
 bool writeFileAtomically(std::string_view dosPath, std::string_view bytes, std::string* err);
 
 /// A line of a text file. Lines end at LF, one CR before it dropped; a last line without a line

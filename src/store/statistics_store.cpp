@@ -13,8 +13,7 @@ namespace quillmere {
 namespace {
 
 // One statistics file held in memory while a log is folded into it. Changed records are kept in
-// the image and written back together when the log is done, with one write of the span from the
-// first changed record to the last.
+// the image, and the file is replaced by the image when the log is done.
 struct OpenStatsFile {
   platform::RecordFile file;
   std::vector<uint8_t> image;
@@ -55,16 +54,14 @@ void changeRecord(OpenStatsFile* open, size_t index, const NodeStats& record) {
   }
 }
 
-// Writes the changed records back and closes the file.
+// Closes the file with the log's changes in it. A run killed during a write that spans pages
+// leaves the first pages written and the rest not, which cuts a record in two; so a changed file
+// is replaced whole, and a killed run leaves it as it was or with all of the log's changes.
 bool closeStatsFile(OpenStatsFile* open, std::string* err) {
-  bool ok = true;
-  if (open->changedFrom < open->changedTo) {
-    size_t offset = open->changedFrom * kRecordSize;
-    ok = platform::writeAt(&open->file, offset, open->image.data() + offset,
-                           (open->changedTo - open->changedFrom) * kRecordSize, err);
-  }
   platform::closeRecordFile(&open->file);
-  return ok;
+  if (open->changedFrom == open->changedTo) return true;
+  std::string_view image(reinterpret_cast<const char*>(open->image.data()), open->image.size());
+  return platform::writeFileAtomically(open->file.dosPath, image, err);
 }
 
 // Where each (node, month) pair of a yearly file stands: the records are chained in file order

@@ -102,9 +102,10 @@ bool mountSmallDisk(const fs::path& dir, const std::string& size, Mount* mount, 
   return true;
 }
 
-// Fills the disk that holds dir to the last byte.
-void fillDisk(const fs::path& dir) {
+// Fills the disk that holds dir to the last byte, then frees the given number of pages.
+void fillDisk(const fs::path& dir, uintmax_t freePages = 0) {
   (void)!std::system(("cat /dev/zero > '" + (dir / "FILLER").string() + "' 2>/dev/null").c_str());
+  fs::resize_file(dir / "FILLER", fs::file_size(dir / "FILLER") - freePages * 4096);
 }
 
 class DamagedInput : public ::testing::Test {
@@ -411,8 +412,8 @@ std::string newNodesLog() {
 }
 
 TEST_F(DamagedInput, ADiskThatFillsUpWhileTheYearlyFileGrows) {
-  // The yearly file ends close to a page boundary, so the new records need a page the full disk
-  // does not have: the first of them would be cut in two.
+  // One page is left free: room for the monthly file's update, none for the yearly file's. That
+  // file ends close to a page boundary, so its first new record would be cut in two.
   fs::copy(clean() / "NETLOG", bbs() / "NETLOG", fs::copy_options::overwrite_existing | fs::copy_options::recursive);
   std::string year = read("NETLOG/NLYEAR.26");
   NodeStats filler = recordsOf(year)[0];
@@ -427,7 +428,7 @@ TEST_F(DamagedInput, ADiskThatFillsUpWhileTheYearlyFileGrows) {
   Mount disk;
   std::string why;
   if (!mountSmallDisk(bbs() / "NETLOG", "64k", &disk, &why)) GTEST_SKIP() << why;
-  fillDisk(bbs() / "NETLOG");
+  fillDisk(bbs() / "NETLOG", 1);
   auto full = runQuillmere(bbs(), {}, "2026-12-22 07:00:00");
   EXPECT_EQ(full.status, 2);
   EXPECT_EQ(full.err, "quillmere: NETLOG\\NLYEAR.26: cannot write: No space left on device\n");
