@@ -148,6 +148,8 @@ def run_scenario(binary, seed, faketime, args, tmp):
         made += 1
         after = snapshot(root)
         expected = dict(before)
+        for p in want.removed:
+            expected.pop(os.path.relpath(p, root), None)
         for p, data in want.files.items():
             expected[os.path.relpath(p, root)] = data
         where = ('seed %d, run %d of %d at %04d-%02d-%02d %02d:%02d:%02d, command line %r'

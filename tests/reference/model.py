@@ -342,6 +342,7 @@ class Files:
         self.cwd = os.path.abspath(cwd)
         self.env = env
         self.written = {}
+        self.removed = set()
 
     def _names(self, d):
         names = set()
@@ -401,6 +402,12 @@ class Files:
     def write(self, dos, data):
         self.written[self.host(dos)] = bytes(data)
 
+    def remove(self, dos):
+        p = self.host(dos)
+        self.written.pop(p, None)
+        if os.path.isfile(p):
+            self.removed.add(p)
+
 
 def text_lines(data):
     """Lines of a text file: a line ends at LF, one CR before it dropped; a
@@ -433,6 +440,7 @@ class Result:
         self.files = {}       # host path -> bytes
         self.status = 0
         self.stderr = b''         # None: any one line, naming the trouble
+        self.removed = set()      # host paths of files the run deletes
 
 
 class EndRun(Exception):
@@ -610,6 +618,7 @@ class Run:
             if end.status == 2:
                 res.stderr = None         # one line of the program's own wording
         res.files = dict(self.fs.written)
+        res.removed = set(self.fs.removed)
         return res
 
     def sequence(self):
@@ -624,6 +633,7 @@ class Run:
             if not self.fs.dir_exists(self.output_dir):
                 raise EndRun(1, ['The path you specified at the command line  ' + self.output_dir,
                                  'cannot be located??', ''])
+            self.fs.remove(self.output_dir + 'TST.TST')     # made, found and deleted again
         cfg = self.fs.read('NETLOG\\NETLOG.CFG')
         lines = text_lines(cfg) if cfg is not None else []
         if len(lines) < 3:

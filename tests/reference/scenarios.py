@@ -332,9 +332,12 @@ class Gen:
         self.dirs = []
         for name, text in [('OUT', 'OUT'), ('out', 'out\\'), ('stats', 'STATS/'),
                            ('BBS-OUT', 'bbs-out'), ('bul_1', 'BUL_1\\'), ('OUT', 'C:\\OUT\\'),
-                           ('OUT', '.\\OUT')]:
+                           ('OUT', '.\\OUT'), (None, 'NETLOG\\')]:
             if r.random() < 0.5:
-                self.dirs.append(name)
+                if name:
+                    self.dirs.append(name)
+                    if r.random() < 0.1:              # a test file left from an earlier run
+                        self.setup[name + '/' + r.choice(['TST.TST', 'tst.tst'])] = b'old'
                 self.out_dirs.append(text)
         if not self.out_dirs:
             self.dirs.append('OUT')
