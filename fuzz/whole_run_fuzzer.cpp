@@ -7,7 +7,7 @@
 #include <map>
 
 #include "control/command_line.h"
-#include "control/run_sequence.h"
+#include "control/maillog.h"
 #include "fuzz_support.h"
 #include "platform/console.h"
 #include "platform/files.h"

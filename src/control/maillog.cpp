@@ -1,8 +1,95 @@
-// Entry point: one statistics run for the command tail. The order of the run is in
-// control/run_sequence.cpp.
-#include "control/run_sequence.h"
-#include "platform/console.h"
+// Entry point and run sequence of one statistics run, made in the BBS's main directory: the
+// settings, the logs folded into the statistics, the bulletins, and how the run ends.
+#include "control/maillog.h"
 
+#include "control/command_line.h"
+#include "platform/console.h"
+#include "platform/directory_lock.h"
+
+namespace quillmere {
+
+namespace {
+
+// The usage text of /?: the switches, the files read and written, the exit statuses.
+constexpr char kUsage[] =
+    "usage: quillmere [CONFIG] [/Pdirectory] [/Y[year]] [/Nnode] [/L]\n"
+    "Run in the BBS's main directory (the one with CHAIN.TXT and NETLOG\\). Folds NETDAT2.LOG,\n"
+    "NETDAT1.LOG and NETDAT0.LOG into NETLOG\\NLMONTH.yy and NETLOG\\NLYEAR.yy; writes DAYSTAT.DOC.\n"
+    "  CONFIG        set up NETLOG\\NETLOG.CFG (area code, lowest and highest local node), then end\n"
+    "  /Pdirectory   write bulletins and reports there instead of NETLOG\\ ('/PC:\\BBS\\GFILES\\')\n"
+    "  /Y[year]      also YRSTAT.yy, the month-by-month report of that year (default: this year)\n"
+    "  /Nnode        also Nnode.yy, the report of one node (1000 or above); with /Y only this one\n"
+    "  /L            also LOCALST.yy, the local-area report\n"
+    "  /?            this text; nothing is read or written\n"
+    "Reads CHAIN.TXT (lines 17 and 18), NETLOG\\NETLOG.CFG, CALLOUT.NET and the three NETDAT logs.\n"
+    "Drive letters are host directories from QUILLMERE_DRIVE_C=/path (and _D, ...).\n"
+    "Exit status: 0 done, 1 ended with a console message, 2 a file or a number failed.\n";
+
+// A run started while another is at work in the same BBS directory waits this long for it.
+constexpr int kLockWaitMilliseconds = 5000;
+
+// Two runs must not interleave their updates of the statistics: each holds the NETLOG directory's
+// lock from before it reads NETLOG.CFG until it ends.
+bool lockStatistics(platform::DirectoryLock* lock, RunEnd* end) {
+  bool held = false;
+  bool busy = false;
+  std::string err;
+  if (platform::lockDirectory("NETLOG", kLockWaitMilliseconds, lock, &held, &busy, &err)) return true;
+  if (!busy) return endWithFailure(end, err);
+  return endWithFailure(end, "NETLOG: another run is updating the statistics and did not finish within " +
+                                 std::to_string(kLockWaitMilliseconds / 1000) +
+                                 " seconds; this run changed nothing (run it again when the other has ended)");
+}
+
+// The steps that read and write the NETLOG directory, in their order.
+bool statisticsRun(RunSettings* settings, RunEnd* end) {
+  if (!readConfig(settings, end)) return false;
+  if (!readChainFile(settings, end)) return false;
+  IngestResult ingest;
+  if (!ingestLogs(*settings, &ingest, end)) return false;
+  if (!writeBulletin(*settings, ingest, end)) return false;
+  return dispatchReports(settings, end);
+}
+
+}  // namespace
+
+bool runSequence(RunSettings* settings, RunEnd* end) {
+  platform::DirectoryLock lock;
+  bool ok = false;
+  if (switchPosition(settings->commandTail, "CONFIG") > 0) {
+    ok = lockStatistics(&lock, end) && runSetup(settings, end);
+  } else {
+    size_t posP = switchPosition(settings->commandTail, "/P");
+    if (posP > 0) settings->outputDir = switchValue(settings->commandTail, posP, SwitchRule::path);
+    if (!settings->outputDir.empty() && !checkOutputDir(*settings, end)) return false;
+    ok = lockStatistics(&lock, end) && statisticsRun(settings, end);
+  }
+  platform::unlockDirectory(&lock);
+  return ok;
+}
+
+int runMaillog(const std::string& rawTail) {
+  RunSettings settings;
+  settings.commandTail = normalizedTail(rawTail);
+  if (switchPosition(settings.commandTail, "/?") > 0) {
+    platform::writeStandardOutput(kUsage);
+    return 0;
+  }
+  RunEnd end;
+  runSequence(&settings, &end);
+  if (end.status == 1 && !end.consoleLines.empty()) {
+    platform::writeConsoleLines(end.consoleLines);
+    platform::waitTwoSecondsOrKey();
+  } else if (end.status == 2) {
+    platform::writeDiagnostic(end.failure);
+  }
+  return end.status;
+}
+
+}  // namespace quillmere
+
+#ifndef QUILLMERE_LIBRARY
 int main(int argc, char** argv) {
   return quillmere::runMaillog(quillmere::platform::commandTailOf(argc, argv));
 }
+#endif

@@ -41,6 +41,17 @@ TEST_F(RunTest, NormalRunPrintsNothingAndASecondRunAddsNothing) {
   EXPECT_NE(snapshot(bbs()), afterFirst);
 }
 
+TEST_F(RunTest, QuestionMarkShowsTheUsageAndTouchesNothing) {
+  auto before = snapshot(bbs());
+  auto run = runQuillmere(bbs(), {"/?", "CONFIG"});
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.out.rfind("usage: quillmere [CONFIG] [/Pdirectory] [/Y[year]] [/Nnode] [/L]\n", 0), 0u) << run.out;
+  EXPECT_NE(run.out.find("Exit status: 0 done, 1 ended with a console message, 2 a file or a number failed."),
+            std::string::npos);
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(snapshot(bbs()), before);
+}
+
 TEST_F(RunTest, ConsoleMessagesEndTheRunWithStatusOne) {
   struct Case {
     std::string name;
