@@ -146,6 +146,10 @@ def run_scenario(binary, seed, faketime, args, tmp):
         proc = subprocess.run([binary] + run['args'], cwd=root, env=run_env,
                               stdin=subprocess.DEVNULL, capture_output=True, timeout=60)
         made += 1
+        # the clock library complains on its own when a segment of an earlier
+        # process of the same number is still there; that is not the program's output
+        proc.stderr = b''.join(l for l in proc.stderr.splitlines(True)
+                               if not l.startswith(b'libfaketime:'))
         after = snapshot(root)
         expected = dict(before)
         for p in want.removed:
