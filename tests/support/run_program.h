@@ -66,7 +66,16 @@ inline ProgramRun runQuillmere(const std::filesystem::path& dir, const std::vect
   }
   posix_spawn_file_actions_destroy(&actions);
   run.out = readFile(outPath);
-  run.err = readFile(errPath);
+  // libfaketime complains on its own when it finds a shared-memory segment that a killed run of an
+  // earlier process of the same number left; that line is not the program's.
+  std::string err = readFile(errPath);
+  size_t start = 0;
+  while (start < err.size()) {
+    size_t end = err.find('\n', start);
+    end = end == std::string::npos ? err.size() : end + 1;
+    if (err.compare(start, 12, "libfaketime:") != 0) run.err += err.substr(start, end - start);
+    start = end;
+  }
   return run;
 }
 
