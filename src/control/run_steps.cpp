@@ -130,17 +130,29 @@ bool ingestLogs(const RunSettings& settings, IngestResult* result, RunEnd* end) 
     return endWithFailure(end, err);
   }
   NodeTable table;
-  for (int logNumber = 2; logNumber >= 0; --logNumber) {
+  // The statistics files are read once and written back once, after the last log; a failure
+  // still writes back what the logs before it changed.
+  StatisticsFiles statistics;
+  bool ok = true;
+  for (int logNumber = 2; logNumber >= 0 && ok; --logNumber) {
     resetNodeTable(&table, calloutNodes);
     std::string path = joinDirectory(settings.textDir, "NETDAT" + std::to_string(logNumber) + ".LOG");
     bool exists = false;
-    if (!platform::fileExists(path, &exists, &err)) return endWithFailure(end, err);
-    if (!exists) continue;
-    if (!parseLog(path, logNumber, settings.todayYear, &table, &result->dailyTotals, &err) ||
-        !updateMonthFile(&table.elements, &err) || !updateYearFile(table.elements, settings.todayYear, &err)) {
-      return endWithFailure(end, err);
+    if (!platform::fileExists(path, &exists, &err)) {
+      ok = false;
+      break;
     }
+    if (!exists) continue;
+    ok = parseLog(path, logNumber, settings.todayYear, &table, &result->dailyTotals, &err) &&
+         updateMonthFile(&table.elements, &statistics, &err) &&
+         updateYearFile(table.elements, settings.todayYear, &statistics, &err);
   }
+  std::string saveErr;
+  if (!saveStatisticsFiles(&statistics, &saveErr) && ok) {
+    ok = false;
+    err = saveErr;
+  }
+  if (!ok) return endWithFailure(end, err);
   result->listedNodes = table.enteredNodes;
   return true;
 }

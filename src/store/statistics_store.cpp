@@ -12,56 +12,41 @@ namespace quillmere {
 
 namespace {
 
-// One statistics file held in memory while a log is folded into it. Changed records are kept in
-// the image, and the file is replaced by the image when the log is done.
-struct OpenStatsFile {
+// The image of a file, read at its first use in the run; a missing file is created empty first.
+bool heldFile(StatisticsFiles* files, const std::string& dosPath, HeldStatsFile** held, std::string* err) {
+  auto found = files->held.find(dosPath);
+  if (found != files->held.end()) {
+    *held = &found->second;
+    return true;
+  }
   platform::RecordFile file;
-  std::vector<uint8_t> image;
-  size_t changedFrom = 0;  // record indices [changedFrom, changedTo) hold every change
-  size_t changedTo = 0;
-};
-
-bool openStatsFile(const std::string& dosPath, OpenStatsFile* open, std::string* err) {
-  if (!platform::openForUpdate(dosPath, &open->file, err)) return false;
-  if (!platform::readAll(&open->file, &open->image, err)) return false;
-  if (open->image.size() % kRecordSize != 0) {
-    *err = dosPath + ": damaged statistics file: its length of " + std::to_string(open->image.size()) +
+  HeldStatsFile read;
+  bool ok = platform::openForUpdate(dosPath, &file, err) && platform::readAll(&file, &read.image, err);
+  platform::closeRecordFile(&file);
+  if (!ok) return false;
+  if (read.image.size() % kRecordSize != 0) {
+    *err = dosPath + ": damaged statistics file: its length of " + std::to_string(read.image.size()) +
            " bytes is not a whole number of 58-byte records; it was left unchanged";
     return false;
   }
+  *held = &files->held.emplace(dosPath, std::move(read)).first->second;
   return true;
 }
 
-size_t recordCount(const OpenStatsFile& open) {
-  return open.image.size() / kRecordSize;
+size_t recordCount(const HeldStatsFile& held) {
+  return held.image.size() / kRecordSize;
 }
 
-NodeStats storedRecord(const OpenStatsFile& open, size_t index) {
-  return decodeRecord(open.image.data() + index * kRecordSize);
+NodeStats storedRecord(const HeldStatsFile& held, size_t index) {
+  return decodeRecord(held.image.data() + index * kRecordSize);
 }
 
 // Puts a record into the image at index, which is an existing record or the next one to append.
-void changeRecord(OpenStatsFile* open, size_t index, const NodeStats& record) {
-  if (index >= recordCount(*open)) open->image.resize((index + 1) * kRecordSize);
+void changeRecord(HeldStatsFile* held, size_t index, const NodeStats& record) {
+  if (index >= recordCount(*held)) held->image.resize((index + 1) * kRecordSize);
   RecordBytes bytes = encodeRecord(record);
-  std::copy(bytes.begin(), bytes.end(), open->image.begin() + static_cast<std::ptrdiff_t>(index * kRecordSize));
-  if (open->changedFrom == open->changedTo) {
-    open->changedFrom = index;
-    open->changedTo = index + 1;
-  } else {
-    open->changedFrom = std::min(open->changedFrom, index);
-    open->changedTo = std::max(open->changedTo, index + 1);
-  }
-}
-
-// Closes the file with the log's changes in it. A run killed during a write that spans pages
-// leaves the first pages written and the rest not, which cuts a record in two; so a changed file
-// is replaced whole, and a killed run leaves it as it was or with all of the log's changes.
-bool closeStatsFile(OpenStatsFile* open, std::string* err) {
-  platform::closeRecordFile(&open->file);
-  if (open->changedFrom == open->changedTo) return true;
-  std::string_view image(reinterpret_cast<const char*>(open->image.data()), open->image.size());
-  return platform::writeFileAtomically(open->file.dosPath, image, err);
+  std::copy(bytes.begin(), bytes.end(), held->image.begin() + static_cast<std::ptrdiff_t>(index * kRecordSize));
+  held->changed = true;
 }
 
 // Where each (node, month) pair of a yearly file stands: the records are chained in file order
@@ -78,7 +63,7 @@ size_t bucketOf(const YearFileIndex& index, int16_t node) {
   return static_cast<uint16_t>(node) & (index.firstInBucket.size() - 1);
 }
 
-void indexYearFile(const OpenStatsFile& open, size_t appendsAtMost, YearFileIndex* index) {
+void indexYearFile(const HeldStatsFile& open, size_t appendsAtMost, YearFileIndex* index) {
   size_t count = recordCount(open);
   size_t buckets = 256;
   while (buckets < count + appendsAtMost && buckets < 65536) buckets *= 2;
@@ -162,72 +147,91 @@ NodeStats addedRecord(const NodeStats& element, const NodeStats& record) {
   return r;
 }
 
-bool updateMonthFile(std::vector<NodeStats>* nodes, std::string* err) {
+bool updateMonthFile(std::vector<NodeStats>* nodes, StatisticsFiles* files, std::string* err) {
   sortByLastTime(nodes);
-  // The table may span a year end; each year's file is opened once for the whole log.
-  std::map<std::string, OpenStatsFile> files;
-  bool ok = true;
   for (NodeStats& element : *nodes) {
     if (element.connects <= 0) continue;
     // The node's average rate in this log, whether or not it reaches the monthly file.
     element.cpsValue = floorToInt32(static_cast<double>(element.cpsValue) / element.connects);
     // A damaged month outside the year has no monthly record; the yearly file still takes it.
     if (element.month < 1 || element.month > 12) continue;
+    // The table may span a year end; each year's file is read once for the whole run.
     std::string path = monthlyFilePath(twoDigitYear(element.year));
-    auto found = files.find(path);
-    if (found == files.end()) {
+    HeldStatsFile* held = nullptr;
+    if (files->held.count(path) == 0) {
       bool exists = false;
-      if (!platform::fileExists(path, &exists, err)) {
-        ok = false;
-        break;
-      }
-      if (!exists && !createMonthFile(path, err)) {
-        ok = false;
-        break;
-      }
-      found = files.emplace(path, OpenStatsFile{}).first;
-      if (!openStatsFile(path, &found->second, err)) {
-        ok = false;
-        break;
-      }
+      if (!platform::fileExists(path, &exists, err)) return false;
+      if (!exists && !createMonthFile(path, err)) return false;
     }
-    OpenStatsFile& open = found->second;
+    if (!heldFile(files, path, &held, err)) return false;
     size_t index = static_cast<size_t>(element.month - 1);
-    NodeStats record = index < recordCount(open) ? storedRecord(open, index) : NodeStats{};
+    NodeStats record = index < recordCount(*held) ? storedRecord(*held, index) : NodeStats{};
     if (!passesMonthMark(element, record)) continue;
-    changeRecord(&open, index, addedRecord(element, record));
+    changeRecord(held, index, addedRecord(element, record));
   }
-  // The records changed before a failure are still written; the first failure is the one told.
-  for (auto& [path, open] : files) {
-    std::string closeErr;
-    if (!closeStatsFile(&open, &closeErr) && ok) {
+  return true;
+}
+
+bool updateYearFile(const std::vector<NodeStats>& nodes, int16_t systemYear, StatisticsFiles* files,
+                    std::string* err) {
+  HeldStatsFile* held = nullptr;
+  if (!heldFile(files, yearlyFilePath(twoDigitYear(systemYear)), &held, err)) return false;
+  YearFileIndex recordsOf;
+  indexYearFile(*held, nodes.size(), &recordsOf);
+  for (const NodeStats& element : nodes) {
+    if (element.connects <= 0) continue;
+    int32_t found = findYearRecord(recordsOf, element.node, element.month);
+    size_t index = found >= 0 ? static_cast<size_t>(found) : recordCount(*held);
+    NodeStats record = found >= 0 ? storedRecord(*held, index) : clearedRecord();
+    // A record refused by the mark is not written; in particular no new record is appended.
+    if (!passesYearMark(element, record)) continue;
+    changeRecord(held, index, addedRecord(element, record));
+    if (found < 0) indexAppended(&recordsOf, static_cast<int32_t>(index), element.node, element.month);
+  }
+  return true;
+}
+
+bool saveStatisticsFiles(StatisticsFiles* files, std::string* err) {
+  // A run killed during a write that spans pages leaves the first pages written and the rest not,
+  // which cuts a record in two; so a changed file is replaced whole, and a killed run leaves it as
+  // it was or with all of the run's changes. The monthly files go first, as in each log's fold.
+  bool ok = true;
+  for (auto& [path, held] : files->held) {
+    if (!held.changed) continue;
+    std::string writeErr;
+    std::string_view image(reinterpret_cast<const char*>(held.image.data()), held.image.size());
+    if (!platform::writeFileAtomically(path, image, &writeErr) && ok) {
       ok = false;
-      *err = closeErr;
+      *err = writeErr;
     }
+    held.changed = false;
   }
   return ok;
 }
 
-bool updateYearFile(const std::vector<NodeStats>& nodes, int16_t systemYear, std::string* err) {
-  OpenStatsFile open;
-  std::string path = yearlyFilePath(twoDigitYear(systemYear));
-  if (!openStatsFile(path, &open, err)) {
-    platform::closeRecordFile(&open.file);
+namespace {
+
+// Saves the files after an update; after a failure what changed before it is still written, and
+// the first failure is the one told.
+bool saved(bool updated, StatisticsFiles* files, std::string* err) {
+  std::string saveErr;
+  if (!saveStatisticsFiles(files, &saveErr) && updated) {
+    *err = saveErr;
     return false;
   }
-  YearFileIndex recordsOf;
-  indexYearFile(open, nodes.size(), &recordsOf);
-  for (const NodeStats& element : nodes) {
-    if (element.connects <= 0) continue;
-    int32_t found = findYearRecord(recordsOf, element.node, element.month);
-    size_t index = found >= 0 ? static_cast<size_t>(found) : recordCount(open);
-    NodeStats record = found >= 0 ? storedRecord(open, index) : clearedRecord();
-    // A record refused by the mark is not written; in particular no new record is appended.
-    if (!passesYearMark(element, record)) continue;
-    changeRecord(&open, index, addedRecord(element, record));
-    if (found < 0) indexAppended(&recordsOf, static_cast<int32_t>(index), element.node, element.month);
-  }
-  return closeStatsFile(&open, err);
+  return updated;
+}
+
+}  // namespace
+
+bool updateMonthFile(std::vector<NodeStats>* nodes, std::string* err) {
+  StatisticsFiles files;
+  return saved(updateMonthFile(nodes, &files, err), &files, err);
+}
+
+bool updateYearFile(const std::vector<NodeStats>& nodes, int16_t systemYear, std::string* err) {
+  StatisticsFiles files;
+  return saved(updateYearFile(nodes, systemYear, &files, err), &files, err);
 }
 
 }  // namespace quillmere

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -20,15 +21,35 @@ bool passesYearMark(const NodeStats& element, const NodeStats& record);
 /// averaged with the stored one (the element's alone when none is stored).
 NodeStats addedRecord(const NodeStats& element, const NodeStats& record);
 
+// The statistics files while a run's logs are folded into them: each file is read at its first
+// use, changed in memory by every log, and replaced whole once, when the logs are done.
+struct HeldStatsFile {
+  std::vector<uint8_t> image;
+  bool changed = false;
+};
+struct StatisticsFiles {
+  std::map<std::string, HeldStatsFile> held;  // by DOS path
+};
+
 /// Sorts the table by last connection time, replaces each node's summed rate by its average and
 /// adds every node past its month's mark into NLMONTH.yy of the node's year (a missing file is made
-/// with 12 cleared records). False, with *err set, when a file cannot be read or written, or is
-/// damaged (its length is not a whole number of records); nothing more is written then.
-bool updateMonthFile(std::vector<NodeStats>* nodes, std::string* err);
+/// with 12 cleared records). False, with *err set, when a file cannot be read, or is damaged (its
+/// length is not a whole number of records); nothing more is changed then.
+bool updateMonthFile(std::vector<NodeStats>* nodes, StatisticsFiles* files, std::string* err);
 
 /// Adds every node with connections into its (node, month) record of NLYEAR.yy of the system year,
 /// past the record's mark; a node and month without a record is appended. The file is created empty
 /// when missing. False, with *err set, on a failure as for the monthly file.
+bool updateYearFile(const std::vector<NodeStats>& nodes, int16_t systemYear, StatisticsFiles* files,
+                    std::string* err);
+
+/// Replaces every changed file by its image. False, with *err set, at the first file that cannot be
+/// written; the others are still written.
+bool saveStatisticsFiles(StatisticsFiles* files, std::string* err);
+
+/// One log's fold into the monthly or the yearly file, saved at once; what changed before a
+/// failure is still written.
+bool updateMonthFile(std::vector<NodeStats>* nodes, std::string* err);
 bool updateYearFile(const std::vector<NodeStats>& nodes, int16_t systemYear, std::string* err);
 
 }  // namespace quillmere
