@@ -258,14 +258,19 @@ size_t digitCount(uint32_t n) {
   return count;
 }
 
-// The value of the fixed-form text of shown digits (no exponent letter), read as textToNumber
-// reads it: digits times ten to the exponent, rounded once to a double. False for the exponent form.
-bool shownValue(const ShownDigits& d, double* value) {
+// Whether numberText shows the digits in exponent form (1.234568E+07) rather than in fixed form.
+bool exponentForm(const ShownDigits& d) {
   long n = static_cast<long>(digitCount(d.digits));
+  return std::labs(d.exponent) > 7 || n + d.exponent > 7;
+}
+
+// The value of the text of shown digits, read as textToNumber reads it: digits times ten to the
+// exponent, rounded once to a double (both factors are exact). False beyond 10^22.
+bool shownValue(const ShownDigits& d, double* value) {
   long e = d.exponent;
-  if (std::labs(e) > 7 || n + e > 7) return false;
-  *value = e >= 0 ? static_cast<double>(d.digits * kPowersOfTen[e])
-                  : static_cast<double>(d.digits) / static_cast<double>(kPowersOfTen[-e]);
+  if (std::labs(e) > 22) return false;
+  *value = e >= 0 ? static_cast<double>(d.digits) * kExactPowersOfTen[e]
+                  : static_cast<double>(d.digits) / kExactPowersOfTen[-e];
   return true;
 }
 
@@ -287,15 +292,16 @@ bool nearTenths(float x, float* result) {
   return true;
 }
 
-// roundTenths of a positive value whose text is in fixed form, worked on the digits instead of the
-// text: the same cuts, carries and readings, step by step. False where the text way must serve.
+// roundTenths of a positive value worked on the digits instead of the text: the same cuts, carries
+// and readings, step by step. A text in exponent form, or with fewer than two decimals, reads back
+// as it is. False where the text way must serve.
 bool roundTenthsOfDigits(float x, float* result) {
   if (!(x > 0) || !std::isfinite(x)) return false;
   ShownDigits d = shownDigits(x);
   double value = 0;
   if (!shownValue(d, &value)) return false;
   long decimals = -d.exponent;
-  if (decimals < 2) {
+  if (exponentForm(d) || decimals < 2) {
     *result = static_cast<float>(value);
     return true;
   }
