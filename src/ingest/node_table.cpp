@@ -36,9 +36,14 @@ bool loadCalloutList(std::string_view dosPath, std::vector<int16_t>* calloutNode
 }
 
 void resetNodeTable(NodeTable* table, const std::vector<int16_t>& calloutNodes) {
+  // The lookup is filled once; afterwards only the entries of the nodes that entered it are cleared.
+  if (table->firstIndex.size() != 65536) {
+    table->firstIndex.assign(65536, -1);
+  } else {
+    for (int16_t node : table->enteredNodes) table->firstIndex[static_cast<size_t>(node + 32768)] = -1;
+  }
   table->elements.assign(calloutNodes.size(), NodeStats{});
   table->enteredNodes = calloutNodes;
-  table->firstIndex.assign(65536, -1);
   for (size_t k = 0; k < calloutNodes.size(); ++k) {
     table->elements[k].node = calloutNodes[k];
     int32_t& first = table->firstIndex[static_cast<size_t>(calloutNodes[k] + 32768)];
