@@ -52,8 +52,8 @@ void addConnection(NodeStats* target, const LogConnection& c, bool setNode) {
 
 void countConnection(LogParser* parser, NodeTable* table, NodeStats* dailyTotals) {
   LogConnection& c = parser->connection;
-  c.dateText = parser->dateText;
-  c.timeText = parser->timeText;
+  c.dateText = text8View(parser->dateText);
+  c.timeText = text8View(parser->timeText);
   size_t k = findOrAddNode(table, c.node);
   addConnection(&table->elements[k], c, true);
   if (parser->logNumber == 1) addConnection(dailyTotals, c, false);
@@ -111,8 +111,8 @@ void parseLine(LogParser* parser, std::string_view line, bool allBlank, NodeTabl
   if (line.empty() || line[0] != '=') return;
   LogConnection c;
   if (!readConnectionLine(line, parser->systemYear, &c)) return;
-  parser->dateText = std::string(c.dateText);
-  parser->timeText = std::string(c.timeText);
+  parser->dateText = text8(c.dateText);
+  parser->timeText = text8(c.timeText);
   parser->connection = c;
   parser->lookingAhead = true;
   parser->linesLeft = 100;

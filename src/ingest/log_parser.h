@@ -43,8 +43,8 @@ struct LogParser {
   bool lookingAhead = false;
   int linesLeft = 0;            // lines the look-ahead may still examine
   LogConnection connection;
-  std::string dateText;         // the waiting connection's texts, owned here
-  std::string timeText;
+  Text8 dateText{};             // the waiting connection's texts, owned here
+  Text8 timeText{};
 };
 
 /// Takes the next line of the log. allBlank tells that the whole line is empty or blanks only.
