@@ -105,6 +105,8 @@ std::string dailyBulletinText(const DailyBulletinInput& input) {
   midRule(&out);
 
   std::vector<NodeStats> monthNodes = monthNodesOf(input);
+  // A node's block takes about 900 bytes; room for all of them at once spares copying the text as it grows.
+  out.reserve(out.size() + (monthNodes.size() + 10) * 1024);
   for (size_t o = 0; o < monthNodes.size(); ++o) {
     if (o > 0) midRule(&out);
     nodeBlock(&out, monthNodes[o], input);
