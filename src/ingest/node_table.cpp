@@ -1,5 +1,7 @@
 #include "ingest/node_table.h"
 
+#include <algorithm>
+
 #include "platform/files.h"
 #include "records/numbers.h"
 
@@ -35,29 +37,52 @@ bool loadCalloutList(std::string_view dosPath, std::vector<int16_t>* calloutNode
   return ok;
 }
 
-void resetNodeTable(NodeTable* table, const std::vector<int16_t>& calloutNodes) {
-  // The lookup is filled once; afterwards only the entries of the nodes that entered it are cleared.
-  if (table->firstIndex.size() != 65536) {
-    table->firstIndex.assign(65536, -1);
-  } else {
-    for (int16_t node : table->enteredNodes) table->firstIndex[static_cast<size_t>(node + 32768)] = -1;
-  }
-  table->elements.assign(calloutNodes.size(), NodeStats{});
-  table->enteredNodes = calloutNodes;
-  for (size_t k = 0; k < calloutNodes.size(); ++k) {
-    table->elements[k].node = calloutNodes[k];
-    int32_t& first = table->firstIndex[static_cast<size_t>(calloutNodes[k] + 32768)];
-    if (first < 0) first = static_cast<int32_t>(k);
+namespace {
+
+// The slot that holds the node, or the free slot where it would go. Nodes are looked up by the
+// number they entered with, which stays in place when the elements are reordered.
+int32_t* slotOf(NodeTable* table, int16_t node) {
+  size_t mask = table->firstIndex.size() - 1;
+  uint32_t hash = static_cast<uint32_t>(static_cast<uint16_t>(node)) * 2654435761u;
+  for (size_t i = (hash >> 16) & mask;; i = (i + 1) & mask) {
+    int32_t entry = table->firstIndex[i];
+    if (entry == 0 || table->enteredNodes[static_cast<size_t>(entry - 1)] == node) return &table->firstIndex[i];
   }
 }
 
+// Lays the lookup out again over the given number of slots, each node at its first element.
+void rebuildLookup(NodeTable* table, size_t slots) {
+  table->firstIndex.assign(slots, 0);
+  for (size_t k = 0; k < table->enteredNodes.size(); ++k) {
+    int32_t* slot = slotOf(table, table->enteredNodes[k]);
+    if (*slot == 0) *slot = static_cast<int32_t>(k + 1);
+  }
+}
+
+}  // namespace
+
+void resetNodeTable(NodeTable* table, const std::vector<int16_t>& calloutNodes) {
+  table->elements.assign(calloutNodes.size(), NodeStats{});
+  table->enteredNodes = calloutNodes;
+  for (size_t k = 0; k < calloutNodes.size(); ++k) table->elements[k].node = calloutNodes[k];
+  // The last log's size is kept: the next log most likely brings as many nodes.
+  size_t slots = std::max<size_t>(table->firstIndex.size(), 64);
+  while (slots < 2 * (calloutNodes.size() + 1)) slots *= 2;
+  rebuildLookup(table, slots);
+}
+
 size_t findOrAddNode(NodeTable* table, int16_t node) {
-  int32_t& first = table->firstIndex[static_cast<size_t>(node + 32768)];
-  if (first >= 0) return static_cast<size_t>(first);
-  first = static_cast<int32_t>(table->elements.size());
+  int32_t* slot = slotOf(table, node);
+  if (*slot != 0) return static_cast<size_t>(*slot - 1);
+  if (2 * (table->enteredNodes.size() + 1) > table->firstIndex.size()) {
+    rebuildLookup(table, table->firstIndex.size() * 2);
+    slot = slotOf(table, node);
+  }
+  size_t index = table->elements.size();
   table->elements.push_back(NodeStats{});
   table->enteredNodes.push_back(node);
-  return static_cast<size_t>(first);
+  *slot = static_cast<int32_t>(index + 1);
+  return index;
 }
 
 }  // namespace quillmere

@@ -14,7 +14,9 @@ namespace quillmere {
 struct NodeTable {
   std::vector<NodeStats> elements;   // one per node of the log being read
   std::vector<int16_t> enteredNodes; // the nodes in the order they entered the table
-  std::vector<int32_t> firstIndex;   // node + 32768 -> index of its first element, -1 when none
+  // node -> index + 1 of its first element, 0 for a free slot: open addressing over a power of
+  // two of slots, at most half of them taken
+  std::vector<int32_t> firstIndex;
 };
 
 /// The callout entry of one CALLOUT.NET line: a line that starts with "@" whose characters 2 to 6
