@@ -1,0 +1,206 @@
+#!/usr/bin/env python3
+"""Writes a synthetic BBS main directory for timing quillmere runs.
+
+The directory holds what a run reads: CHAIN.TXT (line 17 GFILES\\, line 18 DATA\\),
+DATA/CALLOUT.NET, GFILES/NETDAT2.LOG, NETDAT1.LOG, NETDAT0.LOG (the day before yesterday,
+yesterday and today, dated from the given date), NETLOG/NETLOG.CFG, and the statistics files a
+BBS has after most of a year: NETLOG/NLYEAR.yy with one record per (node, month), each pair once,
+and NETLOG/NLMONTH.yy of this year and of last year. The logs' dates and the files' year follow
+the system date, so run quillmere on the same day (or under the same faked clock).
+
+Sizes (connections per log, nodes, yearly records):
+  typical   300 per log, 100 nodes (40 of them call on a day), 1,200 records
+  hub       200,000 per log, 5,000 nodes, 60,000 records
+  tenfold   2,000,000 per log, 5,000 nodes, 60,000 records
+The tenfold hub multiplies the day's traffic, not the node list: node numbers are signed 16 bits
+(at most 32,767 nodes, 50,000 would not fit), and the node list and the yearly file are the
+year's history, not the day's load. --nodes changes that (up to 30,000).
+
+Usage: make_bbs.py SIZE OUTDIR [--date mm-dd-yyyy] [--nodes N] [--seed S]
+"""
+
+import argparse
+import datetime
+import os
+import random
+import struct
+import sys
+
+SIZES = {
+    # name: (connections per log, nodes, nodes calling on one day, callout entries)
+    "typical": (300, 100, 40, 10),
+    "hub": (200_000, 5_000, 5_000, 50),
+    "tenfold": (2_000_000, 5_000, 5_000, 50),
+}
+
+MAX_NODES = 30_000
+
+# The 58-byte record, little-endian: node, year, month, day (int16), lastDate, lastTime (8 bytes),
+# connects (int16), netTime (float32), msgsTotal, kbTotal, cpsValue, kbSent, kbRecd, msgsLocal,
+# msgsNet (int32).
+RECORD = struct.Struct("<hhhh8s8shf7i")
+assert RECORD.size == 58
+
+
+def wrap16(v):
+    return (v + 0x8000) % 0x10000 - 0x8000
+
+
+def wrap32(v):
+    return (v + 0x80000000) % 0x100000000 - 0x80000000
+
+
+def crlf_lines(lines):
+    return "".join(line + "\r\n" for line in lines)
+
+
+def write_text(path, text):
+    with open(path, "w", encoding="latin-1", newline="") as f:
+        f.write(text)
+
+
+def date8(d):
+    return "%02d/%02d/%02d" % (d.month, d.day, d.year % 100)
+
+
+def time8(seconds):
+    return "%02d:%02d:%02d" % (seconds // 3600, seconds // 60 % 60, seconds % 60)
+
+
+def write_log(path, day, connections, calling, rng):
+    """One day's log: a heading, then the connections in time order, each a connection line and
+    its CPS, TIME, TOTAL and LOCAL lines; now and then a blank line, a connection that moved no
+    kilobytes (not counted), or a line the parser passes over."""
+    dtext = date8(day)
+    rand = rng.random
+    pick = rng.choice
+    step = 86_400 / connections
+    out = ["WWIV network log for %s\r\n\r\n" % dtext]
+    chunk = []
+    for i in range(connections):
+        when = int(i * step + rand() * step)
+        node = pick(calling)
+        r = rand()
+        if r < 0.01:
+            chunk.append("=%s %s To %5d   Sent: %4dk, Recd%5dk\r\n ! connection failed\r\n\r\n"
+                         % (dtext, time8(when), node, 0, 0))
+            continue
+        sent = int(rand() * 900) + 1
+        recd = int(rand() * 900)
+        cps = (1200, 1650, 2400, 2900)[int(rand() * 4)]
+        minutes = (sent + recd) / (cps * 0.06) + rand() * 3
+        total = int(rand() * 60)
+        local = int(rand() * (total + 1))
+        chunk.append("=%s %s To %5d   Sent: %4dk, Recd%5dk\r\n"
+                     " CPS :%10d\r\n"
+                     " TIME online  :%11.1f\r\n"
+                     "!  TOTAL%9d\r\n"
+                     "!  LOCAL%9d\r\n%s"
+                     % (dtext, time8(when), node, sent, recd, cps, minutes, total, local,
+                        "\r\n" if r > 0.7 else ""))
+        if len(chunk) >= 50_000:
+            out.append("".join(chunk))
+            chunk = []
+    out.append("".join(chunk))
+    with open(path, "w", encoding="latin-1", newline="") as f:
+        for piece in out:
+            f.write(piece)
+
+
+def year_records(nodes, today, rng):
+    """One record per node and month for the twelve months of today's year, month by month, as
+    a year of runs appends them. This month's marks lie before the day before yesterday, so the
+    three logs reach the records."""
+    records = []
+    month_sums = {}
+    last_mark_day = max(1, today.day - 3)
+    for month in range(1, 13):
+        sums = [0] * 9
+        for node in nodes:
+            if month == today.month:
+                day = rng.randint(1, last_mark_day)
+            else:
+                day = rng.randint(1, 28)
+            when = rng.randrange(86_400)
+            connects = rng.randint(1, 1_200)
+            sent = connects * rng.randint(100, 600)
+            recd = connects * rng.randint(100, 600)
+            total = connects * rng.randint(5, 40)
+            local = total // rng.randint(3, 8)
+            net_time = round(connects * rng.uniform(5, 25), 1)
+            cps = rng.choice((1200, 1650, 2400, 2900))
+            d = datetime.date(today.year, month, day)
+            records.append(RECORD.pack(node, today.year, month, day, date8(d).encode(),
+                                       time8(when).encode(), connects, net_time, total,
+                                       sent + recd, cps, sent, recd, local, total - local))
+            for k, v in enumerate((connects, sent + recd, sent, recd, total, local, total - local)):
+                sums[k] += v
+            sums[7] += net_time
+            sums[8] = max(sums[8], day * 100_000 + when)
+        month_sums[month] = sums
+    return records, month_sums
+
+
+def month_file(year, month_sums, node, rng):
+    out = []
+    for month in range(1, 13):
+        s = month_sums[month]
+        day, when = divmod(s[8], 100_000)
+        d = datetime.date(year, month, day)
+        out.append(RECORD.pack(node, year, month, day, date8(d).encode(), time8(when).encode(),
+                               wrap16(s[0]), round(s[7], 1), wrap32(s[4]), wrap32(s[1]), 1800,
+                               wrap32(s[2]), wrap32(s[3]), wrap32(s[5]), wrap32(s[6])))
+    return b"".join(out)
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("size", choices=sorted(SIZES))
+    parser.add_argument("outdir")
+    parser.add_argument("--date", help="the system date, mm-dd-yyyy (default: today)")
+    parser.add_argument("--nodes", type=int, help="nodes instead of the size's own")
+    parser.add_argument("--seed", type=int, default=1)
+    args = parser.parse_args()
+
+    per_log, node_total, calling_total, callout_total = SIZES[args.size]
+    if args.nodes:
+        node_total = calling_total = min(args.nodes, MAX_NODES)
+    today = (datetime.datetime.strptime(args.date, "%m-%d-%Y").date() if args.date
+             else datetime.date.today())
+    rng = random.Random(args.seed)
+
+    # Node numbers from 1000 up, some inside the local area 3000-3099 of NETLOG.CFG.
+    nodes = sorted(rng.sample(range(1000, 32768), node_total))
+    calling = nodes if calling_total >= node_total else sorted(rng.sample(nodes, calling_total))
+    callout = calling[:callout_total]
+
+    root = args.outdir
+    for sub in ("GFILES", "DATA", "NETLOG"):
+        os.makedirs(os.path.join(root, sub), exist_ok=True)
+    chain = ["1", "SYSOP", "SYSOP", "", "30", "M", "0", date8(today), "80", "25", "255", "1",
+             "0", "0", "0", "0", "GFILES\\", "DATA\\"]
+    write_text(os.path.join(root, "CHAIN.TXT"), crlf_lines(chain))
+    write_text(os.path.join(root, "NETLOG", "NETLOG.CFG"), crlf_lines(["303", "3000", "3099"]))
+    write_text(os.path.join(root, "DATA", "CALLOUT.NET"),
+               crlf_lines(["@%d" % n for n in callout] + ["; end of list"]))
+
+    for log_number in (2, 1, 0):
+        day = today - datetime.timedelta(days=log_number)
+        write_log(os.path.join(root, "GFILES", "NETDAT%d.LOG" % log_number), day, per_log,
+                  calling, rng)
+
+    yy = today.year % 100
+    records, month_sums = year_records(nodes, today, rng)
+    with open(os.path.join(root, "NETLOG", "NLYEAR.%02d" % yy), "wb") as f:
+        f.write(b"".join(records))
+    with open(os.path.join(root, "NETLOG", "NLMONTH.%02d" % yy), "wb") as f:
+        f.write(month_file(today.year, month_sums, nodes[-1], rng))
+    _, last_year_sums = year_records(nodes[: max(1, len(nodes) // 2)],
+                                     datetime.date(today.year - 1, 12, 28), rng)
+    with open(os.path.join(root, "NETLOG", "NLMONTH.%02d" % ((yy - 1) % 100)), "wb") as f:
+        f.write(month_file(today.year - 1, last_year_sums, nodes[0], rng))
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

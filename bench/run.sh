@@ -1,0 +1,28 @@
+#!/bin/sh
+# Benchmark of whole quillmere runs: builds a Release binary (in build-release/) when needed,
+# makes the synthetic BBS directories (in build-bench/, kept for later runs on the same day),
+# times every size against `wc -l` over its logs and prints the table and the targets.
+# Exit status 0 when every target is met.
+#
+#   bench/run.sh                    all sizes
+#   bench/run.sh --sizes typical,hub --runs 3
+set -eu
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=${BENCH_BUILD:-$root/build-release}
+work=${BENCH_WORK:-$root/build-bench}
+
+mkdir -p "$work"
+log=$work/build.log
+if ! { [ -f "$build/CMakeCache.txt" ] ||
+       cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DQUILLMERE_TESTS=OFF; } >"$log" 2>&1 ||
+   ! cmake --build "$build" --target quillmere -j8 >>"$log" 2>&1; then
+  cat "$log" >&2
+  exit 2
+fi
+
+timer=$work/time_run
+if [ ! -x "$timer" ] || [ "$root/bench/time_run.cpp" -nt "$timer" ]; then
+  ${CXX:-c++} -O2 -std=c++20 -o "$timer" "$root/bench/time_run.cpp"
+fi
+
+exec python3 "$root/bench/measure.py" --binary "$build/quillmere" --timer "$timer" --work "$work" "$@"
