@@ -1,9 +1,9 @@
 // A whole run in a BBS directory made from the input: the three logs, CALLOUT.NET, NETLOG.CFG,
 // CHAIN.TXT, this and last year's statistics files and the command line each come from a section of
 // the input (see splitSections). The run must end in one of its three ways and keep its promises
-// about what is stored: a damaged statistics file stays as it was, a sound one stays sound and
-// keeps its records' places, no temporary file is left, and running again on the same logs adds
-// nothing (the high-water marks).
+// about what is stored: every statistics file keeps its records' places and grows by whole
+// records, no temporary file is left, and running again on the same logs adds nothing (the
+// high-water marks).
 #include <map>
 
 #include "control/command_line.h"
@@ -131,7 +131,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       FUZZ_CHECK(bytes.size() % kRecordSize == 0);
       if (name.rfind("NETLOG/NLMONTH.", 0) == 0) FUZZ_CHECK(bytes.size() == 12 * kRecordSize);
     } else if (old->second.size() % kRecordSize != 0) {
-      FUZZ_CHECK(bytes == old->second);  // a damaged file is never written to
+      // A file cut inside a record keeps its length, or grows to whole records past it.
+      FUZZ_CHECK(bytes.size() == old->second.size() ||
+                 (bytes.size() % kRecordSize == 0 && bytes.size() > old->second.size()));
     } else {
       FUZZ_CHECK(bytes.size() % kRecordSize == 0);
       FUZZ_CHECK(bytes.size() >= old->second.size());

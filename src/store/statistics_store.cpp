@@ -24,28 +24,29 @@ bool heldFile(StatisticsFiles* files, const std::string& dosPath, HeldStatsFile*
   bool ok = platform::openForUpdate(dosPath, &file, err) && platform::readAll(&file, &read.image, err);
   platform::closeRecordFile(&file);
   if (!ok) return false;
-  if (read.image.size() % kRecordSize != 0) {
-    *err = dosPath + ": damaged statistics file: its length of " + std::to_string(read.image.size()) +
-           " bytes is not a whole number of 58-byte records; it was left unchanged";
-    return false;
-  }
+  // A file cut inside a record (by a disk that filled up under another program, say) is read as
+  // everywhere else: the count rounded, a short last record padded with zero bytes.
+  read.records = static_cast<size_t>(recordCountOf(read.image.size()));
   *held = &files->held.emplace(dosPath, std::move(read)).first->second;
   return true;
 }
 
 size_t recordCount(const HeldStatsFile& held) {
-  return held.image.size() / kRecordSize;
+  return held.records;
 }
 
 NodeStats storedRecord(const HeldStatsFile& held, size_t index) {
-  return decodeRecord(held.image.data() + index * kRecordSize);
+  return recordAt(held.image, static_cast<int64_t>(index) + 1);
 }
 
-// Puts a record into the image at index, which is an existing record or the next one to append.
+// Puts a record at its place in the image: an existing record, or the next one, appended. The
+// record lies at index * 58 whatever the file's length, as a record written in place would.
 void changeRecord(HeldStatsFile* held, size_t index, const NodeStats& record) {
-  if (index >= recordCount(*held)) held->image.resize((index + 1) * kRecordSize);
+  size_t end = (index + 1) * kRecordSize;
+  if (held->image.size() < end) held->image.resize(end);
   RecordBytes bytes = encodeRecord(record);
   std::copy(bytes.begin(), bytes.end(), held->image.begin() + static_cast<std::ptrdiff_t>(index * kRecordSize));
+  if (index >= held->records) held->records = index + 1;
   held->changed = true;
 }
 

@@ -25,6 +25,7 @@ NodeStats addedRecord(const NodeStats& element, const NodeStats& record);
 // use, changed in memory by every log, and replaced whole once, when the logs are done.
 struct HeldStatsFile {
   std::vector<uint8_t> image;
+  size_t records = 0;  // the file's record count, raised by each append
   bool changed = false;
 };
 struct StatisticsFiles {
@@ -33,8 +34,8 @@ struct StatisticsFiles {
 
 /// Sorts the table by last connection time, replaces each node's summed rate by its average and
 /// adds every node past its month's mark into NLMONTH.yy of the node's year (a missing file is made
-/// with 12 cleared records). False, with *err set, when a file cannot be read, or is damaged (its
-/// length is not a whole number of records); nothing more is changed then.
+/// with 12 cleared records). False, with *err set, when a file cannot be read; nothing more is changed
+/// then.
 bool updateMonthFile(std::vector<NodeStats>* nodes, StatisticsFiles* files, std::string* err);
 
 /// Adds every node with connections into its (node, month) record of NLYEAR.yy of the system year,

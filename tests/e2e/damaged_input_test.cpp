@@ -243,57 +243,39 @@ TEST_F(DamagedInput, AChainFileOfBinaryJunk) {
 }
 
 TEST_F(DamagedInput, StatisticsFilesOfAWrongLength) {
+  // A statistics file cut inside a record is read as every file is: the record count rounds, half
+  // to even, and a short last record is padded with zero bytes. The run goes on; what the file holds
+  // stays, and it grows by whole records from where its records end.
   std::string year = readFile(clean() / "NETLOG/NLYEAR.26");
   std::string month = readFile(clean() / "NETLOG/NLMONTH.26");
+  ASSERT_GT(year.size(), 3 * kRecordSize);
   struct Case {
     std::string name;
     std::string file;
     std::string bytes;
     std::vector<std::string> args;
-    int status;
-    std::string message;  // the start of the failure line, for status 2
+    std::string expected;  // the file after the run over the same logs
   };
   const Case cases[] = {
-      // A file that is to be updated and is damaged is refused, and left exactly as it is.
-      {"this year's yearly file cut inside a record", "NETLOG/NLYEAR.26", year.substr(0, 100), {}, 2,
-       "quillmere: NETLOG\\NLYEAR.26: damaged statistics file: its length of 100 bytes"},
-      {"this year's monthly file one byte long", "NETLOG/NLMONTH.26", month + "x", {}, 2,
-       "quillmere: NETLOG\\NLMONTH.26: damaged statistics file: its length of 697 bytes"},
-      // Files that are only read are read leniently: the record count rounds, half to even, and a
-      // short last record is padded with zero bytes.
-      {"last year's monthly file cut inside a record", "NETLOG/NLMONTH.25", month.substr(0, 300), {}, 0, ""},
-      {"last year's yearly file for /Y25", "NETLOG/NLYEAR.25", year.substr(0, 87), {"/Y25", "/L"}, 0, ""},
+      // 100 bytes: record 2 is cut after 42 bytes, its mark intact, so the logs add nothing to it;
+      // the records after it come again, the first at offset 116, and the cut part reads as zeros.
+      {"this year's yearly file cut inside a record", "NETLOG/NLYEAR.26", year.substr(0, 100), {},
+       year.substr(0, 100) + std::string(16, '\0') + year.substr(2 * kRecordSize)},
+      // 697 bytes count as 12 records; the marks hold, nothing changes, the stray byte stays.
+      {"this year's monthly file one byte long", "NETLOG/NLMONTH.26", month + "x", {}, month + "x"},
+      {"last year's monthly file cut inside a record", "NETLOG/NLMONTH.25", month.substr(0, 300), {},
+       month.substr(0, 300)},
+      {"last year's yearly file for /Y25", "NETLOG/NLYEAR.25", year.substr(0, 87), {"/Y25", "/L"}, year.substr(0, 87)},
   };
   for (const auto& c : cases) {
     TempDir dir;
-    copySampleBbs(dir / "bbs");
+    fs::copy(clean(), dir / "bbs", fs::copy_options::recursive);
     writeFile(dir / "bbs" / c.file, c.bytes);
-    auto before = statisticsOf(dir / "bbs");
     auto run = runQuillmere(dir / "bbs", c.args);
-    EXPECT_EQ(run.status, c.status) << c.name << ": " << run.err;
-    EXPECT_EQ(readFile(dir / "bbs" / c.file), c.bytes) << c.name;
-    if (c.status == 2) {
-      EXPECT_EQ(run.err.rfind(c.message, 0), 0u) << c.name << ": " << run.err;
-      EXPECT_TRUE(temporaryFilesIn(dir / "bbs").empty()) << c.name;
-    } else {
-      // Only the statistics of this year change, as in a run without the damaged file.
-      auto after = statisticsOf(dir / "bbs");
-      std::erase_if(after, [&](const auto& f) { return f.first == c.file; });
-      EXPECT_EQ(after, statisticsOf(clean())) << c.name;
-    }
+    EXPECT_EQ(run.status, 0) << c.name << ": " << run.err;
+    EXPECT_EQ(readFile(dir / "bbs" / c.file), c.expected) << c.name;
+    EXPECT_TRUE(temporaryFilesIn(dir / "bbs").empty()) << c.name;
   }
-  // Nothing stored is lost once the sysop repairs the file: after the refused run, the run on the
-  // repaired file gives what it gives without the refused run before it.
-  TempDir dir;
-  copySampleBbs(dir / "refused");
-  copySampleBbs(dir / "direct");
-  writeFile(dir / "refused/NETLOG/NLYEAR.26", year.substr(0, 100));
-  ASSERT_EQ(runQuillmere(dir / "refused", {}).status, 2);
-  writeFile(dir / "refused/NETLOG/NLYEAR.26", year.substr(0, 58));
-  writeFile(dir / "direct/NETLOG/NLYEAR.26", year.substr(0, 58));
-  EXPECT_EQ(runQuillmere(dir / "refused", {}).status, 0);
-  EXPECT_EQ(runQuillmere(dir / "direct", {}).status, 0);
-  EXPECT_EQ(statisticsOf(dir / "refused"), statisticsOf(dir / "direct"));
 }
 
 TEST_F(DamagedInput, EmptyStatisticsFilesHoldNoRecords) {

@@ -156,7 +156,6 @@ TEST_F(RunTest, FailuresNameTheFileAndEndWithStatusTwo) {
       {"node beyond 16 bits", "", "", {"/N40000"}, "/N"},
       {"year beyond 16 bits", "", "", {"/Y99999"}, "/Y"},
       {"config number beyond 16 bits", "NETLOG/NETLOG.CFG", "303\r\n3000\r\n99999\r\n", {}, "NETLOG.CFG"},
-      {"damaged yearly file", "NETLOG/NLYEAR.26", std::string(59, '\0'), {}, "NLYEAR.26"},
   };
   for (const auto& c : cases) {
     TempDir dir;

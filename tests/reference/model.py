@@ -872,6 +872,10 @@ class Run:
             dirty.add(n)
         out = bytearray(data)
         for n in sorted(dirty):
+            # record n + 1 lies at n * 58 whatever the file's length: a file cut short of it
+            # gets zero bytes up to there
+            if len(out) < n * 58:
+                out.extend(bytes(n * 58 - len(out)))
             out[n * 58:(n + 1) * 58] = records[n].pack()
         self.fs.write(name, bytes(out))
 

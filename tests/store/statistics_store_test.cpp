@@ -133,15 +133,21 @@ TEST(UpdateYearFile, AppendsUpdatesInPlaceAndNeverLeavesAGap) {
   EXPECT_FALSE(std::filesystem::exists(dir / "NETLOG"));  // the existing spelling was used
 }
 
-TEST(UpdateYearFile, RefusesADamagedFileAndLeavesItUnchanged) {
+TEST(UpdateYearFile, AFileCutInsideARecordKeepsItsBytesAndGrowsByWholeRecords) {
   TempDir dir;
   std::filesystem::create_directory(dir / "NETLOG");
   CurrentDir here(dir.path());
-  writeFile(dir / "NETLOG/NLYEAR.26", std::string(87, 'x'));
+  // 87 bytes: 1.5 records, counted as 2, the second padded with zero bytes; the next record
+  // goes where record 3 stands, so the padding becomes part of the file.
+  std::string damaged(87, 'x');
+  writeFile(dir / "NETLOG/NLYEAR.26", damaged);
   std::string err;
-  EXPECT_FALSE(updateYearFile({element(7, "12/02/26", "01:00:00")}, 2026, &err));
-  EXPECT_NE(err.find("NETLOG\\NLYEAR.26"), std::string::npos) << err;
-  EXPECT_EQ(readFile(dir / "NETLOG/NLYEAR.26"), std::string(87, 'x'));
+  ASSERT_TRUE(updateYearFile({element(7, "12/02/26", "01:00:00")}, 2026, &err)) << err;
+  std::string after = readFile(dir / "NETLOG/NLYEAR.26");
+  ASSERT_EQ(after.size(), 3 * kRecordSize);
+  EXPECT_EQ(after.substr(0, 87), damaged);
+  EXPECT_EQ(after.substr(87, 29), std::string(29, '\0'));
+  EXPECT_EQ(decodeRecord(reinterpret_cast<const uint8_t*>(after.data()) + 2 * kRecordSize).node, 7);
 }
 
 }  // namespace
