@@ -68,10 +68,13 @@ bool connectionYear(std::string_view twoChars, int16_t systemYear, int16_t* year
       twoChars[1] <= '9') {
     int yy = (twoChars[0] - '0') * 10 + (twoChars[1] - '0');
     int century = systemYear - ((systemYear % 100) + 100) % 100;
-    int best = century - 100 + yy;
-    for (int candidate = century + yy; candidate <= century + 100 + yy; candidate += 100) {
-      // Strictly nearer only: on a tie the earlier year stays.
-      if (std::abs(candidate - systemYear) < std::abs(best - systemYear)) best = candidate;
+    // The year in the system year's century lies within 99 years of it; a century earlier or later
+    // is nearer beyond 50 years, and at 50 years either way the earlier of the two is taken.
+    int best = century + yy;
+    if (best - systemYear >= 50) {
+      best -= 100;
+    } else if (systemYear - best > 50) {
+      best += 100;
     }
     return toInt16(best, year);
   }
