@@ -499,8 +499,12 @@ double digitsNumber(std::string_view text) {
   uint64_t mantissa = 0;
   int afterPoint = 0;
   bool sawPoint = false;
-  // Digits and the other characters, which only drop out, take the same way through the loop.
-  for (char c : text) {
+  // The fields stand right-aligned after blanks. Past them, digits and the other characters,
+  // which only drop out, take the same way through the loop.
+  size_t i = 0;
+  while (i < text.size() && text[i] == ' ') ++i;
+  for (; i < text.size(); ++i) {
+    char c = text[i];
     uint64_t digit = static_cast<uint64_t>(static_cast<unsigned char>(c)) - '0';
     bool isDigitHere = digit <= 9;
     mantissa = isDigitHere ? mantissa * 10 + digit : mantissa;
