@@ -47,8 +47,8 @@ for t in "${targets[@]}"; do
   "$build/fuzz_$t" "$build/corpus/$t" "$here/corpus/$t" \
     -max_total_time="$seconds" -timeout=20 -rss_limit_mb=2048 -print_final_stats=1 \
     -artifact_prefix="$build/artifacts/$t-" >"$log" 2>&1 || status=$?
-  runs="$(grep -o 'stat::number_of_executed_units: [0-9]*' "$log" | grep -o '[0-9]*$' || echo '?')"
-  rate="$(grep -o 'stat::average_exec_per_sec: [0-9]*' "$log" | grep -o '[0-9]*$' || echo '?')"
+  runs="$(grep -o 'stat::number_of_executed_units:[[:space:]]*[0-9]*' "$log" | grep -o '[0-9]*$' || echo '?')"
+  rate="$(grep -o 'stat::average_exec_per_sec:[[:space:]]*[0-9]*' "$log" | grep -o '[0-9]*$' || echo '?')"
   inputs="$(( $(find "$build/corpus/$t" -type f | wc -l) + $(find "$here/corpus/$t" -type f | wc -l) ))"
   result=ok
   if [[ $status != 0 ]]; then
