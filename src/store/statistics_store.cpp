@@ -50,16 +50,6 @@ void changeRecord(HeldStatsFile* held, size_t index, const NodeStats& record) {
   held->changed = true;
 }
 
-// Where each (node, month) pair of a yearly file stands: the records are chained in file order
-// by bucket, a bucket holding the records of a few nodes (node number modulo the bucket count,
-// a power of two that grows with the file), each record's node and month beside it.
-struct YearFileIndex {
-  std::vector<int32_t> firstInBucket;
-  std::vector<int32_t> nextInBucket;
-  std::vector<int16_t> nodeOf;
-  std::vector<int16_t> monthOf;
-};
-
 size_t bucketOf(const YearFileIndex& index, int16_t node) {
   return static_cast<uint16_t>(node) & (index.firstInBucket.size() - 1);
 }
@@ -177,8 +167,11 @@ bool updateYearFile(const std::vector<NodeStats>& nodes, int16_t systemYear, Sta
                     std::string* err) {
   HeldStatsFile* held = nullptr;
   if (!heldFile(files, yearlyFilePath(twoDigitYear(systemYear)), &held, err)) return false;
-  YearFileIndex recordsOf;
-  indexYearFile(*held, nodes.size(), &recordsOf);
+  if (!held->indexed) {
+    indexYearFile(*held, nodes.size(), &held->index);
+    held->indexed = true;
+  }
+  YearFileIndex& recordsOf = held->index;
   for (const NodeStats& element : nodes) {
     if (element.connects <= 0) continue;
     int32_t found = findYearRecord(recordsOf, element.node, element.month);

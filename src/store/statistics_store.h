@@ -21,12 +21,24 @@ bool passesYearMark(const NodeStats& element, const NodeStats& record);
 /// averaged with the stored one (the element's alone when none is stored).
 NodeStats addedRecord(const NodeStats& element, const NodeStats& record);
 
+// Where each (node, month) pair of a yearly file stands: the records are chained in file order
+// by bucket, a bucket holding the records of a few nodes (node number modulo the bucket count,
+// a power of two that grows with the file), each record's node and month beside it.
+struct YearFileIndex {
+  std::vector<int32_t> firstInBucket;
+  std::vector<int32_t> nextInBucket;
+  std::vector<int16_t> nodeOf;
+  std::vector<int16_t> monthOf;
+};
+
 // The statistics files while a run's logs are folded into them: each file is read at its first
 // use, changed in memory by every log, and replaced whole once, when the logs are done.
 struct HeldStatsFile {
   std::vector<uint8_t> image;
   size_t records = 0;  // the file's record count, raised by each append
   bool changed = false;
+  bool indexed = false;  // a yearly file's index, built at its first fold and kept up by appends
+  YearFileIndex index;
 };
 struct StatisticsFiles {
   std::map<std::string, HeldStatsFile> held;  // by DOS path
