@@ -61,6 +61,9 @@ def generate(size, root, today):
 def fresh_statistics(root):
     shutil.rmtree(os.path.join(root, "NETLOG"))
     shutil.copytree(os.path.join(root, ".pristine"), os.path.join(root, "NETLOG"))
+    # On disk before the run, as a day-old file would be: otherwise the run's own syncs would
+    # also write out the copy just made.
+    os.sync()
 
 
 def output_digest(root):
