@@ -14,12 +14,12 @@
 #include <vector>
 
 // A broken promise of the program: report it and stop, so that the fuzzer keeps the input.
-#define FUZZ_CHECK(condition)                                                          \
-  do {                                                                                 \
-    if (!(condition)) {                                                                \
+#define FUZZ_CHECK(condition)                                                            \
+  do {                                                                                   \
+    if (!(condition)) {                                                                  \
       std::fprintf(stderr, "%s:%d: check failed: %s\n", __FILE__, __LINE__, #condition); \
-      std::abort();                                                                    \
-    }                                                                                  \
+      std::abort();                                                                      \
+    }                                                                                    \
   } while (0)
 
 namespace quillmere::fuzzing {
@@ -103,7 +103,8 @@ inline void splitSections(std::string_view input, Section* sections, size_t tagC
     char tag = input[at + kMarker.size()];
     size_t begin = at + kMarker.size() + 1;
     size_t next = input.find(kMarker, begin);
-    std::string_view bytes = input.substr(begin, next == std::string_view::npos ? std::string_view::npos : next - begin);
+    std::string_view bytes =
+        input.substr(begin, next == std::string_view::npos ? std::string_view::npos : next - begin);
     for (size_t t = 0; t < tagCount; ++t) {
       if (tags[t] == tag) sections[t] = Section{tag, bytes, true};
     }

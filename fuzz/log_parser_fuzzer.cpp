@@ -27,9 +27,7 @@ std::string tableBytes(const Parsed& parsed) {
   return bytes;
 }
 
-void seed(Parsed* parsed, const std::vector<int16_t>& callout) {
-  resetNodeTable(&parsed->table, callout);
-}
+void seed(Parsed* parsed, const std::vector<int16_t>& callout) { resetNodeTable(&parsed->table, callout); }
 
 }  // namespace
 

@@ -19,9 +19,7 @@ double figureValue(const std::string& text) {
 
 // Values whose seven-digit text is in fixed form: the formatters' rounding is defined for them
 // (an exponent form, as for 0.08333334 or 1E+07, is left open).
-bool fixedForm(double value) {
-  return decimalText(static_cast<float>(value)).find('E') == std::string::npos;
-}
+bool fixedForm(double value) { return decimalText(static_cast<float>(value)).find('E') == std::string::npos; }
 
 void checkCount(int32_t count) {
   // A count's text reads back as the count itself.

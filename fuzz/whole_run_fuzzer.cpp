@@ -24,7 +24,8 @@ using Files = std::map<std::string, std::string>;
 Files filesUnder(const fs::path& dir) {
   Files files;
   for (const auto& entry : fs::recursive_directory_iterator(dir)) {
-    if (entry.is_regular_file()) files[entry.path().lexically_relative(dir).string()] = fuzzing::readBytes(entry.path());
+    if (!entry.is_regular_file()) continue;
+    files[entry.path().lexically_relative(dir).string()] = fuzzing::readBytes(entry.path());
   }
   return files;
 }
@@ -146,8 +147,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
   }
   for (const auto& [name, bytes] : before) {
-    if (!isStatsFile(name)) FUZZ_CHECK(after.count(name) == 1 && after[name] == bytes);
-    else FUZZ_CHECK(after.count(name) == 1);
+    // Inputs stay as they were; statistics files may change but never disappear.
+    FUZZ_CHECK(after.count(name) == 1);
+    if (!isStatsFile(name)) FUZZ_CHECK(after[name] == bytes);
   }
 
   // The same logs again: every node is at or below its marks now, so nothing stored changes.

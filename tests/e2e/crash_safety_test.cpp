@@ -52,9 +52,7 @@ bool isStatisticsFile(const std::string& name) {
   return name.rfind("NLMONTH.", 0) == 0 || name.rfind("NLYEAR.", 0) == 0;
 }
 
-bool isTemporary(const std::string& name) {
-  return name[0] == '.';
-}
+bool isTemporary(const std::string& name) { return name[0] == '.'; }
 
 int killCount() {
   const char* given = std::getenv("QUILLMERE_CRASH_KILLS");
@@ -107,8 +105,8 @@ TEST(CrashSafety, KilledRunsRunAgainStoreWhatUninterruptedRunsStore) {
   int wrongBulletins = 0;
   int differingFiles = 0;
   int leftTemporaries = 0;
-  std::set<size_t> points;             // every file of NETLOG as the kill left it
-  std::set<size_t> statisticsPoints;   // the statistics files alone, per day
+  std::set<size_t> points;            // every file of NETLOG as the kill left it
+  std::set<size_t> statisticsPoints;  // the statistics files alone, per day
   std::hash<std::string> hashOf;
   for (int trial = 0; killed < kills; ++trial) {
     size_t d = static_cast<size_t>(trial) % days;
@@ -178,15 +176,17 @@ TEST(CrashSafety, KilledRunsRunAgainStoreWhatUninterruptedRunsStore) {
       if (isTemporary(name)) {
         ++leftTemporaries;
         ADD_FAILURE() << "day " << d << ": " << name << " is left after the rerun";
+      } else if (after[d].count(name) == 0) {
+        ADD_FAILURE() << "day " << d << ": unexpected file " << name;
       }
-      else if (after[d].count(name) == 0) ADD_FAILURE() << "day " << d << ": unexpected file " << name;
     }
   }
-  std::printf("crash safety: %d runs killed (%d more ended before their kill); %zu points covered (%zu distinct "
-              "states of the statistics files); %d kills in the middle of the statistics updates; torn files %d, "
-              "bulletins neither old nor new %d, files that differ %d, temporary files left after the rerun %d\n",
-              killed, endedBeforeTheKill, points.size(), statisticsPoints.size(), midUpdate, tornFiles,
-              wrongBulletins, differingFiles, leftTemporaries);
+  std::printf(
+      "crash safety: %d runs killed (%d more ended before their kill); %zu points covered (%zu distinct "
+      "states of the statistics files); %d kills in the middle of the statistics updates; torn files %d, "
+      "bulletins neither old nor new %d, files that differ %d, temporary files left after the rerun %d\n",
+      killed, endedBeforeTheKill, points.size(), statisticsPoints.size(), midUpdate, tornFiles, wrongBulletins,
+      differingFiles, leftTemporaries);
   EXPECT_EQ(tornFiles, 0);
   EXPECT_EQ(wrongBulletins, 0);
   EXPECT_EQ(differingFiles, 0);

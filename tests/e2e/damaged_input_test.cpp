@@ -2,7 +2,6 @@
 // (a normal run, the documented lenient reading, or a message and its exit status) and checks that
 // nothing stored is lost: the statistics files stay as they were or are extended correctly.
 #include <gtest/gtest.h>
-
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -259,11 +258,17 @@ TEST_F(DamagedInput, StatisticsFilesOfAWrongLength) {
   const Case cases[] = {
       // 100 bytes: record 2 is cut after 42 bytes, its mark intact, so the logs add nothing to it;
       // the records after it come again, the first at offset 116, and the cut part reads as zeros.
-      {"this year's yearly file cut inside a record", "NETLOG/NLYEAR.26", year.substr(0, 100), {},
+      {"this year's yearly file cut inside a record",
+       "NETLOG/NLYEAR.26",
+       year.substr(0, 100),
+       {},
        year.substr(0, 100) + std::string(16, '\0') + year.substr(2 * kRecordSize)},
       // 697 bytes count as 12 records; the marks hold, nothing changes, the stray byte stays.
       {"this year's monthly file one byte long", "NETLOG/NLMONTH.26", month + "x", {}, month + "x"},
-      {"last year's monthly file cut inside a record", "NETLOG/NLMONTH.25", month.substr(0, 300), {},
+      {"last year's monthly file cut inside a record",
+       "NETLOG/NLMONTH.25",
+       month.substr(0, 300),
+       {},
        month.substr(0, 300)},
       {"last year's yearly file for /Y25", "NETLOG/NLYEAR.25", year.substr(0, 87), {"/Y25", "/L"}, year.substr(0, 87)},
   };
@@ -308,8 +313,8 @@ TEST_F(DamagedInput, MonthsOutOfRange) {
   write("NETLOG/NLYEAR.26", year + odd);
   // A log line dated in month 13 adds nothing to the monthly file and a month-13 record to the
   // yearly file.
-  write("GFILES/NETDAT0.LOG",
-        read("GFILES/NETDAT0.LOG") + "=13/45/26 23:59:00 To  7777   Sent:    5k, Recd    7k\r\n CPS :      2400\r\n\r\n");
+  write("GFILES/NETDAT0.LOG", read("GFILES/NETDAT0.LOG") +
+                                  "=13/45/26 23:59:00 To  7777   Sent:    5k, Recd    7k\r\n CPS :      2400\r\n\r\n");
   auto run = runQuillmere(bbs(), {"/Y", "/L"});
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(read("NETLOG/NLMONTH.26"), readFile(clean() / "NETLOG/NLMONTH.26"));
