@@ -324,6 +324,25 @@ bool roundTenthsOfDigits(float x, float* result) {
   return true;
 }
 
+// The fixed-form text of digits times ten to the exponent, as numberText writes it: no digit
+// before the point of a value below one, no point in a whole number.
+void appendFixedText(std::string* text, uint64_t digits, long exponent) {
+  std::string shown = std::to_string(digits);
+  long n = static_cast<long>(shown.size());
+  if (n + exponent <= 0) {
+    text->push_back('.');
+    text->append(static_cast<size_t>(-(n + exponent)), '0');
+    text->append(shown);
+  } else if (exponent < 0) {
+    text->append(shown, 0, static_cast<size_t>(n + exponent));
+    text->push_back('.');
+    text->append(shown, static_cast<size_t>(n + exponent));
+  } else {
+    text->append(shown);
+    text->append(static_cast<size_t>(exponent), '0');
+  }
+}
+
 std::string padLeft(std::string text, size_t width) {
   if (text.size() < width) text.insert(0, width - text.size(), ' ');
   return text;
@@ -445,24 +464,13 @@ std::string numberText(float v) {
   if (!std::isfinite(v) || v == 0.0f) return " 0";
   std::string text = v < 0 ? "-" : " ";
   ShownDigits d = shownDigits(std::fabs(v));
+  if (!exponentForm(d)) {
+    appendFixedText(&text, d.digits, d.exponent);
+    return text;
+  }
   std::string digits = std::to_string(d.digits);
   long n = static_cast<long>(digits.size());
   long e = d.exponent;
-  if (std::labs(e) <= 7 && n + e <= 7) {
-    if (n + e <= 0) {
-      text.push_back('.');
-      text.append(static_cast<size_t>(-(n + e)), '0');
-      text.append(digits);
-    } else if (e < 0) {
-      text.append(digits, 0, static_cast<size_t>(n + e));
-      text.push_back('.');
-      text.append(digits, static_cast<size_t>(n + e));
-    } else {
-      text.append(digits);
-      text.append(static_cast<size_t>(e), '0');
-    }
-    return text;
-  }
   text.push_back(digits[0]);
   if (n > 1) {
     text.push_back('.');
@@ -547,6 +555,56 @@ std::string roundTextToTenths(std::string_view text) {
   return decimalText(static_cast<float>(cut + static_cast<double>(0.1f)));
 }
 
+namespace {
+
+// roundTextToTenths of the fixed-form text of positive digits times ten to the exponent, worked on
+// the digits: the same cut, carry or raise. False where the text way must serve.
+bool tenthsTextOfDigits(uint64_t digits, long exponent, std::string* text) {
+  long decimals = -exponent;
+  if (decimals < 2) {
+    appendFixedText(text, digits, exponent);
+    return true;
+  }
+  if (decimals > 19) return false;
+  uint64_t whole = digits / kPowersOfTen[decimals];
+  uint64_t tenths = digits / kPowersOfTen[decimals - 1];
+  uint64_t secondDecimal = (digits / kPowersOfTen[decimals - 2]) % 10;
+  if (secondDecimal <= 4) {
+    if (whole > 0) text->append(std::to_string(whole));
+    text->push_back('.');
+    text->push_back(static_cast<char>('0' + tenths % 10));
+    return true;
+  }
+  if (tenths % 10 == 9) {
+    // Without whole digits before the point the carry gives the text 1.
+    text->append(std::to_string(whole + 1));
+    return true;
+  }
+  text->append(decimalText(static_cast<float>(static_cast<double>(tenths) / 10.0 + static_cast<double>(0.1f))));
+  return true;
+}
+
+// roundTextToTenths(decimalText(x)) of a positive x whose text is in fixed form.
+bool tenthsTextOfReal(float x, std::string* text) {
+  ShownDigits d = shownDigits(x);
+  return !exponentForm(d) && tenthsTextOfDigits(d.digits, d.exponent, text);
+}
+
+// formatHours's rounded text of positive hundredths of an hour whose text is in fixed form: with a
+// point, the point moved two places to the left is the text of the same digits a hundred times
+// smaller; without one, the text of the hours as a single real.
+bool hoursTenthsText(float hundredths, std::string* text) {
+  // Minutes near the largest single real overflow to infinite hundredths, which have no digits.
+  if (!std::isfinite(hundredths)) return false;
+  ShownDigits d = shownDigits(hundredths);
+  if (exponentForm(d)) return false;
+  if (d.exponent < 0) return tenthsTextOfDigits(d.digits, d.exponent - 2, text);
+  float hours = static_cast<float>(static_cast<double>(hundredths) / 100.0);
+  return hours > 0 && tenthsTextOfReal(hours, text);
+}
+
+}  // namespace
+
 float roundTenths(float x) {
   float result = 0;
   if (nearTenths(x, &result) || roundTenthsOfDigits(x, &result)) return result;
@@ -555,32 +613,36 @@ float roundTenths(float x) {
 
 std::string formatMegabytes(int32_t kb) {
   float megabytes = static_cast<float>(static_cast<double>(kb) / 1000.0);
-  std::string text = roundTextToTenths(decimalText(megabytes));
+  std::string text;
+  if (!(megabytes > 0) || !tenthsTextOfReal(megabytes, &text)) text = roundTextToTenths(decimalText(megabytes));
   if (text.find('.') == std::string::npos) text += ".0";
   return padLeft(text, 7);
 }
 
 std::string formatHours(float minutes) {
   float hundredths = static_cast<float>(static_cast<double>(minutes) * 100.0 / 60.0);
-  std::string ht = decimalText(hundredths);
-  std::string shifted;
-  size_t point = ht.find('.');
-  if (point != std::string::npos) {
-    // Move the point two places to the left: the last two digits before it follow the new point.
-    std::string before = ht.substr(0, point);
-    std::string sign;
-    if (!before.empty() && before[0] == '-') {
-      sign = "-";
-      before.erase(0, 1);
+  std::string text;
+  if (!(hundredths > 0) || !hoursTenthsText(hundredths, &text)) {
+    std::string ht = decimalText(hundredths);
+    std::string shifted;
+    size_t point = ht.find('.');
+    if (point != std::string::npos) {
+      // Move the point two places to the left: the last two digits before it follow the new point.
+      std::string before = ht.substr(0, point);
+      std::string sign;
+      if (!before.empty() && before[0] == '-') {
+        sign = "-";
+        before.erase(0, 1);
+      }
+      if (before.size() < 2) before.insert(0, 2 - before.size(), '0');
+      std::string moved = sign + before.substr(0, before.size() - 2) + "." + before.substr(before.size() - 2) +
+                          ht.substr(point + 1);
+      shifted = decimalDigitsOnly(moved);
+    } else {
+      shifted = decimalText(static_cast<float>(static_cast<double>(hundredths) / 100.0));
     }
-    if (before.size() < 2) before.insert(0, 2 - before.size(), '0');
-    std::string moved = sign + before.substr(0, before.size() - 2) + "." + before.substr(before.size() - 2) +
-                        ht.substr(point + 1);
-    shifted = decimalDigitsOnly(moved);
-  } else {
-    shifted = decimalText(static_cast<float>(static_cast<double>(hundredths) / 100.0));
+    text = roundTextToTenths(shifted);
   }
-  std::string text = roundTextToTenths(shifted);
   if (text.find('.') == std::string::npos) text += ".0";
   return padLeft(text, 7);
 }

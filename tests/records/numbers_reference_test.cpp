@@ -1,5 +1,5 @@
 // The number conventions take short ways for the common values (whole digit runs, values near a
-// number of tenths, single reals within 1E-15 to 1E17). Each must give exactly what the long way
+// number of tenths, single reals within 1E-15 to 1E17, figures rounded on their digits). Each must give exactly what the long way
 // gives, which is kept here as it was first written: the exact decimal expansion digit by digit,
 // rounding on the digit strings, strtod for every reading. The checks compare bit for bit over
 // sweeps of the whole float range and over sums built the way the log parser builds them.
@@ -240,6 +240,52 @@ std::string digitsOnly(std::string_view text) {
   return kept;
 }
 
+std::string decimalDigitsOnly(std::string_view text) {
+  size_t point = text.find('.');
+  if (point == std::string_view::npos) return std::string(text);
+  std::string kept(text.substr(0, point + 1));
+  for (char c : text.substr(point + 1)) {
+    if (isDigit(c)) kept.push_back(c);
+  }
+  return kept;
+}
+
+std::string padLeft(std::string text, size_t width) {
+  if (text.size() < width) text.insert(0, width - text.size(), ' ');
+  return text;
+}
+
+std::string formatMegabytes(int32_t kb) {
+  float megabytes = static_cast<float>(static_cast<double>(kb) / 1000.0);
+  std::string text = roundTextToTenths(decimalText(megabytes));
+  if (text.find('.') == std::string::npos) text += ".0";
+  return padLeft(text, 7);
+}
+
+std::string formatHours(float minutes) {
+  float hundredths = static_cast<float>(static_cast<double>(minutes) * 100.0 / 60.0);
+  std::string ht = decimalText(hundredths);
+  std::string shifted;
+  size_t point = ht.find('.');
+  if (point != std::string::npos) {
+    std::string before = ht.substr(0, point);
+    std::string sign;
+    if (!before.empty() && before[0] == '-') {
+      sign = "-";
+      before.erase(0, 1);
+    }
+    if (before.size() < 2) before.insert(0, 2 - before.size(), '0');
+    std::string moved = sign + before.substr(0, before.size() - 2) + "." + before.substr(before.size() - 2) +
+                        ht.substr(point + 1);
+    shifted = decimalDigitsOnly(moved);
+  } else {
+    shifted = decimalText(static_cast<float>(static_cast<double>(hundredths) / 100.0));
+  }
+  std::string text = roundTextToTenths(shifted);
+  if (text.find('.') == std::string::npos) text += ".0";
+  return padLeft(text, 7);
+}
+
 }  // namespace longway
 
 uint32_t bitsOf(float x) {
@@ -252,6 +298,10 @@ uint64_t bitsOf(double x) {
 
 // Both ways for one single real; false (with the value named) on the first difference.
 ::testing::AssertionResult sameForFloat(float x) {
+  if (formatHours(x) != longway::formatHours(x)) {
+    return ::testing::AssertionFailure() << "formatHours of " << std::hexfloat << x << ": [" << formatHours(x)
+                                         << "] instead of [" << longway::formatHours(x) << "]";
+  }
   if (numberText(x) != longway::numberText(x)) {
     return ::testing::AssertionFailure() << "numberText of " << std::hexfloat << x << ": " << numberText(x)
                                          << " instead of " << longway::numberText(x);
@@ -286,6 +336,26 @@ TEST(NumbersAgainstTheLongWay, SingleRealsNearPowersOfTenAndTenths) {
     for (uint32_t d = 0; d < 3; ++d) {
       ASSERT_TRUE(sameForFloat(std::bit_cast<float>(b + d)));
       ASSERT_TRUE(sameForFloat(std::bit_cast<float>(b - d)));
+    }
+  }
+}
+
+TEST(NumbersAgainstTheLongWay, MegabytesOfKilobyteCounts) {
+  std::mt19937 random(950);
+  std::vector<int32_t> counts;
+  for (int32_t kb = -20000; kb <= 2000000; kb += 3) counts.push_back(kb);
+  for (int i = 0; i < 200000; ++i) counts.push_back(static_cast<int32_t>(random()));
+  counts.push_back(INT32_MAX);
+  counts.push_back(INT32_MIN);
+  for (int32_t kb : counts) ASSERT_EQ(formatMegabytes(kb), longway::formatMegabytes(kb)) << kb;
+}
+
+TEST(NumbersAgainstTheLongWay, HoursOfConnectionMinutes) {
+  // Sums of tenths of minutes up to 200,000 minutes and their float neighbours.
+  for (int t = 0; t < 2000000; t += 3) {
+    uint32_t b = bitsOf(static_cast<float>(t / 10.0));
+    for (uint32_t d = 0; d < 2; ++d) {
+      ASSERT_EQ(formatHours(std::bit_cast<float>(b + d)), longway::formatHours(std::bit_cast<float>(b + d)));
     }
   }
 }
