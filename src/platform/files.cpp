@@ -254,7 +254,11 @@ bool openLines(std::string_view dosPath, LineReader* reader, std::string* err) {
     return false;
   }
   reader->dosPath = std::string(dosPath);
-  reader->buffer.resize(reader->fillSize > 0 ? reader->fillSize : 1);
+  size_t size = reader->fillSize > 0 ? reader->fillSize : 1;
+  if (reader->bufferSize != size) {
+    reader->buffer.reset(new char[size]);
+    reader->bufferSize = size;
+  }
   reader->begin = reader->end = 0;
   reader->atEnd = false;
   reader->longLine.clear();
@@ -287,7 +291,7 @@ bool nextLine(LineReader* reader, TextLine* line, bool* got, std::string* err) {
   bool heldCr = false;
   for (;;) {
     if (reader->begin < reader->end) {
-      const char* start = reader->buffer.data() + reader->begin;
+      const char* start = reader->buffer.get() + reader->begin;
       size_t available = reader->end - reader->begin;
       const void* lf = std::memchr(start, '\n', available);
       size_t count = lf != nullptr ? static_cast<size_t>(static_cast<const char*>(lf) - start) : available;
@@ -321,7 +325,7 @@ bool nextLine(LineReader* reader, TextLine* line, bool* got, std::string* err) {
       reader->begin = reader->end;
     }
     if (reader->atEnd) break;
-    ssize_t n = ::read(reader->fd, reader->buffer.data(), reader->buffer.size());
+    ssize_t n = ::read(reader->fd, reader->buffer.get(), reader->bufferSize);
     if (n < 0) {
       if (errno == EINTR) continue;
       *err = describe(reader->dosPath, "cannot read", errno);

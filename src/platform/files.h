@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -48,7 +49,8 @@ struct LineReader {
   size_t fillSize = 1 << 16;  // bytes read at a time
   int fd = -1;
   std::string dosPath;
-  std::vector<char> buffer;
+  std::unique_ptr<char[]> buffer;  // bufferSize bytes, not cleared: only what a read brought is used
+  size_t bufferSize = 0;
   size_t begin = 0;
   size_t end = 0;
   bool atEnd = false;
