@@ -24,7 +24,7 @@ import sys
 HERE = os.path.dirname(os.path.abspath(__file__))
 LOGS = [os.path.join("GFILES", "NETDAT%d.LOG" % n) for n in (2, 1, 0)]
 # Runs per size: the small ones are cheap and noisy, so they get more.
-DEFAULT_RUNS = {"typical": 31, "hub": 7, "tenfold": 5}
+DEFAULT_RUNS = {"typical": 61, "hub": 7, "tenfold": 5}
 STARTUP_RUNS = 21
 MB = 1024 * 1024
 
