@@ -143,6 +143,7 @@ void labelValueRow(std::string* out, size_t a, std::string_view label1, std::str
 }
 
 void nodeRow(std::string* out, int16_t node, int16_t connects) {
+  static const std::string connectionsLabel = label(3, "Connections");
   openFrame(out);
   out->push_back(' ');
   appendColour(out, 3);
@@ -152,7 +153,7 @@ void nodeRow(std::string* out, int16_t node, int16_t connects) {
   appendColour(out, 2);
   out->append(padInt5(node));
   out->append(28, ' ');
-  out->append(label(3, "Connections"));
+  out->append(connectionsLabel);
   out->append(padInt5(connects));
   out->append(7, ' ');
   closeFrame(out);

@@ -18,27 +18,34 @@ int32_t foldRate(int32_t accumulated, int32_t rate) {
   return floorToInt32(static_cast<double>(wrapAdd32(accumulated, rate)) / 2.0);
 }
 
+// The labels of the rows that every node block repeats are the same bytes each time; each is made
+// once.
 void totalSentRow(std::string* out, int32_t kbSent, float netTime) {
-  labelValueRow(out, 4, label(5, "Total MB Sent"), formatMegabytes(kbSent), 5, label(5, "Total Net Time (hrs)"),
-                formatHours(netTime), 5);
+  static const std::string sent = label(5, "Total MB Sent");
+  static const std::string time = label(5, "Total Net Time (hrs)");
+  labelValueRow(out, 4, sent, formatMegabytes(kbSent), 5, time, formatHours(netTime), 5);
 }
 
 void totalReceivedRow(std::string* out, int32_t kbRecd, int32_t kbTotal) {
-  labelValueRow(out, 4, label(5, "Total MB Recd"), formatMegabytes(kbRecd), 17, label(5, "Total MB"),
-                formatMegabytes(kbTotal), 5);
+  static const std::string received = label(5, "Total MB Recd");
+  static const std::string total = label(5, "Total MB");
+  labelValueRow(out, 4, received, formatMegabytes(kbRecd), 17, total, formatMegabytes(kbTotal), 5);
 }
 
 void totalMessagesRow(std::string* out, int32_t msgsNet, int32_t cpsValue) {
-  labelValueRow(out, 3, label(5, "Total Net Msgs") + "  ", padLong5(msgsNet), 14, label(5, "Avg Net CPS") + "  ",
-                padLong5(cpsValue), 5);
+  static const std::string messages = label(5, "Total Net Msgs") + "  ";
+  static const std::string rate = label(5, "Avg Net CPS") + "  ";
+  labelValueRow(out, 3, messages, padLong5(msgsNet), 14, rate, padLong5(cpsValue), 5);
 }
 
 void monthConnectsRow(std::string* out, int16_t connects) {
-  labelValueRow(out, 23, label(3, "Total Connects"), padInt5(connects), 22);
+  static const std::string connectsLabel = label(3, "Total Connects");
+  labelValueRow(out, 23, connectsLabel, padInt5(connects), 22);
 }
 
 void yearConnectsRow(std::string* out, int16_t connects) {
-  labelValueRow(out, 22, label(3, "Total Connects"), padInt5(connects), 23);
+  static const std::string connectsLabel = label(3, "Total Connects");
+  labelValueRow(out, 22, connectsLabel, padInt5(connects), 23);
 }
 
 void sectionSentRow(std::string* out, std::string_view sentWords, int32_t kbSent, float netTime) {
