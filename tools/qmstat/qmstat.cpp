@@ -12,9 +12,13 @@
 
 #include "qmstat/stats_check.h"
 #include "qmstat/stats_export.h"
+#include "qmstat/tool_files.h"
 #include "qmstat/year_chart.h"
 
 namespace {
+
+using quillmere::baseName;
+using quillmere::readWholeFile;
 
 constexpr int kSound = 0;
 constexpr int kDamaged = 1;
@@ -32,30 +36,6 @@ constexpr std::string_view kUsage =
     "2 bad command line or unreadable file.\n";
 
 enum class Mode { csv, json, svg, check };
-
-bool readWholeFile(const std::string& path, std::vector<uint8_t>* bytes, std::string* err) {
-  std::error_code ignored;
-  if (std::filesystem::is_directory(path, ignored)) {
-    *err = path + " is a directory";
-    return false;
-  }
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    *err = "cannot open " + path + ": " + std::strerror(errno);
-    return false;
-  }
-  bytes->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  if (in.bad()) {
-    *err = "cannot read " + path;
-    return false;
-  }
-  return true;
-}
-
-std::string baseName(const std::string& path) {
-  size_t slash = path.find_last_of("/\\");
-  return slash == std::string::npos ? path : path.substr(slash + 1);
-}
 
 }  // namespace
 
@@ -95,12 +75,13 @@ int main(int argc, char** argv) {
     return kFailed;
   }
 
-  std::vector<uint8_t> image;
+  std::string bytes;
   std::string err;
-  if (!readWholeFile(path, &image, &err)) {
+  if (!readWholeFile(path, &bytes, &err)) {
     std::cerr << "qmstat: " << err << "\n";
     return kFailed;
   }
+  std::vector<uint8_t> image(bytes.begin(), bytes.end());
 
   std::string out;
   int status = kSound;

@@ -12,11 +12,15 @@
 #include <vector>
 
 #include "qmstat/stats_export.h"
+#include "qmstat/tool_files.h"
 #include "qmstat/year_chart.h"
 #include "qmview/bulletin_view.h"
 #include "qmview/wwiv_colours.h"
 
 namespace {
+
+using quillmere::baseName;
+using quillmere::readWholeFile;
 
 constexpr int kShown = 0;
 constexpr int kFailed = 2;
@@ -29,30 +33,6 @@ constexpr std::string_view kUsage =
     "  --colours FILE     the BBS's own colour table: lines \"code attribute\", e.g. \"4 31\"\n"
     "  --chart NLYEAR.yy  with --html: add a bar chart of that year's traffic by month\n"
     "Writes to standard output. Exit status: 0 shown, 2 bad command line or unreadable file.\n";
-
-bool readWholeFile(const std::string& path, std::string* bytes, std::string* err) {
-  std::error_code ignored;
-  if (std::filesystem::is_directory(path, ignored)) {
-    *err = path + " is a directory";
-    return false;
-  }
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    *err = "cannot open " + path + ": " + std::strerror(errno);
-    return false;
-  }
-  bytes->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  if (in.bad()) {
-    *err = "cannot read " + path;
-    return false;
-  }
-  return true;
-}
-
-std::string baseName(const std::string& path) {
-  size_t slash = path.find_last_of("/\\");
-  return slash == std::string::npos ? path : path.substr(slash + 1);
-}
 
 int fail(const std::string& message) {
   std::cerr << "qmview: " << message << "\n";
