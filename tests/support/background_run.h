@@ -34,29 +34,7 @@ inline BackgroundRun startQuillmere(const std::filesystem::path& dir, const std:
   run.outputs = std::make_unique<TempDir>();
   std::string outPath = (*run.outputs / "out").string();
   std::string errPath = (*run.outputs / "err").string();
-  std::vector<std::string> env;
-  for (char** e = environ; *e; ++e) {
-    std::string entry(*e);
-    if (entry.rfind("LD_PRELOAD=", 0) != 0 && entry.rfind("FAKETIME=", 0) != 0) env.push_back(entry);
-  }
-  env.push_back(std::string("LD_PRELOAD=") + kFakeTimeLibrary);
-  env.push_back("FAKETIME=@" + dateTime);
-  env.push_back("FAKETIME_DONT_FAKE_MONOTONIC=1");
-  std::vector<std::string> argv = {QUILLMERE_BINARY};
-  argv.insert(argv.end(), args.begin(), args.end());
-  std::vector<char*> argvPtrs, envPtrs;
-  for (auto& a : argv) argvPtrs.push_back(a.data());
-  argvPtrs.push_back(nullptr);
-  for (auto& e : env) envPtrs.push_back(e.data());
-  envPtrs.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  posix_spawn_file_actions_addchdir_np(&actions, dir.c_str());
-  if (posix_spawn(&run.pid, argvPtrs[0], &actions, nullptr, argvPtrs.data(), envPtrs.data()) != 0) run.pid = -1;
-  posix_spawn_file_actions_destroy(&actions);
+  run.pid = spawnQuillmere(dir, args, dateTime, {}, outPath, errPath);
   return run;
 }
 

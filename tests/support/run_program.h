@@ -26,13 +26,12 @@ struct ProgramRun {
   std::string err;
 };
 
-// dateTime as "2026-12-22 06:00:00"; empty for the real clock. extraEnv as NAME=value entries.
-inline ProgramRun runQuillmere(const std::filesystem::path& dir, const std::vector<std::string>& args,
-                               const std::string& dateTime = "2026-12-22 06:00:00",
-                               const std::vector<std::string>& extraEnv = {}) {
-  TempDir outputs;
-  std::string outPath = (outputs / "out").string();
-  std::string errPath = (outputs / "err").string();
+// Starts the program in dir with its output going to the two files; dateTime as
+// "2026-12-22 06:00:00", empty for the real clock; extraEnv as NAME=value entries. The process
+// number, or -1 when it cannot be started.
+inline pid_t spawnQuillmere(const std::filesystem::path& dir, const std::vector<std::string>& args,
+                            const std::string& dateTime, const std::vector<std::string>& extraEnv,
+                            const std::string& outPath, const std::string& errPath) {
   std::vector<std::string> env;
   for (char** e = environ; *e; ++e) {
     std::string entry(*e);
@@ -57,14 +56,26 @@ inline ProgramRun runQuillmere(const std::filesystem::path& dir, const std::vect
   posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   posix_spawn_file_actions_addchdir_np(&actions, dir.c_str());
-  pid_t pid = 0;
+  pid_t pid = -1;
+  if (posix_spawn(&pid, argvPtrs[0], &actions, nullptr, argvPtrs.data(), envPtrs.data()) != 0) pid = -1;
+  posix_spawn_file_actions_destroy(&actions);
+  return pid;
+}
+
+// Runs the program to its end; arguments as for spawnQuillmere.
+inline ProgramRun runQuillmere(const std::filesystem::path& dir, const std::vector<std::string>& args,
+                               const std::string& dateTime = "2026-12-22 06:00:00",
+                               const std::vector<std::string>& extraEnv = {}) {
+  TempDir outputs;
+  std::string outPath = (outputs / "out").string();
+  std::string errPath = (outputs / "err").string();
   ProgramRun run;
-  if (posix_spawn(&pid, argvPtrs[0], &actions, nullptr, argvPtrs.data(), envPtrs.data()) == 0) {
+  pid_t pid = spawnQuillmere(dir, args, dateTime, extraEnv, outPath, errPath);
+  if (pid > 0) {
     int status = 0;
     waitpid(pid, &status, 0);
     run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   }
-  posix_spawn_file_actions_destroy(&actions);
   run.out = readFile(outPath);
   // libfaketime complains on its own when it finds a shared-memory segment that a killed run of an
   // earlier process of the same number left; that line is not the program's.
