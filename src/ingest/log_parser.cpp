@@ -1,5 +1,6 @@
 #include "ingest/log_parser.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "platform/files.h"
@@ -32,13 +33,46 @@ int32_t connectionValue(double x) {
   return toInt32(x, &v) ? v : 0;
 }
 
+// The fields of a line: the plain ones, blanks and digits as the network software writes them,
+// are read at once; any other takes the general reader.
+bool numberField16(std::string_view field, int16_t* out) {
+  uint32_t v = 0;
+  if (!plainWhole(field, &v)) return toInt16(textToNumber(field), out);
+  if (v > 32767) return false;
+  *out = static_cast<int16_t>(v);
+  return true;
+}
+
+bool digitsField16(std::string_view field, int16_t* out) {
+  uint32_t v = 0;
+  if (!plainWhole(field, &v)) return toInt16(digitsNumber(field), out);
+  if (v > 32767) return false;
+  *out = static_cast<int16_t>(v);
+  return true;
+}
+
+int32_t numberField32(std::string_view field) {
+  uint32_t v = 0;
+  return plainWhole(field, &v) ? static_cast<int32_t>(v) : connectionValue(textToNumber(field));
+}
+
+int32_t digitsField32(std::string_view field) {
+  uint32_t v = 0;
+  return plainWhole(field, &v) ? static_cast<int32_t>(v) : connectionValue(digitsNumber(field));
+}
+
+double digitsFieldReal(std::string_view field) {
+  double v = 0;
+  return plainDecimal(field, &v) ? v : digitsNumber(field);
+}
+
 void addConnection(NodeStats* target, const LogConnection& c, bool setNode) {
   if (setNode) target->node = c.node;
   target->year = c.year;
   target->month = c.month;
   target->day = c.day;
-  target->lastTime = text8(c.timeText);
-  target->lastDate = text8(c.dateText);
+  target->lastTime = c.timeText;
+  target->lastDate = c.dateText;
   target->connects = wrapAdd16(target->connects, 1);
   target->netTime = roundTenths(static_cast<float>(static_cast<double>(target->netTime) + c.minutes));
   target->kbTotal = wrapAdd32(wrapAdd32(target->kbTotal, c.kbRecd), c.kbSent);
@@ -51,9 +85,7 @@ void addConnection(NodeStats* target, const LogConnection& c, bool setNode) {
 }
 
 void countConnection(LogParser* parser, NodeTable* table, NodeStats* dailyTotals) {
-  LogConnection& c = parser->connection;
-  c.dateText = text8View(parser->dateText);
-  c.timeText = text8View(parser->timeText);
+  const LogConnection& c = parser->connection;
   size_t k = findOrAddNode(table, c.node);
   addConnection(&table->elements[k], c, true);
   if (parser->logNumber == 1) addConnection(dailyTotals, c, false);
@@ -78,45 +110,48 @@ bool connectionYear(std::string_view twoChars, int16_t systemYear, int16_t* year
     }
     return toInt16(best, year);
   }
-  return toInt16(textToNumber("19" + std::string(twoChars)), year);
+  char text[4] = {'1', '9', ' ', ' '};
+  for (size_t i = 0; i < twoChars.size() && i < 2; ++i) text[2 + i] = twoChars[i];
+  return toInt16(textToNumber(std::string_view(text, 2 + std::min<size_t>(twoChars.size(), 2))), year);
 }
 
 bool readConnectionLine(std::string_view line, int16_t systemYear, LogConnection* c) {
   *c = LogConnection{};
-  c->dateText = columns(line, 2, 9);
-  c->timeText = columns(line, 11, 18);
-  if (!toInt16(textToNumber(columns(line, 2, 3)), &c->month)) return false;
-  if (!toInt16(textToNumber(columns(line, 5, 6)), &c->day)) return false;
+  c->dateText = text8(columns(line, 2, 9));
+  c->timeText = text8(columns(line, 11, 18));
+  if (!numberField16(columns(line, 2, 3), &c->month)) return false;
+  if (!numberField16(columns(line, 5, 6), &c->day)) return false;
   if (!connectionYear(columns(line, 8, 9), systemYear, &c->year)) return false;
-  if (!toInt16(digitsNumber(columns(line, 23, 29)), &c->node)) return false;
-  c->kbSent = connectionValue(digitsNumber(columns(line, 37, 40)));
-  c->kbRecd = connectionValue(digitsNumber(columns(line, 48, 52)));
+  if (!digitsField16(columns(line, 23, 29), &c->node)) return false;
+  c->kbSent = digitsField32(columns(line, 37, 40));
+  c->kbRecd = digitsField32(columns(line, 48, 52));
   return c->kbRecd > 0 || c->kbSent > 0;
 }
 
 void parseLine(LogParser* parser, std::string_view line, bool allBlank, NodeTable* table, NodeStats* dailyTotals) {
   if (parser->lookingAhead) {
     LogConnection& c = parser->connection;
-    if (keywordAt(line, 2, "CPS")) c.cps = connectionValue(textToNumber(columns(line, 11, 16)));
-    if (keywordAt(line, 2, "TIME")) c.minutes = static_cast<float>(digitsNumber(columns(line, 17, 26)));
     bool ended = false;
-    if (!line.empty() && line[0] == '!' && keywordAt(line, 4, "TOTAL")) {
-      c.msgsTotal = connectionValue(digitsNumber(columns(line, 11, 17)));
-    } else if (!line.empty() && line[0] == '!' && keywordAt(line, 4, "LOCAL")) {
-      c.msgsLocal = connectionValue(digitsNumber(columns(line, 11, 17)));
+    // Most lines are told apart by their second character (the keywords' first letter) alone.
+    char first = line.empty() ? '\0' : line[0];
+    char second = line.size() > 1 ? static_cast<char>(line[1] & ~0x20) : '\0';
+    if (second == 'C' && keywordAt(line, 2, "CPS")) {
+      c.cps = numberField32(columns(line, 11, 16));
+    } else if (second == 'T' && keywordAt(line, 2, "TIME")) {
+      c.minutes = static_cast<float>(digitsFieldReal(columns(line, 17, 26)));
+    } else if (first == '!' && keywordAt(line, 4, "TOTAL")) {
+      c.msgsTotal = digitsField32(columns(line, 11, 17));
+    } else if (first == '!' && keywordAt(line, 4, "LOCAL")) {
+      c.msgsLocal = digitsField32(columns(line, 11, 17));
       ended = true;
     }
     // A line that is empty, blanks only, or begins with a control character ends the block.
-    if (!ended && (allBlank || static_cast<unsigned char>(line[0]) < 32)) ended = true;
+    if (!ended && (allBlank || static_cast<unsigned char>(first) < 32)) ended = true;
     if (ended || --parser->linesLeft == 0) countConnection(parser, table, dailyTotals);
     return;
   }
   if (line.empty() || line[0] != '=') return;
-  LogConnection c;
-  if (!readConnectionLine(line, parser->systemYear, &c)) return;
-  parser->dateText = text8(c.dateText);
-  parser->timeText = text8(c.timeText);
-  parser->connection = c;
+  if (!readConnectionLine(line, parser->systemYear, &parser->connection)) return;
   parser->lookingAhead = true;
   parser->linesLeft = 100;
 }
@@ -133,10 +168,18 @@ bool parseLog(std::string_view dosPath, int logNumber, int16_t systemYear, NodeT
   platform::LineReader reader;
   if (!platform::openLines(dosPath, &reader, err)) return false;
   platform::TextLine line;
+  std::string_view lines;
   bool got = false;
   bool ok = true;
-  while ((ok = platform::nextLine(&reader, &line, &got, err)) && got) {
-    parseLine(&parser, line.text, line.allBlank, table, dailyTotals);
+  while ((ok = platform::nextLines(&reader, &lines, &got, err)) && got) {
+    if (lines.empty()) {
+      // A line too long for the buffer comes by itself.
+      if (!(ok = platform::nextLine(&reader, &line, &got, err))) break;
+      parseLine(&parser, line.text, line.allBlank, table, dailyTotals);
+    }
+    platform::LineCursor cursor;
+    platform::startLines(lines, &cursor);
+    while (platform::takeLine(&cursor, &line)) parseLine(&parser, line.text, line.allBlank, table, dailyTotals);
   }
   platform::closeLines(&reader);
   if (!ok) return false;

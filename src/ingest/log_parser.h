@@ -18,8 +18,8 @@ struct LogConnection {
   int16_t year = 0;
   int16_t month = 0;
   int16_t day = 0;
-  std::string_view dateText;
-  std::string_view timeText;
+  Text8 dateText{};
+  Text8 timeText{};
   int32_t kbSent = 0;
   int32_t kbRecd = 0;
   int32_t cps = 0;
@@ -42,9 +42,7 @@ struct LogParser {
   int16_t systemYear = 0;
   bool lookingAhead = false;
   int linesLeft = 0;            // lines the look-ahead may still examine
-  LogConnection connection;
-  Text8 dateText{};             // the waiting connection's texts, owned here
-  Text8 timeText{};
+  LogConnection connection;     // the connection waiting for its follow-up lines
 };
 
 /// Takes the next line of the log. allBlank tells that the whole line is empty or blanks only.

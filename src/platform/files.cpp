@@ -345,6 +345,48 @@ bool nextLine(LineReader* reader, TextLine* line, bool* got, std::string* err) {
   return true;
 }
 
+bool nextLines(LineReader* reader, std::string_view* lines, bool* got, std::string* err) {
+  *got = false;
+  if (reader->fd < 0) return true;
+  for (;;) {
+    char* buffer = reader->buffer.get();
+    if (reader->begin < reader->end) {
+      const char* start = buffer + reader->begin;
+      size_t available = reader->end - reader->begin;
+      const void* lastLf = ::memrchr(start, '\n', available);
+      if (lastLf != nullptr || reader->atEnd) {
+        size_t count = lastLf != nullptr ? static_cast<size_t>(static_cast<const char*>(lastLf) - start) + 1 : available;
+        *lines = std::string_view(start, count);
+        reader->begin += count;
+        *got = true;
+        return true;
+      }
+    } else if (reader->atEnd) {
+      return true;
+    }
+    // No whole line left: the start of the next one moves to the front and the read goes after it.
+    size_t kept = reader->end - reader->begin;
+    if (reader->begin > 0) {
+      std::memmove(buffer, buffer + reader->begin, kept);
+      reader->begin = 0;
+      reader->end = kept;
+    }
+    if (kept == reader->bufferSize) {
+      *lines = std::string_view();
+      *got = true;
+      return true;
+    }
+    ssize_t n = ::read(reader->fd, buffer + kept, reader->bufferSize - kept);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      *err = describe(reader->dosPath, "cannot read", errno);
+      return false;
+    }
+    reader->end = kept + static_cast<size_t>(n);
+    if (n == 0) reader->atEnd = true;
+  }
+}
+
 void closeLines(LineReader* reader) {
   if (reader->fd >= 0) ::close(reader->fd);
   reader->fd = -1;

@@ -274,7 +274,7 @@ bool shownValue(const ShownDigits& d, double* value) {
   return true;
 }
 
-// roundTenths of a value from 1 up to a million that lies so near a number of tenths v = t / 10
+// roundTenths of a value from 0.1 up to a million that lies so near a number of tenths v = t / 10
 // that its seven-digit text is v's own: with one decimal or none it comes back unchanged and reads
 // back as v. x lies in v's decade, where the seven digits end at s = 10^(L-8) for the L digits of t;
 // within 0.4 s of v, even the rounding to 16 digits on the way cannot carry x's text away from v.
@@ -282,11 +282,13 @@ bool shownValue(const ShownDigits& d, double* value) {
 bool nearTenths(float x, float* result) {
   double tenfold = static_cast<double>(x) * 10.0;
   double t = std::nearbyint(tenfold);
-  if (!(t >= 10.0 && t < 1e7)) return false;
+  if (!(t >= 1.0 && t < 1e7)) return false;
   uint32_t whole = static_cast<uint32_t>(t);
-  int digits = 2;
+  int digits = 1;
   while (whole >= kPowersOfTen[digits]) ++digits;
-  if (static_cast<double>(x) < kExactPowersOfTen[digits - 2]) return false;
+  // No single real lies between 0.1 and the double nearest it.
+  double decadeStart = digits == 1 ? 0.1 : kExactPowersOfTen[digits - 2];
+  if (static_cast<double>(x) < decadeStart) return false;
   if (std::fabs(tenfold - t) * kExactPowersOfTen[7 - digits] >= 0.4) return false;
   *result = static_cast<float>(t / 10.0);
   return true;
@@ -477,9 +479,10 @@ std::string numberText(float v) {
     text.append(digits, 1);
   }
   long shown = e + n - 1;
-  std::string magnitude = std::to_string(std::labs(shown));
-  if (magnitude.size() < 2) magnitude.insert(0, "0");
-  text += std::string("E") + (shown < 0 ? "-" : "+") + magnitude;
+  long magnitude = std::labs(shown);
+  text += shown < 0 ? "E-" : "E+";
+  if (magnitude < 10) text.push_back('0');
+  text += std::to_string(magnitude);
   return text;
 }
 

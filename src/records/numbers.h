@@ -15,6 +15,52 @@ namespace quillmere {
 /// Text without a number gives 0. Never fails.
 double textToNumber(std::string_view text);
 
+/// The fast way through the fixed columns of a log line, which hold digits between blanks: true
+/// when the field is just that (or blanks only), with the digits' value in *value, which is then
+/// exactly what textToNumber and digitsNumber give. False for every other field, and for more
+/// than nine digits.
+inline bool plainWhole(std::string_view field, uint32_t* value) {
+  size_t i = 0;
+  size_t n = field.size();
+  while (i < n && field[i] == ' ') ++i;
+  while (n > i && field[n - 1] == ' ') --n;
+  if (n - i > 9) return false;
+  uint32_t v = 0;
+  for (; i < n; ++i) {
+    uint32_t digit = static_cast<uint32_t>(static_cast<unsigned char>(field[i])) - '0';
+    if (digit > 9) return false;
+    v = v * 10 + digit;
+  }
+  *value = v;
+  return true;
+}
+
+/// plainWhole for a field that may also hold one point among its digits ("   12.5 "): *value is
+/// the double nearest the decimal, as textToNumber and digitsNumber give it.
+inline bool plainDecimal(std::string_view field, double* value) {
+  constexpr double kTens[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9};
+  size_t i = 0;
+  size_t n = field.size();
+  while (i < n && field[i] == ' ') ++i;
+  while (n > i && field[n - 1] == ' ') --n;
+  if (n - i > 10) return false;
+  uint64_t digits = 0;
+  size_t point = n;
+  for (; i < n; ++i) {
+    uint64_t digit = static_cast<uint64_t>(static_cast<unsigned char>(field[i])) - '0';
+    if (digit <= 9) {
+      digits = digits * 10 + digit;
+    } else if (field[i] == '.' && point == n) {
+      point = i;
+    } else {
+      return false;
+    }
+  }
+  size_t afterPoint = point == n ? 0 : n - point - 1;
+  *value = static_cast<double>(digits) / kTens[afterPoint];
+  return true;
+}
+
 /// The nearest 16-bit integer, halves to the even one. False (and *out untouched) when x is NaN or
 /// its rounded value lies outside -32768..32767.
 bool toInt16(double x, int16_t* out);
