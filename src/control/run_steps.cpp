@@ -129,23 +129,40 @@ bool ingestLogs(const RunSettings& settings, IngestResult* result, RunEnd* end) 
   if (!loadCalloutList(joinDirectory(settings.dataDir, "CALLOUT.NET"), &calloutNodes, &err)) {
     return endWithFailure(end, err);
   }
-  NodeTable table;
+  // The logs in their order: the day before yesterday's, yesterday's, today's. Each is read into
+  // a node table of its own, all of them at once, and then folded in that order.
+  LogRead logs[3];
+  bool present[3] = {false, false, false};
+  std::vector<LogRead*> toRead;
+  size_t known = 0;  // the logs whose presence could be told; a failure there stops the run
+  std::string findErr;
+  for (; known < 3; ++known) {
+    LogRead& log = logs[known];
+    log.logNumber = 2 - static_cast<int>(known);
+    log.systemYear = settings.todayYear;
+    log.dosPath = joinDirectory(settings.textDir, "NETDAT" + std::to_string(log.logNumber) + ".LOG");
+    if (!platform::fileExists(log.dosPath, &present[known], &log.length, &findErr)) break;
+    resetNodeTable(&log.table, calloutNodes);
+    if (present[known]) toRead.push_back(&log);
+  }
+  parseLogsSideBySide(toRead);
   // The statistics files are read once and written back once, after the last log; a failure
   // still writes back what the logs before it changed.
   StatisticsFiles statistics;
   bool ok = true;
-  for (int logNumber = 2; logNumber >= 0 && ok; --logNumber) {
-    resetNodeTable(&table, calloutNodes);
-    std::string path = joinDirectory(settings.textDir, "NETDAT" + std::to_string(logNumber) + ".LOG");
-    bool exists = false;
-    if (!platform::fileExists(path, &exists, &err)) {
+  for (size_t k = 0; k < known && ok; ++k) {
+    if (!present[k]) continue;
+    if (!logs[k].ok) {
       ok = false;
+      err = logs[k].err;
       break;
     }
-    if (!exists) continue;
-    ok = parseLog(path, logNumber, settings.todayYear, &table, &result->dailyTotals, &err) &&
-         updateMonthFile(&table.elements, &statistics, &err) &&
-         updateYearFile(table.elements, settings.todayYear, &statistics, &err);
+    ok = updateMonthFile(&logs[k].table.elements, &statistics, &err) &&
+         updateYearFile(logs[k].table.elements, settings.todayYear, &statistics, &err);
+  }
+  if (ok && known < 3) {
+    ok = false;
+    err = findErr;
   }
   std::string saveErr;
   if (!saveStatisticsFiles(&statistics, &saveErr) && ok) {
@@ -153,7 +170,9 @@ bool ingestLogs(const RunSettings& settings, IngestResult* result, RunEnd* end) 
     err = saveErr;
   }
   if (!ok) return endWithFailure(end, err);
-  result->listedNodes = table.enteredNodes;
+  result->dailyTotals = logs[1].dailyTotals;
+  // Today's log names the nodes of the bulletin; without it, the callout list alone.
+  result->listedNodes = present[2] ? logs[2].table.enteredNodes : calloutNodes;
   return true;
 }
 

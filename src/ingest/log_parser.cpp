@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <system_error>
+#include <thread>
 
 #include "platform/files.h"
 #include "records/numbers.h"
@@ -35,7 +37,7 @@ int32_t connectionValue(double x) {
 
 // The fields of a line: the plain ones, blanks and digits as the network software writes them,
 // are read at once; any other takes the general reader.
-bool numberField16(std::string_view field, int16_t* out) {
+inline bool numberField16(std::string_view field, int16_t* out) {
   uint32_t v = 0;
   if (!plainWhole(field, &v)) return toInt16(textToNumber(field), out);
   if (v > 32767) return false;
@@ -43,7 +45,7 @@ bool numberField16(std::string_view field, int16_t* out) {
   return true;
 }
 
-bool digitsField16(std::string_view field, int16_t* out) {
+inline bool digitsField16(std::string_view field, int16_t* out) {
   uint32_t v = 0;
   if (!plainWhole(field, &v)) return toInt16(digitsNumber(field), out);
   if (v > 32767) return false;
@@ -51,17 +53,17 @@ bool digitsField16(std::string_view field, int16_t* out) {
   return true;
 }
 
-int32_t numberField32(std::string_view field) {
+inline int32_t numberField32(std::string_view field) {
   uint32_t v = 0;
   return plainWhole(field, &v) ? static_cast<int32_t>(v) : connectionValue(textToNumber(field));
 }
 
-int32_t digitsField32(std::string_view field) {
+inline int32_t digitsField32(std::string_view field) {
   uint32_t v = 0;
   return plainWhole(field, &v) ? static_cast<int32_t>(v) : connectionValue(digitsNumber(field));
 }
 
-double digitsFieldReal(std::string_view field) {
+inline double digitsFieldReal(std::string_view field) {
   double v = 0;
   return plainDecimal(field, &v) ? v : digitsNumber(field);
 }
@@ -108,7 +110,9 @@ bool connectionYear(std::string_view twoChars, int16_t systemYear, int16_t* year
     } else if (systemYear - best > 50) {
       best += 100;
     }
-    return toInt16(best, year);
+    if (best < -32768 || best > 32767) return false;
+    *year = static_cast<int16_t>(best);
+    return true;
   }
   char text[4] = {'1', '9', ' ', ' '};
   for (size_t i = 0; i < twoChars.size() && i < 2; ++i) text[2 + i] = twoChars[i];
@@ -128,7 +132,11 @@ bool readConnectionLine(std::string_view line, int16_t systemYear, LogConnection
   return c->kbRecd > 0 || c->kbSent > 0;
 }
 
-void parseLine(LogParser* parser, std::string_view line, bool allBlank, NodeTable* table, NodeStats* dailyTotals) {
+namespace {
+
+// parseLine, kept apart so that the loop over a log's lines takes it in place.
+inline void takeLogLine(LogParser* parser, std::string_view line, bool allBlank, NodeTable* table,
+                        NodeStats* dailyTotals) {
   if (parser->lookingAhead) {
     LogConnection& c = parser->connection;
     bool ended = false;
@@ -156,6 +164,12 @@ void parseLine(LogParser* parser, std::string_view line, bool allBlank, NodeTabl
   parser->linesLeft = 100;
 }
 
+}  // namespace
+
+void parseLine(LogParser* parser, std::string_view line, bool allBlank, NodeTable* table, NodeStats* dailyTotals) {
+  takeLogLine(parser, line, allBlank, table, dailyTotals);
+}
+
 void finishLog(LogParser* parser, NodeTable* table, NodeStats* dailyTotals) {
   if (parser->lookingAhead) countConnection(parser, table, dailyTotals);
 }
@@ -179,12 +193,50 @@ bool parseLog(std::string_view dosPath, int logNumber, int16_t systemYear, NodeT
     }
     platform::LineCursor cursor;
     platform::startLines(lines, &cursor);
-    while (platform::takeLine(&cursor, &line)) parseLine(&parser, line.text, line.allBlank, table, dailyTotals);
+    while (platform::takeLine(&cursor, &line)) takeLogLine(&parser, line.text, line.allBlank, table, dailyTotals);
   }
   platform::closeLines(&reader);
   if (!ok) return false;
   finishLog(&parser, table, dailyTotals);
   return true;
+}
+
+namespace {
+
+// Below this many bytes in all, starting threads costs more than it saves.
+constexpr uint64_t kSideBySideBytes = uint64_t{1} << 20;
+
+// The read works on its own copies, which lie apart from the other logs' (threads that wrote to
+// neighbouring bytes would slow each other down), and hands them back when it is done.
+void readLog(LogRead* log) {
+  NodeTable table = std::move(log->table);
+  NodeStats dailyTotals = log->dailyTotals;
+  std::string err;
+  bool ok = parseLog(log->dosPath, log->logNumber, log->systemYear, &table, &dailyTotals, &err);
+  log->table = std::move(table);
+  log->dailyTotals = dailyTotals;
+  log->ok = ok;
+  log->err = std::move(err);
+}
+
+}  // namespace
+
+void parseLogsSideBySide(const std::vector<LogRead*>& logs) {
+  uint64_t bytes = 0;
+  for (const LogRead* log : logs) bytes += log->length;
+  std::vector<std::thread> threads;
+  size_t here = 0;  // logs[here..] are read on this thread
+  if (bytes >= kSideBySideBytes) {
+    for (; here + 1 < logs.size(); ++here) {
+      try {
+        threads.emplace_back(readLog, logs[here]);
+      } catch (const std::system_error&) {
+        break;
+      }
+    }
+  }
+  for (size_t k = here; k < logs.size(); ++k) readLog(logs[k]);
+  for (std::thread& thread : threads) thread.join();
 }
 
 }  // namespace quillmere

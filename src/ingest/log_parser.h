@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "ingest/node_table.h"
 #include "records/node_stats.h"
@@ -52,5 +53,22 @@ void finishLog(LogParser* parser, NodeTable* table, NodeStats* dailyTotals);
 /// Parses a whole log file. False, with *err set, when it cannot be read.
 bool parseLog(std::string_view dosPath, int logNumber, int16_t systemYear, NodeTable* table,
               NodeStats* dailyTotals, std::string* err);
+
+// One of the day's logs, read into a node table of its own.
+struct LogRead {
+  std::string dosPath;
+  int logNumber = 0;
+  int16_t systemYear = 0;
+  uint64_t length = 0;   // bytes, as the file was found
+  NodeTable table;       // seeded before the read
+  NodeStats dailyTotals;
+  bool ok = true;
+  std::string err;
+};
+
+/// Parses the logs, each into its own table. Each log is read by itself from start to end, so big
+/// logs are read side by side, each on a thread of its own (one on this thread); small ones, or
+/// all when no thread can be had, one after the other here.
+void parseLogsSideBySide(const std::vector<LogRead*>& logs);
 
 }  // namespace quillmere

@@ -39,23 +39,12 @@ bool loadCalloutList(std::string_view dosPath, std::vector<int16_t>* calloutNode
 
 namespace {
 
-// The slot that holds the node, or the free slot where it would go. Nodes are looked up by the
-// number they entered with, which stays in place when the elements are reordered.
-int32_t* slotOf(NodeTable* table, int16_t node) {
-  size_t mask = table->firstIndex.size() - 1;
-  uint32_t hash = static_cast<uint32_t>(static_cast<uint16_t>(node)) * 2654435761u;
-  for (size_t i = (hash >> 16) & mask;; i = (i + 1) & mask) {
-    int32_t entry = table->firstIndex[i];
-    if (entry == 0 || table->enteredNodes[static_cast<size_t>(entry - 1)] == node) return &table->firstIndex[i];
-  }
-}
-
 // Lays the lookup out again over the given number of slots, each node at its first element.
 void rebuildLookup(NodeTable* table, size_t slots) {
-  table->firstIndex.assign(slots, 0);
+  table->slots.assign(slots, LookupSlot{});
   for (size_t k = 0; k < table->enteredNodes.size(); ++k) {
-    int32_t* slot = slotOf(table, table->enteredNodes[k]);
-    if (*slot == 0) *slot = static_cast<int32_t>(k + 1);
+    LookupSlot* slot = slotOf(table, table->enteredNodes[k]);
+    if (slot->firstIndex == 0) *slot = LookupSlot{static_cast<int32_t>(k + 1), table->enteredNodes[k]};
   }
 }
 
@@ -66,22 +55,21 @@ void resetNodeTable(NodeTable* table, const std::vector<int16_t>& calloutNodes) 
   table->enteredNodes = calloutNodes;
   for (size_t k = 0; k < calloutNodes.size(); ++k) table->elements[k].node = calloutNodes[k];
   // The last log's size is kept: the next log most likely brings as many nodes.
-  size_t slots = std::max<size_t>(table->firstIndex.size(), 64);
+  size_t slots = std::max<size_t>(table->slots.size(), 64);
   while (slots < 2 * (calloutNodes.size() + 1)) slots *= 2;
   rebuildLookup(table, slots);
 }
 
-size_t findOrAddNode(NodeTable* table, int16_t node) {
-  int32_t* slot = slotOf(table, node);
-  if (*slot != 0) return static_cast<size_t>(*slot - 1);
-  if (2 * (table->enteredNodes.size() + 1) > table->firstIndex.size()) {
-    rebuildLookup(table, table->firstIndex.size() * 2);
+size_t addNode(NodeTable* table, int16_t node) {
+  LookupSlot* slot = slotOf(table, node);
+  if (2 * (table->enteredNodes.size() + 1) > table->slots.size()) {
+    rebuildLookup(table, table->slots.size() * 2);
     slot = slotOf(table, node);
   }
   size_t index = table->elements.size();
   table->elements.push_back(NodeStats{});
   table->enteredNodes.push_back(node);
-  *slot = static_cast<int32_t>(index + 1);
+  *slot = LookupSlot{static_cast<int32_t>(index + 1), node};
   return index;
 }
 

@@ -144,12 +144,18 @@ bool hostPath(std::string_view dosPath, std::string* host, std::string* err) {
   return true;
 }
 
-bool fileExists(std::string_view dosPath, bool* exists, std::string* err) {
+bool fileExists(std::string_view dosPath, bool* exists, uint64_t* length, std::string* err) {
   std::string host;
   if (!hostPath(dosPath, &host, err)) return false;
   struct stat st;
   *exists = ::stat(host.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
+  *length = *exists ? static_cast<uint64_t>(st.st_size) : 0;
   return true;
+}
+
+bool fileExists(std::string_view dosPath, bool* exists, std::string* err) {
+  uint64_t length = 0;
+  return fileExists(dosPath, exists, &length, err);
 }
 
 bool directoryExists(std::string_view dosPath, bool* exists, std::string* err) {

@@ -28,6 +28,8 @@ bool hostPath(std::string_view dosPath, std::string* host, std::string* err);
 
 /// True in *exists when a file (not a directory) of that name exists.
 bool fileExists(std::string_view dosPath, bool* exists, std::string* err);
+/// fileExists that also gives the file's length (0 when there is none).
+bool fileExists(std::string_view dosPath, bool* exists, uint64_t* length, std::string* err);
 /// True in *exists when a directory of that name exists.
 bool directoryExists(std::string_view dosPath, bool* exists, std::string* err);
 /// Creates an empty file, emptying an existing one.

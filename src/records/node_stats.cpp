@@ -78,13 +78,6 @@ NodeStats clearedRecord() {
   return r;
 }
 
-Text8 text8(std::string_view text) {
-  Text8 t;
-  t.fill(' ');
-  if (!text.empty()) std::memcpy(t.data(), text.data(), text.size() < 8 ? text.size() : 8);
-  return t;
-}
-
 std::string_view text8View(const Text8& text) {
   return {reinterpret_cast<const char*>(text.data()), text.size()};
 }

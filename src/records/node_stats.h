@@ -5,6 +5,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 
 namespace quillmere {
@@ -60,7 +61,12 @@ NodeStats decodeRecord(const uint8_t* bytes);
 NodeStats clearedRecord();
 
 /// A text field: the first 8 bytes of text, blank-filled on the right.
-Text8 text8(std::string_view text);
+inline Text8 text8(std::string_view text) {
+  Text8 t;
+  t.fill(' ');
+  if (!text.empty()) std::memcpy(t.data(), text.data(), text.size() < 8 ? text.size() : 8);
+  return t;
+}
 /// The 8 bytes of a text field as they stand, trailing blanks included.
 std::string_view text8View(const Text8& text);
 /// Byte-by-byte unsigned comparison of two text fields: <0, 0 or >0.

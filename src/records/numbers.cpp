@@ -1,6 +1,7 @@
 #include "records/numbers.h"
 
 #include <bit>
+#include <cfloat>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -281,7 +282,13 @@ bool shownValue(const ShownDigits& d, double* value) {
 // 10x is exact in a double, and so is its distance from t.
 bool nearTenths(float x, float* result) {
   double tenfold = static_cast<double>(x) * 10.0;
+  // Below 2^52, adding 2^52 leaves no fraction: the sum is rounded to the nearest whole number,
+  // a half to the even one, as nearbyint does.
+#if FLT_EVAL_METHOD == 0
+  double t = tenfold >= 0 && tenfold < 0x1p52 ? (tenfold + 0x1p52) - 0x1p52 : std::nearbyint(tenfold);
+#else
   double t = std::nearbyint(tenfold);
+#endif
   if (!(t >= 1.0 && t < 1e7)) return false;
   uint32_t whole = static_cast<uint32_t>(t);
   int digits = 1;
@@ -439,14 +446,6 @@ bool toInt32(double x, int32_t* out) {
 
 double floorOf(double x) {
   return std::floor(x);
-}
-
-int16_t wrapAdd16(int16_t a, int32_t b) {
-  return static_cast<int16_t>(static_cast<uint16_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b)));
-}
-
-int32_t wrapAdd32(int32_t a, int32_t b) {
-  return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b));
 }
 
 int32_t floorToInt32(double x) {
@@ -610,7 +609,13 @@ bool hoursTenthsText(float hundredths, std::string* text) {
 
 float roundTenths(float x) {
   float result = 0;
-  if (nearTenths(x, &result) || roundTenthsOfDigits(x, &result)) return result;
+  if (nearTenths(x, &result)) return result;
+  // From a million up to ten million the seven digits are the whole number, rounded half up on
+  // the exact value (a single real there has at most four binary places), and no decimal is
+  // left to round; 9999999.5 shows as 1E+07, which reads back as the same value.
+  if (x >= 1e6f && x < 1e7f) return static_cast<float>(std::floor(static_cast<double>(x) + 0.5));
+  if (x == 0 && !std::signbit(x)) return x;
+  if (roundTenthsOfDigits(x, &result)) return result;
   return static_cast<float>(textToNumber(roundTextToTenths(decimalText(x))));
 }
 

@@ -70,8 +70,12 @@ bool toInt32(double x, int32_t* out);
 double floorOf(double x);
 
 /// Counters wrap around instead of stopping the run.
-int16_t wrapAdd16(int16_t a, int32_t b);
-int32_t wrapAdd32(int32_t a, int32_t b);
+inline int16_t wrapAdd16(int16_t a, int32_t b) {
+  return static_cast<int16_t>(static_cast<uint16_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b)));
+}
+inline int32_t wrapAdd32(int32_t a, int32_t b) {
+  return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b));
+}
 /// floor(x) held as a 32-bit integer; a value outside the range wraps (NaN gives 0).
 int32_t floorToInt32(double x);
 

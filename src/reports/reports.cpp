@@ -169,7 +169,10 @@ std::string reportPath(const std::string& outputDir, const std::string& name) {
 bool writeNodeReport(const std::string& outputDir, int16_t reportNode, int16_t reportYear, std::string* err) {
   std::vector<NodeStats> records;
   if (!readYear(reportYear, &records, err)) return false;
-  std::string name = "N" + decimalText(reportNode) + "." + reportFileYear(reportYear);
+  std::string name = "N";
+  name += decimalText(reportNode);
+  name += ".";
+  name += reportFileYear(reportYear);
   return platform::writeFileAtomically(reportPath(outputDir, name), nodeReportText(records, reportNode, reportYear),
                                        err);
 }

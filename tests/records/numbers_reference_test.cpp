@@ -340,6 +340,13 @@ TEST(NumbersAgainstTheLongWay, SingleRealsNearPowersOfTenAndTenths) {
   }
 }
 
+TEST(NumbersAgainstTheLongWay, SingleRealsFromAMillionToTenMillion) {
+  // Where a day's total of minutes over all nodes lies; the seven digits are the whole number.
+  for (uint32_t b = std::bit_cast<uint32_t>(1e6f) - 8; b <= std::bit_cast<uint32_t>(1e7f) + 8; b += 97) {
+    ASSERT_TRUE(sameForFloat(std::bit_cast<float>(b)));
+  }
+}
+
 TEST(NumbersAgainstTheLongWay, MegabytesOfKilobyteCounts) {
   std::mt19937 random(950);
   std::vector<int32_t> counts;
