@@ -35,35 +35,57 @@ int32_t connectionValue(double x) {
   return toInt32(x, &v) ? v : 0;
 }
 
-// The fields of a line: the plain ones, blanks and digits as the network software writes them,
-// are read at once; any other takes the general reader.
-inline bool numberField16(std::string_view field, int16_t* out) {
+// The fields of a line, columns from..to: the plain ones, blanks and digits as the network
+// software writes them, are read at once, eight bytes at a time where the line has them; any
+// other takes the general reader.
+inline bool plainColumns(std::string_view line, size_t from, size_t to, uint32_t* value) {
+  uint64_t digits = 0;
+  int afterPoint = 0;
+  if (to >= 8 && to <= line.size() && to - from < 8) {
+    if (!plainWord(line.data() + to, to - from + 1, false, &digits, &afterPoint)) return false;
+    *value = static_cast<uint32_t>(digits);
+    return true;
+  }
+  return plainWhole(columns(line, from, to), value);
+}
+
+inline bool numberField16(std::string_view line, size_t from, size_t to, int16_t* out) {
   uint32_t v = 0;
-  if (!plainWhole(field, &v)) return toInt16(textToNumber(field), out);
+  if (!plainColumns(line, from, to, &v)) return toInt16(textToNumber(columns(line, from, to)), out);
   if (v > 32767) return false;
   *out = static_cast<int16_t>(v);
   return true;
 }
 
-inline bool digitsField16(std::string_view field, int16_t* out) {
+inline bool digitsField16(std::string_view line, size_t from, size_t to, int16_t* out) {
   uint32_t v = 0;
-  if (!plainWhole(field, &v)) return toInt16(digitsNumber(field), out);
+  if (!plainColumns(line, from, to, &v)) return toInt16(digitsNumber(columns(line, from, to)), out);
   if (v > 32767) return false;
   *out = static_cast<int16_t>(v);
   return true;
 }
 
-inline int32_t numberField32(std::string_view field) {
+inline int32_t numberField32(std::string_view line, size_t from, size_t to) {
   uint32_t v = 0;
-  return plainWhole(field, &v) ? static_cast<int32_t>(v) : connectionValue(textToNumber(field));
+  if (plainColumns(line, from, to, &v)) return static_cast<int32_t>(v);
+  return connectionValue(textToNumber(columns(line, from, to)));
 }
 
-inline int32_t digitsField32(std::string_view field) {
+inline int32_t digitsField32(std::string_view line, size_t from, size_t to) {
   uint32_t v = 0;
-  return plainWhole(field, &v) ? static_cast<int32_t>(v) : connectionValue(digitsNumber(field));
+  if (plainColumns(line, from, to, &v)) return static_cast<int32_t>(v);
+  return connectionValue(digitsNumber(columns(line, from, to)));
 }
 
-inline double digitsFieldReal(std::string_view field) {
+// The minutes of a TIME line, columns 17 to 26: the last eight at once when the first two are blank.
+inline double minutesField(std::string_view line) {
+  constexpr double kTens[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7};
+  uint64_t digits = 0;
+  int afterPoint = 0;
+  if (line.size() >= 26 && line[16] == ' ' && line[17] == ' ' && plainWord(line.data() + 26, 8, true, &digits, &afterPoint)) {
+    return static_cast<double>(digits) / kTens[afterPoint];
+  }
+  std::string_view field = columns(line, 17, 26);
   double v = 0;
   return plainDecimal(field, &v) ? v : digitsNumber(field);
 }
@@ -123,12 +145,12 @@ bool readConnectionLine(std::string_view line, int16_t systemYear, LogConnection
   *c = LogConnection{};
   c->dateText = text8(columns(line, 2, 9));
   c->timeText = text8(columns(line, 11, 18));
-  if (!numberField16(columns(line, 2, 3), &c->month)) return false;
-  if (!numberField16(columns(line, 5, 6), &c->day)) return false;
+  if (!numberField16(line, 2, 3, &c->month)) return false;
+  if (!numberField16(line, 5, 6, &c->day)) return false;
   if (!connectionYear(columns(line, 8, 9), systemYear, &c->year)) return false;
-  if (!digitsField16(columns(line, 23, 29), &c->node)) return false;
-  c->kbSent = digitsField32(columns(line, 37, 40));
-  c->kbRecd = digitsField32(columns(line, 48, 52));
+  if (!digitsField16(line, 23, 29, &c->node)) return false;
+  c->kbSent = digitsField32(line, 37, 40);
+  c->kbRecd = digitsField32(line, 48, 52);
   return c->kbRecd > 0 || c->kbSent > 0;
 }
 
@@ -144,13 +166,13 @@ inline void takeLogLine(LogParser* parser, std::string_view line, bool allBlank,
     char first = line.empty() ? '\0' : line[0];
     char second = line.size() > 1 ? static_cast<char>(line[1] & ~0x20) : '\0';
     if (second == 'C' && keywordAt(line, 2, "CPS")) {
-      c.cps = numberField32(columns(line, 11, 16));
+      c.cps = numberField32(line, 11, 16);
     } else if (second == 'T' && keywordAt(line, 2, "TIME")) {
-      c.minutes = static_cast<float>(digitsFieldReal(columns(line, 17, 26)));
+      c.minutes = static_cast<float>(minutesField(line));
     } else if (first == '!' && keywordAt(line, 4, "TOTAL")) {
-      c.msgsTotal = digitsField32(columns(line, 11, 17));
+      c.msgsTotal = digitsField32(line, 11, 17);
     } else if (first == '!' && keywordAt(line, 4, "LOCAL")) {
-      c.msgsLocal = digitsField32(columns(line, 11, 17));
+      c.msgsLocal = digitsField32(line, 11, 17);
       ended = true;
     }
     // A line that is empty, blanks only, or begins with a control character ends the block.

@@ -3,7 +3,9 @@
 // is then done by cutting and adjusting that text, so every figure matches what callers have always seen.
 #pragma once
 
+#include <bit>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -58,6 +60,58 @@ inline bool plainDecimal(std::string_view field, double* value) {
   }
   size_t afterPoint = point == n ? 0 : n - point - 1;
   *value = static_cast<double>(digits) / kTens[afterPoint];
+  return true;
+}
+
+/// 0x80 in each byte of v that is zero, exactly (no borrow runs from byte to byte).
+inline uint64_t zeroBytes(uint64_t v) {
+  constexpr uint64_t kSevens = 0x7F7F7F7F7F7F7F7FULL;
+  return ~(((v & kSevens) + kSevens) | v | kSevens);
+}
+
+/// plainDecimal on eight bytes at once, without a branch for each: the field is the last `width`
+/// bytes (at most 8) of the eight that end where the field ends, as they stand in memory (first
+/// byte lowest). Gives the digits and how many of them follow the point; a point only when
+/// allowPoint. False where plainDecimal would be false, and on a machine of the other byte order.
+inline bool plainWord(const char* fieldEnd, size_t width, bool allowPoint, uint64_t* digits, int* afterPoint) {
+  if constexpr (std::endian::native != std::endian::little) return false;
+  constexpr uint64_t kHighs = 0x8080808080808080ULL;
+  constexpr uint64_t kBlanks = 0x2020202020202020ULL;
+  uint64_t w = 0;
+  std::memcpy(&w, fieldEnd - 8, 8);
+  if (width < 8) {
+    uint64_t outside = (uint64_t{1} << (8 * (8 - width))) - 1;
+    w = (w & ~outside) | (kBlanks & outside);
+  }
+  uint64_t blank = zeroBytes(w ^ kBlanks);
+  uint64_t point = allowPoint ? zeroBytes(w ^ 0x2E2E2E2E2E2E2E2EULL) : 0;
+  uint64_t notDigit = ((w & 0xF0F0F0F0F0F0F0F0ULL) ^ 0x3030303030303030ULL) |
+                      (((w & 0x0F0F0F0F0F0F0F0FULL) + 0x0606060606060606ULL) & 0xF0F0F0F0F0F0F0F0ULL);
+  uint64_t digit = zeroBytes(notDigit);
+  if ((blank | point | digit) != kHighs || (point & (point - 1)) != 0) return false;
+  // The digits and the point stand together between the blanks.
+  uint64_t run = ((digit | point) >> 7) * 0xFF;
+  if (((run + (run & (~run + 1))) & run) != 0) return false;
+  if (run == 0) {
+    *digits = 0;
+    *afterPoint = 0;
+    return true;
+  }
+  int last = (63 - std::countl_zero(run)) >> 3;
+  int places = 0;
+  if (point != 0) {
+    // The bytes below the point move up into its place.
+    int at = std::countr_zero(point) >> 3;
+    places = last - at;
+    uint64_t below = (uint64_t{1} << (8 * at)) - 1;
+    w = (w & ~(below | (uint64_t{0xFF} << (8 * at)))) | ((w & below) << 8);
+  }
+  // The last digit to the top byte; the blanks in front read as zeros.
+  w = (w << (8 * (7 - last))) & 0x0F0F0F0F0F0F0F0FULL;
+  w = (w * 2561) >> 8;
+  w = ((w & 0x00FF00FF00FF00FFULL) * 6553601) >> 16;
+  *digits = ((w & 0x0000FFFF0000FFFFULL) * 42949672960001ULL) >> 32;
+  *afterPoint = places;
   return true;
 }
 

@@ -429,6 +429,24 @@ TEST(NumbersAgainstTheLongWay, TextsAndFields) {
     ASSERT_TRUE(plainFieldsAgree(text));
   }
   uint32_t whole = 0;
+  // Eight bytes at once: the same fields taken, the same values, with and without a point.
+  for (int i = 0; i < 300000; ++i) {
+    std::string text = "xxxxxxxx";
+    size_t width = 1 + random() % 8;
+    for (size_t k = 0; k < width; ++k) text.push_back(fieldAlphabet[random() % fieldAlphabet.size()]);
+    std::string_view field(text.data() + 8, width);
+    for (bool allowPoint : {false, true}) {
+      uint64_t digits = 0;
+      int afterPoint = 0;
+      bool taken = plainWord(text.data() + text.size(), width, allowPoint, &digits, &afterPoint);
+      double real = 0;
+      bool plain = allowPoint ? plainDecimal(field, &real) : plainWhole(field, &whole);
+      ASSERT_EQ(taken, plain) << "[" << field << "] point " << allowPoint;
+      if (!taken) continue;
+      double value = static_cast<double>(digits) / std::pow(10.0, afterPoint);
+      ASSERT_EQ(value, allowPoint ? real : static_cast<double>(whole)) << "[" << field << "]";
+    }
+  }
   double real = 0;
   EXPECT_TRUE(plainWhole("  5258  ", &whole) && whole == 5258);
   EXPECT_TRUE(plainWhole("      ", &whole) && whole == 0);
