@@ -47,7 +47,7 @@ bool statisticsRun(RunSettings* settings, RunEnd* end) {
   if (!readChainFile(settings, end)) return false;
   IngestResult ingest;
   if (!ingestLogs(*settings, &ingest, end)) return false;
-  if (!writeBulletin(*settings, ingest, end)) return false;
+  if (!writeBulletin(*settings, &ingest, end)) return false;
   return dispatchReports(settings, end);
 }
 

@@ -1,5 +1,8 @@
 #include "control/run_steps.h"
 
+#include <system_error>
+#include <thread>
+
 #include "control/command_line.h"
 #include "ingest/log_parser.h"
 #include "ingest/node_table.h"
@@ -148,7 +151,7 @@ bool ingestLogs(const RunSettings& settings, IngestResult* result, RunEnd* end) 
   parseLogsSideBySide(toRead);
   // The statistics files are read once and written back once, after the last log; a failure
   // still writes back what the logs before it changed.
-  StatisticsFiles statistics;
+  StatisticsFiles& statistics = result->statistics;
   bool ok = true;
   for (size_t k = 0; k < known && ok; ++k) {
     if (!present[k]) continue;
@@ -164,24 +167,75 @@ bool ingestLogs(const RunSettings& settings, IngestResult* result, RunEnd* end) 
     ok = false;
     err = findErr;
   }
-  std::string saveErr;
-  if (!saveStatisticsFiles(&statistics, &saveErr) && ok) {
-    ok = false;
-    err = saveErr;
+  if (!ok) {
+    std::string saveErr;
+    saveStatisticsFiles(&statistics, &saveErr);
+    return endWithFailure(end, err);
   }
-  if (!ok) return endWithFailure(end, err);
   result->dailyTotals = logs[1].dailyTotals;
   // Today's log names the nodes of the bulletin; without it, the callout list alone.
   result->listedNodes = present[2] ? logs[2].table.enteredNodes : calloutNodes;
   return true;
 }
 
-bool writeBulletin(const RunSettings& settings, const IngestResult& ingest, RunEnd* end) {
+namespace {
+
+// Below this many bytes of changed statistics, writing them out on a thread of their own costs
+// more than it saves.
+constexpr size_t kSaveAsideBytes = size_t{1} << 20;
+
+struct StatisticsSave {
+  const StatisticsFiles* files = nullptr;
+  std::vector<platform::StagedFile> staged;
+  bool ok = true;
   std::string err;
+};
+
+void stageSave(StatisticsSave* save) {
+  save->ok = stageStatisticsFiles(*save->files, &save->staged, &save->err);
+}
+
+// The bulletin's input with the records of this year's and last year's files as saved.
+bool bulletinInput(const RunSettings& settings, const IngestResult& ingest, DailyBulletinInput* input,
+                   std::string* err) {
   // The heading shows the date as the clock gives it when the bulletin is written.
-  if (!writeDailyBulletin(settings, ingest.dailyTotals, ingest.listedNodes, platform::todayText(), &err)) {
-    return endWithFailure(end, err);
+  *input = dailyBulletinInput(settings, ingest.dailyTotals, ingest.listedNodes, platform::todayText());
+  std::string yy = twoDigitYear(settings.todayYear);
+  bool exists = false;
+  return savedRecords(ingest.statistics, yearlyFilePath(yy), &input->yearRecords, &exists, err) &&
+         savedRecords(ingest.statistics, monthlyFilePath(yy), &input->monthRecords, &exists, err) &&
+         savedRecords(ingest.statistics, monthlyFilePath(twoDigitYear(settings.todayYear - 1)),
+                      &input->previousYearMonths, &input->havePreviousYear, err);
+}
+
+}  // namespace
+
+bool writeBulletin(const RunSettings& settings, IngestResult* ingest, RunEnd* end) {
+  // The statistics files are written out while the bulletin is made and written out, both then
+  // wait for the disk together; the files take their places in order, the bulletin last.
+  StatisticsSave save;
+  save.files = &ingest->statistics;
+  std::thread saver;
+  if (changedBytes(ingest->statistics) >= kSaveAsideBytes) {
+    try {
+      saver = std::thread(stageSave, &save);
+    } catch (const std::system_error&) {
+    }
   }
+  if (!saver.joinable()) stageSave(&save);
+  DailyBulletinInput input;
+  std::string err;
+  platform::StagedFile bulletin;
+  bool bulletinOk = bulletinInput(settings, *ingest, &input, &err) &&
+                    platform::stageFile(dailyBulletinPath(settings.outputDir), dailyBulletinText(input), &bulletin, &err);
+  if (saver.joinable()) saver.join();
+  std::string commitErr;
+  bool saved = commitStatisticsFiles(&ingest->statistics, &save.staged, &commitErr);
+  if (!save.ok || !saved) {
+    platform::discardStagedFile(&bulletin);
+    return endWithFailure(end, save.ok ? commitErr : save.err);
+  }
+  if (!bulletinOk || !platform::commitStagedFile(&bulletin, &err)) return endWithFailure(end, err);
   return true;
 }
 

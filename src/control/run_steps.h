@@ -8,6 +8,7 @@
 
 #include "records/node_stats.h"
 #include "records/run_settings.h"
+#include "store/statistics_store.h"
 
 namespace quillmere {
 
@@ -21,6 +22,7 @@ struct RunEnd {
 struct IngestResult {
   NodeStats dailyTotals;             // yesterday's log, summed over all nodes
   std::vector<int16_t> listedNodes;  // the callout list, then the nodes today's log added
+  StatisticsFiles statistics;        // the statistics files with every log folded in, not yet saved
 };
 
 /// Ends the run with console message lines (exit status 1). Always false.
@@ -37,10 +39,12 @@ bool checkOutputDir(const RunSettings& settings, RunEnd* end);
 bool readConfig(RunSettings* settings, RunEnd* end);
 /// Reads the date from the clock and the BBS's directories from CHAIN.TXT.
 bool readChainFile(RunSettings* settings, RunEnd* end);
-/// Folds NETDAT2.LOG, NETDAT1.LOG and NETDAT0.LOG, in that order, into the statistics files.
+/// Folds NETDAT2.LOG, NETDAT1.LOG and NETDAT0.LOG, in that order, into the statistics files, held
+/// in *result for writeBulletin to save. A failure saves what the logs before it changed.
 bool ingestLogs(const RunSettings& settings, IngestResult* result, RunEnd* end);
-/// Writes DAYSTAT.DOC.
-bool writeBulletin(const RunSettings& settings, const IngestResult& ingest, RunEnd* end);
+/// Saves the statistics files and writes DAYSTAT.DOC from them; the bulletin only once they are
+/// saved.
+bool writeBulletin(const RunSettings& settings, IngestResult* ingest, RunEnd* end);
 /// The /Y, /N and /L reports, with their checks, in that order.
 bool dispatchReports(RunSettings* settings, RunEnd* end);
 /// True when NETLOG\NLYEAR of the report year is missing.

@@ -203,7 +203,25 @@ bool readFileBytes(std::string_view dosPath, std::vector<uint8_t>* bytes, std::s
   return ok;
 }
 
-bool writeFileAtomically(std::string_view dosPath, std::string_view bytes, std::string* err) {
+namespace {
+
+// The process's file mode mask, read once: reading it means setting it, which threads writing
+// files at the same time must not see.
+mode_t readFileModeMask() {
+  mode_t mask = ::umask(0);
+  ::umask(mask);
+  return mask;
+}
+
+mode_t fileModeMask() {
+  static const mode_t mask = readFileModeMask();
+  return mask;
+}
+
+}  // namespace
+
+bool stageFile(std::string_view dosPath, std::string_view bytes, StagedFile* staged, std::string* err) {
+  *staged = StagedFile{};
   std::string host;
   if (!hostPath(dosPath, &host, err)) return false;
   std::string directory;
@@ -219,9 +237,7 @@ bool writeFileAtomically(std::string_view dosPath, std::string_view bytes, std::
     }
     mode = st.st_mode & 07777;
   } else {
-    mode_t mask = ::umask(0);
-    ::umask(mask);
-    mode = 0666 & ~mask;
+    mode = 0666 & ~fileModeMask();
   }
   std::string temp = directory + "/." + name + ".XXXXXX";
   int fd = ::mkstemp(temp.data());
@@ -235,19 +251,42 @@ bool writeFileAtomically(std::string_view dosPath, std::string_view bytes, std::
     ok = false;
     error = errno;
   }
-  // Leftovers go before the rename: a run killed after it leaves none, one killed before it
-  // leaves only its own, for a file that the next run then writes again.
-  if (ok) removeLeftTemporaries(directory, name, temp.substr(directory.size() + 1));
-  if (ok && ::rename(temp.c_str(), host.c_str()) != 0) {
-    ok = false;
-    error = errno;
-  }
   if (!ok) {
     ::unlink(temp.c_str());
     *err = describe(dosPath, "cannot write", error);
     return false;
   }
+  staged->dosPath = std::string(dosPath);
+  staged->host = std::move(host);
+  staged->directory = std::move(directory);
+  staged->name = std::move(name);
+  staged->temp = std::move(temp);
   return true;
+}
+
+bool commitStagedFile(StagedFile* staged, std::string* err) {
+  if (staged->temp.empty()) return true;
+  // Leftovers go before the rename: a run killed after it leaves none, one killed before it
+  // leaves only its own, for a file that the next run then writes again.
+  removeLeftTemporaries(staged->directory, staged->name, staged->temp.substr(staged->directory.size() + 1));
+  bool ok = ::rename(staged->temp.c_str(), staged->host.c_str()) == 0;
+  if (!ok) {
+    int error = errno;
+    ::unlink(staged->temp.c_str());
+    *err = describe(staged->dosPath, "cannot write", error);
+  }
+  staged->temp.clear();
+  return ok;
+}
+
+void discardStagedFile(StagedFile* staged) {
+  if (!staged->temp.empty()) ::unlink(staged->temp.c_str());
+  staged->temp.clear();
+}
+
+bool writeFileAtomically(std::string_view dosPath, std::string_view bytes, std::string* err) {
+  StagedFile staged;
+  return stageFile(dosPath, bytes, &staged, err) && commitStagedFile(&staged, err);
 }
 
 bool openLines(std::string_view dosPath, LineReader* reader, std::string* err) {

@@ -44,6 +44,20 @@ bool readFileBytes(std::string_view dosPath, std::vector<uint8_t>* bytes, std::s
 /// that a killed run left behind are removed.
 bool writeFileAtomically(std::string_view dosPath, std::string_view bytes, std::string* err);
 
+/// writeFileAtomically in two halves, so that several files can be written out (and wait for the
+/// disk) together and then take their places one after the other: the bytes in a synced temporary
+/// file beside the file, then the rename. A staged file that is not committed is discarded.
+struct StagedFile {
+  std::string dosPath;
+  std::string host;
+  std::string directory;
+  std::string name;
+  std::string temp;  // empty once committed or discarded
+};
+bool stageFile(std::string_view dosPath, std::string_view bytes, StagedFile* staged, std::string* err);
+bool commitStagedFile(StagedFile* staged, std::string* err);
+void discardStagedFile(StagedFile* staged);
+
 /// A line of a text file. Lines end at LF, one CR before it dropped; a last line without a line
 /// end still counts. Only the first kKeptBytes bytes of a line are kept (no field of any file the
 /// program reads lies further right); the rest is only looked at to tell whether it is all blanks.

@@ -155,8 +155,8 @@ std::string dailyBulletinPath(const std::string& outputDir) {
   return outputDir.empty() ? "NETLOG\\DAYSTAT.DOC" : outputDir + "DAYSTAT.DOC";
 }
 
-bool writeDailyBulletin(const RunSettings& settings, const NodeStats& dailyTotals,
-                        const std::vector<int16_t>& listedNodes, const std::string& dateText, std::string* err) {
+DailyBulletinInput dailyBulletinInput(const RunSettings& settings, const NodeStats& dailyTotals,
+                                      const std::vector<int16_t>& listedNodes, const std::string& dateText) {
   DailyBulletinInput input;
   input.dateText = dateText;
   input.todayMonth = settings.todayMonth;
@@ -166,15 +166,7 @@ bool writeDailyBulletin(const RunSettings& settings, const NodeStats& dailyTotal
   input.highNode = settings.highNode;
   input.dailyTotals = dailyTotals;
   input.listedNodes = listedNodes;
-  std::string yy = twoDigitYear(settings.todayYear);
-  bool exists = false;
-  if (!readStatsFile(yearlyFilePath(yy), &input.yearRecords, &exists, err)) return false;
-  if (!readStatsFile(monthlyFilePath(yy), &input.monthRecords, &exists, err)) return false;
-  if (!readStatsFile(monthlyFilePath(twoDigitYear(settings.todayYear - 1)), &input.previousYearMonths,
-                     &input.havePreviousYear, err)) {
-    return false;
-  }
-  return platform::writeFileAtomically(dailyBulletinPath(settings.outputDir), dailyBulletinText(input), err);
+  return input;
 }
 
 }  // namespace quillmere

@@ -32,10 +32,9 @@ std::string dailyBulletinText(const DailyBulletinInput& input);
 /// Where DAYSTAT.DOC goes: the /P directory, or NETLOG.
 std::string dailyBulletinPath(const std::string& outputDir);
 
-/// Reads this year's and last year's statistics files and writes DAYSTAT.DOC whole (readers see the
-/// old bulletin until the new one is complete). False, with *err set, when a file cannot be read or
-/// the bulletin cannot be written; the old bulletin is then left in place.
-bool writeDailyBulletin(const RunSettings& settings, const NodeStats& dailyTotals,
-                        const std::vector<int16_t>& listedNodes, const std::string& dateText, std::string* err);
+/// The bulletin's input but for the statistics files' records: the settings, yesterday's totals,
+/// the listed nodes and the date of the heading.
+DailyBulletinInput dailyBulletinInput(const RunSettings& settings, const NodeStats& dailyTotals,
+                                      const std::vector<int16_t>& listedNodes, const std::string& dateText);
 
 }  // namespace quillmere

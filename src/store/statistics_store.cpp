@@ -185,22 +185,70 @@ bool updateYearFile(const std::vector<NodeStats>& nodes, int16_t systemYear, Sta
   return true;
 }
 
-bool saveStatisticsFiles(StatisticsFiles* files, std::string* err) {
+bool stageStatisticsFiles(const StatisticsFiles& files, std::vector<platform::StagedFile>* staged, std::string* err) {
   // A run killed during a write that spans pages leaves the first pages written and the rest not,
   // which cuts a record in two; so a changed file is replaced whole, and a killed run leaves it as
   // it was or with all of the run's changes. The monthly files go first, as in each log's fold.
   bool ok = true;
-  for (auto& [path, held] : files->held) {
+  staged->clear();
+  for (const auto& [path, held] : files.held) {
     if (!held.changed) continue;
     std::string writeErr;
     std::string_view image(reinterpret_cast<const char*>(held.image.data()), held.image.size());
-    if (!platform::writeFileAtomically(path, image, &writeErr) && ok) {
+    platform::StagedFile file;
+    if (platform::stageFile(path, image, &file, &writeErr)) {
+      staged->push_back(std::move(file));
+    } else if (ok) {
       ok = false;
       *err = writeErr;
     }
-    held.changed = false;
   }
   return ok;
+}
+
+bool commitStatisticsFiles(StatisticsFiles* files, std::vector<platform::StagedFile>* staged, std::string* err) {
+  bool ok = true;
+  for (platform::StagedFile& file : *staged) {
+    std::string writeErr;
+    if (!platform::commitStagedFile(&file, &writeErr) && ok) {
+      ok = false;
+      *err = writeErr;
+    }
+  }
+  staged->clear();
+  for (auto& [path, held] : files->held) held.changed = false;
+  return ok;
+}
+
+bool saveStatisticsFiles(StatisticsFiles* files, std::string* err) {
+  std::vector<platform::StagedFile> staged;
+  std::string commitErr;
+  bool ok = stageStatisticsFiles(*files, &staged, err);
+  if (!commitStatisticsFiles(files, &staged, &commitErr) && ok) {
+    ok = false;
+    *err = commitErr;
+  }
+  return ok;
+}
+
+size_t changedBytes(const StatisticsFiles& files) {
+  size_t bytes = 0;
+  for (const auto& [path, held] : files.held) bytes += held.changed ? held.image.size() : 0;
+  return bytes;
+}
+
+bool savedRecords(const StatisticsFiles& files, const std::string& dosPath, std::vector<NodeStats>* records,
+                  bool* exists, std::string* err) {
+  auto found = files.held.find(dosPath);
+  if (found == files.held.end()) return readStatsFile(dosPath, records, exists, err);
+  // A held file exists (its first use created it when it was missing).
+  const std::vector<uint8_t>& image = found->second.image;
+  int64_t count = recordCountOf(image.size());
+  records->clear();
+  records->reserve(static_cast<size_t>(count));
+  for (int64_t n = 1; n <= count; ++n) records->push_back(recordAt(image, n));
+  *exists = true;
+  return true;
 }
 
 namespace {

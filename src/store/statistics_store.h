@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "ingest/node_table.h"
+#include "platform/files.h"
 #include "records/node_stats.h"
 
 namespace quillmere {
@@ -59,6 +60,18 @@ bool updateYearFile(const std::vector<NodeStats>& nodes, int16_t systemYear, Sta
 /// Replaces every changed file by its image. False, with *err set, at the first file that cannot be
 /// written; the others are still written.
 bool saveStatisticsFiles(StatisticsFiles* files, std::string* err);
+/// saveStatisticsFiles in two halves: every changed file written out beside itself, then all put
+/// in place in their order. Staging reads the images only. False, with *err set, at the first file
+/// that cannot be written; the others are still staged, and committed.
+bool stageStatisticsFiles(const StatisticsFiles& files, std::vector<platform::StagedFile>* staged, std::string* err);
+bool commitStatisticsFiles(StatisticsFiles* files, std::vector<platform::StagedFile>* staged, std::string* err);
+/// The bytes of the changed files: what saving them writes.
+size_t changedBytes(const StatisticsFiles& files);
+
+/// The records of a statistics file as a read of it after the save gives them: from the image when
+/// the run holds the file, otherwise from the disk (*exists false for a missing file).
+bool savedRecords(const StatisticsFiles& files, const std::string& dosPath, std::vector<NodeStats>* records,
+                  bool* exists, std::string* err);
 
 /// One log's fold into the monthly or the yearly file, saved at once; what changed before a
 /// failure is still written.
