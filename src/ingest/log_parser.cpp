@@ -1,10 +1,13 @@
 #include "ingest/log_parser.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstdlib>
+#include <cstring>
 #include <system_error>
 #include <thread>
 
+#include "ingest/log_pieces.h"
 #include "platform/files.h"
 #include "records/numbers.h"
 
@@ -27,6 +30,26 @@ bool keywordAt(std::string_view line, size_t from, std::string_view word) {
     if (c != word[i]) return false;
   }
   return true;
+}
+
+// keywordAt for a word of one to four capital letters, four bytes at once where the line has them:
+// a byte equals a capital letter, or the small letter, exactly when with bit 5 cleared it equals
+// the capital.
+inline bool capitalsAt(std::string_view line, size_t from, std::string_view word) {
+  if (line.size() < from + 3) return keywordAt(line, from, word);
+  uint8_t maskBytes[4] = {0, 0, 0, 0};
+  uint8_t wordBytes[4] = {0, 0, 0, 0};
+  for (size_t i = 0; i < word.size() && i < 4; ++i) {
+    maskBytes[i] = 0xDF;
+    wordBytes[i] = static_cast<uint8_t>(word[i]);
+  }
+  uint32_t have = 0;
+  uint32_t mask = 0;
+  uint32_t want = 0;
+  std::memcpy(&have, line.data() + from - 1, 4);
+  std::memcpy(&mask, maskBytes, 4);
+  std::memcpy(&want, wordBytes, 4);
+  return (have & mask) == want;
 }
 
 // A value of one connection that does not fit 32 bits (only a damaged line gives one) counts as 0.
@@ -108,13 +131,32 @@ void addConnection(NodeStats* target, const LogConnection& c, bool setNode) {
   target->msgsNet = wrapAdd32(target->msgsNet, wrapAdd32(c.msgsTotal, -c.msgsLocal));
 }
 
-void countConnection(LogParser* parser, NodeTable* table, NodeStats* dailyTotals) {
-  const LogConnection& c = parser->connection;
+}  // namespace
+
+void foldConnection(const LogConnection& c, int logNumber, NodeTable* table, NodeStats* dailyTotals) {
   size_t k = findOrAddNode(table, c.node);
   addConnection(&table->elements[k], c, true);
-  if (parser->logNumber == 1) addConnection(dailyTotals, c, false);
+  if (logNumber == 1) addConnection(dailyTotals, c, false);
+}
+
+namespace {
+
+void countConnection(LogParser* parser, NodeTable* table, NodeStats* dailyTotals) {
+  if (parser->gathered != nullptr) {
+    parser->gathered->push_back(parser->connection);
+  } else {
+    foldConnection(parser->connection, parser->logNumber, table, dailyTotals);
+  }
   parser->lookingAhead = false;
   parser->connection = LogConnection{};
+}
+
+// The fields of a connection line after its date.
+bool readRestOfConnectionLine(std::string_view line, LogConnection* c) {
+  if (!digitsField16(line, 23, 29, &c->node)) return false;
+  c->kbSent = digitsField32(line, 37, 40);
+  c->kbRecd = digitsField32(line, 48, 52);
+  return c->kbRecd > 0 || c->kbSent > 0;
 }
 
 }  // namespace
@@ -141,6 +183,33 @@ bool connectionYear(std::string_view twoChars, int16_t systemYear, int16_t* year
   return toInt16(textToNumber(std::string_view(text, 2 + std::min<size_t>(twoChars.size(), 2))), year);
 }
 
+namespace {
+
+// A year beyond 16 bits, which no connection line may have.
+constexpr int32_t kNoYear = INT32_MIN;
+
+// A connection line's year through the parser's table of two-digit years.
+bool parserYear(LogParser* parser, std::string_view line, int16_t* year) {
+  if (line.size() >= 9 && line[7] >= '0' && line[7] <= '9' && line[8] >= '0' && line[8] <= '9') {
+    if (!parser->yearsKnown || parser->yearsOf != parser->systemYear) {
+      for (int yy = 0; yy < 100; ++yy) {
+        char text[2] = {static_cast<char>('0' + yy / 10), static_cast<char>('0' + yy % 10)};
+        int16_t y = 0;
+        parser->twoDigitYears[yy] = connectionYear(std::string_view(text, 2), parser->systemYear, &y) ? y : kNoYear;
+      }
+      parser->yearsOf = parser->systemYear;
+      parser->yearsKnown = true;
+    }
+    int32_t y = parser->twoDigitYears[(line[7] - '0') * 10 + (line[8] - '0')];
+    if (y == kNoYear) return false;
+    *year = static_cast<int16_t>(y);
+    return true;
+  }
+  return connectionYear(columns(line, 8, 9), parser->systemYear, year);
+}
+
+}  // namespace
+
 bool readConnectionLine(std::string_view line, int16_t systemYear, LogConnection* c) {
   *c = LogConnection{};
   c->dateText = text8(columns(line, 2, 9));
@@ -148,10 +217,7 @@ bool readConnectionLine(std::string_view line, int16_t systemYear, LogConnection
   if (!numberField16(line, 2, 3, &c->month)) return false;
   if (!numberField16(line, 5, 6, &c->day)) return false;
   if (!connectionYear(columns(line, 8, 9), systemYear, &c->year)) return false;
-  if (!digitsField16(line, 23, 29, &c->node)) return false;
-  c->kbSent = digitsField32(line, 37, 40);
-  c->kbRecd = digitsField32(line, 48, 52);
-  return c->kbRecd > 0 || c->kbSent > 0;
+  return readRestOfConnectionLine(line, c);
 }
 
 namespace {
@@ -165,13 +231,13 @@ inline void takeLogLine(LogParser* parser, std::string_view line, bool allBlank,
     // Most lines are told apart by their second character (the keywords' first letter) alone.
     char first = line.empty() ? '\0' : line[0];
     char second = line.size() > 1 ? static_cast<char>(line[1] & ~0x20) : '\0';
-    if (second == 'C' && keywordAt(line, 2, "CPS")) {
+    if (second == 'C' && capitalsAt(line, 2, "CPS")) {
       c.cps = numberField32(line, 11, 16);
-    } else if (second == 'T' && keywordAt(line, 2, "TIME")) {
+    } else if (second == 'T' && capitalsAt(line, 2, "TIME")) {
       c.minutes = static_cast<float>(minutesField(line));
-    } else if (first == '!' && keywordAt(line, 4, "TOTAL")) {
+    } else if (first == '!' && capitalsAt(line, 4, "TOTA") && capitalsAt(line, 8, "L")) {
       c.msgsTotal = digitsField32(line, 11, 17);
-    } else if (first == '!' && keywordAt(line, 4, "LOCAL")) {
+    } else if (first == '!' && capitalsAt(line, 4, "LOCA") && capitalsAt(line, 8, "L")) {
       c.msgsLocal = digitsField32(line, 11, 17);
       ended = true;
     }
@@ -181,12 +247,25 @@ inline void takeLogLine(LogParser* parser, std::string_view line, bool allBlank,
     return;
   }
   if (line.empty() || line[0] != '=') return;
-  if (!readConnectionLine(line, parser->systemYear, &parser->connection)) return;
+  LogConnection* c = &parser->connection;
+  *c = LogConnection{};
+  c->dateText = text8(columns(line, 2, 9));
+  c->timeText = text8(columns(line, 11, 18));
+  if (!numberField16(line, 2, 3, &c->month) || !numberField16(line, 5, 6, &c->day) ||
+      !parserYear(parser, line, &c->year) || !readRestOfConnectionLine(line, c)) {
+    return;
+  }
   parser->lookingAhead = true;
   parser->linesLeft = 100;
 }
 
 }  // namespace
+
+bool leavesNothingWaiting(std::string_view line, bool allBlank) {
+  if (allBlank) return true;
+  if (static_cast<unsigned char>(line[0]) < 32) return true;
+  return line[0] == '!' && keywordAt(line, 4, "LOCAL");
+}
 
 void parseLine(LogParser* parser, std::string_view line, bool allBlank, NodeTable* table, NodeStats* dailyTotals) {
   takeLogLine(parser, line, allBlank, table, dailyTotals);
@@ -194,6 +273,13 @@ void parseLine(LogParser* parser, std::string_view line, bool allBlank, NodeTabl
 
 void finishLog(LogParser* parser, NodeTable* table, NodeStats* dailyTotals) {
   if (parser->lookingAhead) countConnection(parser, table, dailyTotals);
+}
+
+void parseLines(LogParser* parser, std::string_view lines, NodeTable* table, NodeStats* dailyTotals) {
+  platform::LineCursor cursor;
+  platform::TextLine line;
+  platform::startLines(lines, &cursor);
+  while (platform::takeLine(&cursor, &line)) takeLogLine(parser, line.text, line.allBlank, table, dailyTotals);
 }
 
 bool parseLog(std::string_view dosPath, int logNumber, int16_t systemYear, NodeTable* table,
@@ -213,9 +299,7 @@ bool parseLog(std::string_view dosPath, int logNumber, int16_t systemYear, NodeT
       if (!(ok = platform::nextLine(&reader, &line, &got, err))) break;
       parseLine(&parser, line.text, line.allBlank, table, dailyTotals);
     }
-    platform::LineCursor cursor;
-    platform::startLines(lines, &cursor);
-    while (platform::takeLine(&cursor, &line)) takeLogLine(&parser, line.text, line.allBlank, table, dailyTotals);
+    parseLines(&parser, lines, table, dailyTotals);
   }
   platform::closeLines(&reader);
   if (!ok) return false;
@@ -227,6 +311,8 @@ namespace {
 
 // Below this many bytes in all, starting threads costs more than it saves.
 constexpr uint64_t kSideBySideBytes = uint64_t{1} << 20;
+// Beyond this many helpers for a log, the fold in file order keeps them waiting.
+constexpr size_t kMostHelpers = 4;
 
 // The read works on its own copies, which lie apart from the other logs' (threads that wrote to
 // neighbouring bytes would slow each other down), and hands them back when it is done.
@@ -234,7 +320,9 @@ void readLog(LogRead* log) {
   NodeTable table = std::move(log->table);
   NodeStats dailyTotals = log->dailyTotals;
   std::string err;
-  bool ok = parseLog(log->dosPath, log->logNumber, log->systemYear, &table, &dailyTotals, &err);
+  bool ok = log->helpers > 0 ? parseLogInPieces(log->dosPath, log->logNumber, log->systemYear, log->helpers,
+                                                 PieceSizes{}, &table, &dailyTotals, &err)
+                             : parseLog(log->dosPath, log->logNumber, log->systemYear, &table, &dailyTotals, &err);
   log->table = std::move(table);
   log->dailyTotals = dailyTotals;
   log->ok = ok;
@@ -248,7 +336,11 @@ void parseLogsSideBySide(const std::vector<LogRead*>& logs) {
   for (const LogRead* log : logs) bytes += log->length;
   std::vector<std::thread> threads;
   size_t here = 0;  // logs[here..] are read on this thread
-  if (bytes >= kSideBySideBytes) {
+  if (bytes >= kSideBySideBytes && !logs.empty()) {
+    // The processors left beside one thread for each log help with the logs' pieces.
+    size_t processors = std::max<size_t>(std::thread::hardware_concurrency(), 1);
+    size_t spare = processors > logs.size() ? (processors - logs.size()) / logs.size() : 0;
+    for (LogRead* log : logs) log->helpers = std::min(spare, kMostHelpers);
     for (; here + 1 < logs.size(); ++here) {
       try {
         threads.emplace_back(readLog, logs[here]);

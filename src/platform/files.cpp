@@ -437,6 +437,44 @@ void closeLines(LineReader* reader) {
   reader->fd = -1;
 }
 
+bool openRanges(std::string_view dosPath, RangeReader* reader, std::string* err) {
+  std::string host;
+  if (!hostPath(dosPath, &host, err)) return false;
+  closeRanges(reader);
+  reader->fd = ::open(host.c_str(), O_RDONLY | O_CLOEXEC);
+  reader->dosPath = std::string(dosPath);
+  struct stat st;
+  if (reader->fd < 0 || ::fstat(reader->fd, &st) != 0) {
+    *err = describe(dosPath, "cannot open", errno);
+    closeRanges(reader);
+    return false;
+  }
+  reader->length = static_cast<uint64_t>(st.st_size);
+  return true;
+}
+
+bool readRange(const RangeReader& reader, uint64_t offset, size_t count, std::string* bytes, std::string* err) {
+  bytes->resize(count);
+  size_t filled = 0;
+  while (filled < count) {
+    ssize_t n = ::pread(reader.fd, bytes->data() + filled, count - filled, static_cast<off_t>(offset + filled));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      *err = describe(reader.dosPath, "cannot read", errno);
+      return false;
+    }
+    if (n == 0) break;
+    filled += static_cast<size_t>(n);
+  }
+  bytes->resize(filled);
+  return true;
+}
+
+void closeRanges(RangeReader* reader) {
+  if (reader->fd >= 0) ::close(reader->fd);
+  reader->fd = -1;
+}
+
 bool openForUpdate(std::string_view dosPath, RecordFile* file, std::string* err) {
   std::string host;
   if (!hostPath(dosPath, &host, err)) return false;
@@ -450,20 +488,24 @@ bool openForUpdate(std::string_view dosPath, RecordFile* file, std::string* err)
 }
 
 bool readAll(RecordFile* file, std::vector<uint8_t>* bytes, std::string* err) {
-  bytes->clear();
+  // Read straight into the vector, sized as the file is, and grown should the file be longer.
   struct stat st;
-  if (::fstat(file->fd, &st) == 0 && st.st_size > 0) bytes->reserve(static_cast<size_t>(st.st_size));
-  uint8_t chunk[1 << 16];
+  size_t expected = ::fstat(file->fd, &st) == 0 && st.st_size > 0 ? static_cast<size_t>(st.st_size) : 0;
+  bytes->resize(expected + 1);
+  size_t filled = 0;
   for (;;) {
-    ssize_t n = ::read(file->fd, chunk, sizeof chunk);
+    if (filled == bytes->size()) bytes->resize(bytes->size() * 2);
+    ssize_t n = ::read(file->fd, bytes->data() + filled, bytes->size() - filled);
     if (n < 0) {
       if (errno == EINTR) continue;
       *err = describe(file->dosPath, "cannot read", errno);
       return false;
     }
-    if (n == 0) return true;
-    bytes->insert(bytes->end(), chunk, chunk + n);
+    if (n == 0) break;
+    filled += static_cast<size_t>(n);
   }
+  bytes->resize(filled);
+  return true;
 }
 
 bool writeAt(RecordFile* file, uint64_t offset, const uint8_t* bytes, size_t count, std::string* err) {

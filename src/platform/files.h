@@ -157,6 +157,18 @@ inline bool takeLine(LineCursor* cursor, TextLine* line) {
   return true;
 }
 
+/// A file open for reading pieces of it at any offset; several threads may read one at once.
+struct RangeReader {
+  int fd = -1;
+  std::string dosPath;
+  uint64_t length = 0;  // as it was when opened
+};
+
+bool openRanges(std::string_view dosPath, RangeReader* reader, std::string* err);
+/// Up to count bytes from offset on into *bytes (fewer at the end of the file).
+bool readRange(const RangeReader& reader, uint64_t offset, size_t count, std::string* bytes, std::string* err);
+void closeRanges(RangeReader* reader);
+
 /// A statistics file open for reading and writing records in place.
 struct RecordFile {
   int fd = -1;

@@ -64,12 +64,23 @@ void indexYearFile(const HeldStatsFile& open, size_t appendsAtMost, YearFileInde
   index->monthOf.assign(count, 0);
   // From the last record back, so that every chain runs in file order.
   for (size_t r = count; r-- > 0;) {
-    NodeStats record = storedRecord(open, r);
-    size_t bucket = bucketOf(*index, record.node);
+    int16_t node = 0;
+    int16_t month = 0;
+    if ((r + 1) * kRecordSize <= open.image.size()) {
+      // Only the node and the month are needed, straight from their bytes.
+      const uint8_t* bytes = open.image.data() + r * kRecordSize;
+      node = static_cast<int16_t>(bytes[0] | (bytes[1] << 8));
+      month = static_cast<int16_t>(bytes[4] | (bytes[5] << 8));
+    } else {
+      NodeStats record = storedRecord(open, r);
+      node = record.node;
+      month = record.month;
+    }
+    size_t bucket = bucketOf(*index, node);
     index->nextInBucket[r] = index->firstInBucket[bucket];
     index->firstInBucket[bucket] = static_cast<int32_t>(r);
-    index->nodeOf[r] = record.node;
-    index->monthOf[r] = record.month;
+    index->nodeOf[r] = node;
+    index->monthOf[r] = month;
   }
 }
 
