@@ -226,8 +226,12 @@ bool writeBulletin(const RunSettings& settings, IngestResult* ingest, RunEnd* en
   DailyBulletinInput input;
   std::string err;
   platform::StagedFile bulletin;
-  bool bulletinOk = bulletinInput(settings, *ingest, &input, &err) &&
-                    platform::stageFile(dailyBulletinPath(settings.outputDir), dailyBulletinText(input), &bulletin, &err);
+  bool bulletinOk = bulletinInput(settings, *ingest, &input, &err);
+  if (bulletinOk) {
+    std::vector<std::string> parts = dailyBulletinParts(input, std::thread::hardware_concurrency());
+    std::vector<std::string_view> pieces(parts.begin(), parts.end());
+    bulletinOk = platform::stageFile(dailyBulletinPath(settings.outputDir), pieces, &bulletin, &err);
+  }
   if (saver.joinable()) saver.join();
   std::string commitErr;
   bool saved = commitStatisticsFiles(&ingest->statistics, &save.staged, &commitErr);

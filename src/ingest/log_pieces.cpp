@@ -157,7 +157,8 @@ size_t pieceBeginning(std::string_view window, bool toEnd) {
 }
 
 bool parseLogInPieces(std::string_view dosPath, int logNumber, int16_t systemYear, size_t helpers,
-                      const PieceSizes& sizes, NodeTable* table, NodeStats* dailyTotals, std::string* err) {
+                      const PieceSizes& sizes, NodeTable* table, NodeStats* dailyTotals, std::string* err,
+                      bool* inPieces) {
   platform::RangeReader reader;
   if (!platform::openRanges(dosPath, &reader, err)) return false;
   PieceWork work;
@@ -190,6 +191,7 @@ bool parseLogInPieces(std::string_view dosPath, int logNumber, int16_t systemYea
     }
   }
   platform::closeRanges(&reader);
+  if (inPieces != nullptr) *inPieces = folded;
   return folded || parseLog(dosPath, logNumber, systemYear, table, dailyTotals, err);
 }
 

@@ -29,8 +29,10 @@ struct PieceSizes {
 size_t pieceBeginning(std::string_view window, bool toEnd);
 
 /// parseLog with `helpers` threads parsing pieces. False, with *err set, when the log cannot be
-/// read. A log whose pieces cannot be cut (no such line near a cut) is read in one pass.
+/// read. A log whose pieces cannot be cut (no such line near a cut) is read in one pass; *inPieces,
+/// when given, tells which way it went.
 bool parseLogInPieces(std::string_view dosPath, int logNumber, int16_t systemYear, size_t helpers,
-                      const PieceSizes& sizes, NodeTable* table, NodeStats* dailyTotals, std::string* err);
+                      const PieceSizes& sizes, NodeTable* table, NodeStats* dailyTotals, std::string* err,
+                      bool* inPieces = nullptr);
 
 }  // namespace quillmere

@@ -221,6 +221,11 @@ mode_t fileModeMask() {
 }  // namespace
 
 bool stageFile(std::string_view dosPath, std::string_view bytes, StagedFile* staged, std::string* err) {
+  return stageFile(dosPath, std::vector<std::string_view>{bytes}, staged, err);
+}
+
+bool stageFile(std::string_view dosPath, const std::vector<std::string_view>& pieces, StagedFile* staged,
+               std::string* err) {
   *staged = StagedFile{};
   std::string host;
   if (!hostPath(dosPath, &host, err)) return false;
@@ -245,7 +250,9 @@ bool stageFile(std::string_view dosPath, std::string_view bytes, StagedFile* sta
     *err = describe(dosPath, "cannot write", errno);
     return false;
   }
-  bool ok = writeAll(fd, bytes.data(), bytes.size()) && ::fchmod(fd, mode) == 0 && ::fsync(fd) == 0;
+  bool ok = true;
+  for (size_t i = 0; i < pieces.size() && ok; ++i) ok = writeAll(fd, pieces[i].data(), pieces[i].size());
+  ok = ok && ::fchmod(fd, mode) == 0 && ::fsync(fd) == 0;
   int error = errno;
   if (::close(fd) != 0 && ok) {
     ok = false;

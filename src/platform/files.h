@@ -55,6 +55,9 @@ struct StagedFile {
   std::string temp;  // empty once committed or discarded
 };
 bool stageFile(std::string_view dosPath, std::string_view bytes, StagedFile* staged, std::string* err);
+/// The file of the pieces one after the other.
+bool stageFile(std::string_view dosPath, const std::vector<std::string_view>& pieces, StagedFile* staged,
+               std::string* err);
 bool commitStagedFile(StagedFile* staged, std::string* err);
 void discardStagedFile(StagedFile* staged);
 
