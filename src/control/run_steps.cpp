@@ -148,7 +148,11 @@ bool ingestLogs(const RunSettings& settings, IngestResult* result, RunEnd* end) 
     resetNodeTable(&log.table, calloutNodes);
     if (present[known]) toRead.push_back(&log);
   }
-  parseLogsSideBySide(toRead);
+  // While big logs are read on threads of their own, this thread reads the yearly file.
+  LogReads reads;
+  startLogReads(toRead, &reads);
+  if (reads.here.empty()) preloadYearFile(&result->statistics, settings.todayYear, calloutNodes.size());
+  finishLogReads(&reads);
   // The statistics files are read once and written back once, after the last log; a failure
   // still writes back what the logs before it changed.
   StatisticsFiles& statistics = result->statistics;
@@ -191,8 +195,14 @@ struct StatisticsSave {
   std::string err;
 };
 
-void stageSave(StatisticsSave* save) {
+// Writes the statistics files out and puts them in place; the images are only read.
+void saveAside(StatisticsSave* save) {
   save->ok = stageStatisticsFiles(*save->files, &save->staged, &save->err);
+  std::string commitErr;
+  if (!commitStatisticsFiles(&save->staged, &commitErr) && save->ok) {
+    save->ok = false;
+    save->err = commitErr;
+  }
 }
 
 // The bulletin's input with the records of this year's and last year's files as saved.
@@ -211,18 +221,19 @@ bool bulletinInput(const RunSettings& settings, const IngestResult& ingest, Dail
 }  // namespace
 
 bool writeBulletin(const RunSettings& settings, IngestResult* ingest, RunEnd* end) {
-  // The statistics files are written out while the bulletin is made and written out, both then
-  // wait for the disk together; the files take their places in order, the bulletin last.
+  // The statistics files are written out and put in place while the bulletin is made and written
+  // out, so both wait for the disk together; the bulletin takes its place last, and only when the
+  // statistics are saved.
   StatisticsSave save;
   save.files = &ingest->statistics;
   std::thread saver;
   if (changedBytes(ingest->statistics) >= kSaveAsideBytes) {
     try {
-      saver = std::thread(stageSave, &save);
+      saver = std::thread(saveAside, &save);
     } catch (const std::system_error&) {
     }
   }
-  if (!saver.joinable()) stageSave(&save);
+  if (!saver.joinable()) saveAside(&save);
   DailyBulletinInput input;
   std::string err;
   platform::StagedFile bulletin;
@@ -233,11 +244,10 @@ bool writeBulletin(const RunSettings& settings, IngestResult* ingest, RunEnd* en
     bulletinOk = platform::stageFile(dailyBulletinPath(settings.outputDir), pieces, &bulletin, &err);
   }
   if (saver.joinable()) saver.join();
-  std::string commitErr;
-  bool saved = commitStatisticsFiles(&ingest->statistics, &save.staged, &commitErr);
-  if (!save.ok || !saved) {
+  markSaved(&ingest->statistics);
+  if (!save.ok) {
     platform::discardStagedFile(&bulletin);
-    return endWithFailure(end, save.ok ? commitErr : save.err);
+    return endWithFailure(end, save.err);
   }
   if (!bulletinOk || !platform::commitStagedFile(&bulletin, &err)) return endWithFailure(end, err);
   return true;

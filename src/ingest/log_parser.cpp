@@ -331,26 +331,39 @@ void readLog(LogRead* log) {
 
 }  // namespace
 
-void parseLogsSideBySide(const std::vector<LogRead*>& logs) {
+void startLogReads(const std::vector<LogRead*>& logs, LogReads* reads) {
   uint64_t bytes = 0;
   for (const LogRead* log : logs) bytes += log->length;
-  std::vector<std::thread> threads;
-  size_t here = 0;  // logs[here..] are read on this thread
+  reads->here.clear();
+  reads->threads.clear();
+  size_t started = 0;  // logs[0..started) are read on threads of their own
   if (bytes >= kSideBySideBytes && !logs.empty()) {
     // The processors left beside one thread for each log help with the logs' pieces.
     size_t processors = std::max<size_t>(std::thread::hardware_concurrency(), 1);
     size_t spare = processors > logs.size() ? (processors - logs.size()) / logs.size() : 0;
     for (LogRead* log : logs) log->helpers = std::min(spare, kMostHelpers);
-    for (; here + 1 < logs.size(); ++here) {
+    for (; started < logs.size(); ++started) {
       try {
-        threads.emplace_back(readLog, logs[here]);
+        reads->threads.emplace_back(readLog, logs[started]);
       } catch (const std::system_error&) {
         break;
       }
     }
   }
-  for (size_t k = here; k < logs.size(); ++k) readLog(logs[k]);
-  for (std::thread& thread : threads) thread.join();
+  reads->here.assign(logs.begin() + static_cast<std::ptrdiff_t>(started), logs.end());
+}
+
+void finishLogReads(LogReads* reads) {
+  for (LogRead* log : reads->here) readLog(log);
+  for (std::thread& thread : reads->threads) thread.join();
+  reads->here.clear();
+  reads->threads.clear();
+}
+
+void parseLogsSideBySide(const std::vector<LogRead*>& logs) {
+  LogReads reads;
+  startLogReads(logs, &reads);
+  finishLogReads(&reads);
 }
 
 }  // namespace quillmere

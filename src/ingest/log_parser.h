@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "ingest/node_table.h"
@@ -87,5 +88,13 @@ struct LogRead {
 /// parse pieces of it where the machine has processors to spare; small ones, or all when no thread
 /// can be had, one after the other here.
 void parseLogsSideBySide(const std::vector<LogRead*>& logs);
+
+// parseLogsSideBySide in two halves, so that the caller can do other work while the threads read.
+struct LogReads {
+  std::vector<LogRead*> here;  // the logs this thread reads at finishLogReads
+  std::vector<std::thread> threads;
+};
+void startLogReads(const std::vector<LogRead*>& logs, LogReads* reads);
+void finishLogReads(LogReads* reads);
 
 }  // namespace quillmere

@@ -17,8 +17,8 @@
 namespace quillmere {
 
 struct PieceSizes {
-  size_t piece = size_t{512} << 10;  // bytes of the log each piece starts from
-  size_t reach = size_t{16} << 10;   // how far past a piece's start its beginning is looked for
+  size_t piece = size_t{128} << 10;  // bytes of the log each piece starts from
+  size_t reach = size_t{4} << 10;    // how far past a piece's start its beginning is looked for
   size_t inFlight = 2;               // lists each helper may have ready before the fold takes them
 };
 

@@ -614,6 +614,13 @@ float roundTenths(float x) {
   // the exact value (a single real there has at most four binary places), and no decimal is
   // left to round; 9999999.5 shows as 1E+07, which reads back as the same value.
   if (x >= 1e6f && x < 1e7f) return static_cast<float>(std::floor(static_cast<double>(x) + 0.5));
+  // From ten million up the text is in exponent form: seven digits of the whole number, rounded
+  // half up, read back; below ten billion the quotient by the unit of the seventh digit shows an
+  // exact half as a half and no other value as one.
+  if (x >= 1e7f && x < 1e10f) {
+    double unit = x < 1e8f ? 10.0 : x < 1e9f ? 100.0 : 1000.0;
+    return static_cast<float>(std::floor(static_cast<double>(x) / unit + 0.5) * unit);
+  }
   if (x == 0 && !std::signbit(x)) return x;
   if (roundTenthsOfDigits(x, &result)) return result;
   return static_cast<float>(textToNumber(roundTextToTenths(decimalText(x))));

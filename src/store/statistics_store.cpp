@@ -217,7 +217,7 @@ bool stageStatisticsFiles(const StatisticsFiles& files, std::vector<platform::St
   return ok;
 }
 
-bool commitStatisticsFiles(StatisticsFiles* files, std::vector<platform::StagedFile>* staged, std::string* err) {
+bool commitStatisticsFiles(std::vector<platform::StagedFile>* staged, std::string* err) {
   bool ok = true;
   for (platform::StagedFile& file : *staged) {
     std::string writeErr;
@@ -227,18 +227,32 @@ bool commitStatisticsFiles(StatisticsFiles* files, std::vector<platform::StagedF
     }
   }
   staged->clear();
-  for (auto& [path, held] : files->held) held.changed = false;
   return ok;
+}
+
+void markSaved(StatisticsFiles* files) {
+  for (auto& [path, held] : files->held) held.changed = false;
+}
+
+void preloadYearFile(StatisticsFiles* files, int16_t systemYear, size_t appendsAtMost) {
+  std::string path = yearlyFilePath(twoDigitYear(systemYear));
+  bool exists = false;
+  std::string err;
+  HeldStatsFile* held = nullptr;
+  if (!platform::fileExists(path, &exists, &err) || !exists || !heldFile(files, path, &held, &err)) return;
+  indexYearFile(*held, appendsAtMost, &held->index);
+  held->indexed = true;
 }
 
 bool saveStatisticsFiles(StatisticsFiles* files, std::string* err) {
   std::vector<platform::StagedFile> staged;
   std::string commitErr;
   bool ok = stageStatisticsFiles(*files, &staged, err);
-  if (!commitStatisticsFiles(files, &staged, &commitErr) && ok) {
+  if (!commitStatisticsFiles(&staged, &commitErr) && ok) {
     ok = false;
     *err = commitErr;
   }
+  markSaved(files);
   return ok;
 }
 

@@ -64,7 +64,13 @@ bool saveStatisticsFiles(StatisticsFiles* files, std::string* err);
 /// in place in their order. Staging reads the images only. False, with *err set, at the first file
 /// that cannot be written; the others are still staged, and committed.
 bool stageStatisticsFiles(const StatisticsFiles& files, std::vector<platform::StagedFile>* staged, std::string* err);
-bool commitStatisticsFiles(StatisticsFiles* files, std::vector<platform::StagedFile>* staged, std::string* err);
+bool commitStatisticsFiles(std::vector<platform::StagedFile>* staged, std::string* err);
+/// After a save: no file is changed any more.
+void markSaved(StatisticsFiles* files);
+
+/// Reads the system year's yearly file ahead of its first fold, when it exists (a missing one is
+/// made at the fold, as ever). A file that cannot be read is left for the fold to tell about.
+void preloadYearFile(StatisticsFiles* files, int16_t systemYear, size_t appendsAtMost);
 /// The bytes of the changed files: what saving them writes.
 size_t changedBytes(const StatisticsFiles& files);
 

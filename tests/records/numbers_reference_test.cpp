@@ -340,10 +340,21 @@ TEST(NumbersAgainstTheLongWay, SingleRealsNearPowersOfTenAndTenths) {
   }
 }
 
-TEST(NumbersAgainstTheLongWay, SingleRealsFromAMillionToTenMillion) {
-  // Where a day's total of minutes over all nodes lies; the seven digits are the whole number.
-  for (uint32_t b = std::bit_cast<uint32_t>(1e6f) - 8; b <= std::bit_cast<uint32_t>(1e7f) + 8; b += 97) {
+TEST(NumbersAgainstTheLongWay, SingleRealsFromAMillionToTenBillion) {
+  // Where a day's total of minutes over all nodes lies, and a year's: the seven digits are the
+  // whole number, then its leading digits in exponent form.
+  for (uint32_t b = std::bit_cast<uint32_t>(1e6f) - 8; b <= std::bit_cast<uint32_t>(1e10f) + 8; b += 97) {
     ASSERT_TRUE(sameForFloat(std::bit_cast<float>(b)));
+  }
+  // The halves of the seventh digit and their neighbours.
+  for (double unit : {10.0, 100.0, 1000.0}) {
+    for (double v = unit * 1e6 + unit / 2; v < unit * 1e7; v += unit * 7919) {
+      uint32_t b = std::bit_cast<uint32_t>(static_cast<float>(v));
+      for (uint32_t d = 0; d < 3; ++d) {
+        ASSERT_TRUE(sameForFloat(std::bit_cast<float>(b + d)));
+        ASSERT_TRUE(sameForFloat(std::bit_cast<float>(b - d)));
+      }
+    }
   }
 }
 
