@@ -148,17 +148,18 @@ bool ingestLogs(const RunSettings& settings, IngestResult* result, RunEnd* end) 
     resetNodeTable(&log.table, calloutNodes);
     if (present[known]) toRead.push_back(&log);
   }
-  // While big logs are read on threads of their own, this thread reads the yearly file.
+  // While big logs are read on threads of their own, this thread reads the yearly file, then
+  // folds each log as soon as it is read; small logs are read here, each just before its fold.
   LogReads reads;
   startLogReads(toRead, &reads);
   if (reads.here.empty()) preloadYearFile(&result->statistics, settings.todayYear, calloutNodes.size());
-  finishLogReads(&reads);
   // The statistics files are read once and written back once, after the last log; a failure
   // still writes back what the logs before it changed.
   StatisticsFiles& statistics = result->statistics;
   bool ok = true;
   for (size_t k = 0; k < known && ok; ++k) {
     if (!present[k]) continue;
+    finishLogRead(&reads, &logs[k]);
     if (!logs[k].ok) {
       ok = false;
       err = logs[k].err;
@@ -167,6 +168,7 @@ bool ingestLogs(const RunSettings& settings, IngestResult* result, RunEnd* end) 
     ok = updateMonthFile(&logs[k].table.elements, &statistics, &err) &&
          updateYearFile(logs[k].table.elements, settings.todayYear, &statistics, &err);
   }
+  finishLogReads(&reads);
   if (ok && known < 3) {
     ok = false;
     err = findErr;
@@ -212,8 +214,13 @@ bool bulletinInput(const RunSettings& settings, const IngestResult& ingest, Dail
   *input = dailyBulletinInput(settings, ingest.dailyTotals, ingest.listedNodes, platform::todayText());
   std::string yy = twoDigitYear(settings.todayYear);
   bool exists = false;
-  return savedRecords(ingest.statistics, yearlyFilePath(yy), &input->yearRecords, &exists, err) &&
-         savedRecords(ingest.statistics, monthlyFilePath(yy), &input->monthRecords, &exists, err) &&
+  // The yearly file's records are taken one by one from its bytes; only this month's are kept.
+  const std::vector<uint8_t>* image = nullptr;
+  std::vector<uint8_t> read;
+  if (!savedBytes(ingest.statistics, yearlyFilePath(yy), &image, &read, &exists, err)) return false;
+  int64_t count = recordCountOf(image->size());
+  for (int64_t n = 1; n <= count; ++n) takeYearRecord(input, recordAt(*image, n));
+  return savedRecords(ingest.statistics, monthlyFilePath(yy), &input->monthRecords, &exists, err) &&
          savedRecords(ingest.statistics, monthlyFilePath(twoDigitYear(settings.todayYear - 1)),
                       &input->previousYearMonths, &input->havePreviousYear, err);
 }

@@ -312,7 +312,7 @@ namespace {
 // Below this many bytes in all, starting threads costs more than it saves.
 constexpr uint64_t kSideBySideBytes = uint64_t{1} << 20;
 // Beyond this many helpers for a log, the fold in file order keeps them waiting.
-constexpr size_t kMostHelpers = 4;
+constexpr size_t kMostHelpers = 3;
 
 // The read works on its own copies, which lie apart from the other logs' (threads that wrote to
 // neighbouring bytes would slow each other down), and hands them back when it is done.
@@ -335,6 +335,7 @@ void startLogReads(const std::vector<LogRead*>& logs, LogReads* reads) {
   uint64_t bytes = 0;
   for (const LogRead* log : logs) bytes += log->length;
   reads->here.clear();
+  reads->threaded.clear();
   reads->threads.clear();
   size_t started = 0;  // logs[0..started) are read on threads of their own
   if (bytes >= kSideBySideBytes && !logs.empty()) {
@@ -345,6 +346,7 @@ void startLogReads(const std::vector<LogRead*>& logs, LogReads* reads) {
     for (; started < logs.size(); ++started) {
       try {
         reads->threads.emplace_back(readLog, logs[started]);
+        reads->threaded.push_back(logs[started]);
       } catch (const std::system_error&) {
         break;
       }
@@ -353,17 +355,25 @@ void startLogReads(const std::vector<LogRead*>& logs, LogReads* reads) {
   reads->here.assign(logs.begin() + static_cast<std::ptrdiff_t>(started), logs.end());
 }
 
-void finishLogReads(LogReads* reads) {
-  for (LogRead* log : reads->here) readLog(log);
-  for (std::thread& thread : reads->threads) thread.join();
-  reads->here.clear();
-  reads->threads.clear();
+void finishLogRead(LogReads* reads, LogRead* log) {
+  for (size_t k = 0; k < reads->here.size(); ++k) {
+    if (reads->here[k] != log) continue;
+    readLog(log);
+    reads->here.erase(reads->here.begin() + static_cast<std::ptrdiff_t>(k));
+    return;
+  }
+  for (size_t k = 0; k < reads->threaded.size(); ++k) {
+    if (reads->threaded[k] == log && reads->threads[k].joinable()) reads->threads[k].join();
+  }
 }
 
-void parseLogsSideBySide(const std::vector<LogRead*>& logs) {
-  LogReads reads;
-  startLogReads(logs, &reads);
-  finishLogReads(&reads);
+void finishLogReads(LogReads* reads) {
+  for (std::thread& thread : reads->threads) {
+    if (thread.joinable()) thread.join();
+  }
+  reads->here.clear();
+  reads->threaded.clear();
+  reads->threads.clear();
 }
 
 }  // namespace quillmere

@@ -83,18 +83,20 @@ struct LogRead {
   std::string err;
 };
 
-/// Parses the logs, each into its own table. The logs are independent of each other, so big ones
-/// are read side by side, each on a thread of its own (one on this thread), and with helpers that
-/// parse pieces of it where the machine has processors to spare; small ones, or all when no thread
-/// can be had, one after the other here.
-void parseLogsSideBySide(const std::vector<LogRead*>& logs);
-
-// parseLogsSideBySide in two halves, so that the caller can do other work while the threads read.
+// The day's logs, each read into its own table. The logs are independent of each other, so big
+// ones are read side by side, each on a thread of its own, with helpers that parse pieces of it
+// where the machine has processors to spare, while the caller does other work and takes each log
+// as soon as it is read; small ones are read on the caller's thread when it waits for them.
 struct LogReads {
-  std::vector<LogRead*> here;  // the logs this thread reads at finishLogReads
+  std::vector<LogRead*> here;      // the logs this thread reads when they are waited for
+  std::vector<LogRead*> threaded;  // the logs read by the threads, one each
   std::vector<std::thread> threads;
 };
 void startLogReads(const std::vector<LogRead*>& logs, LogReads* reads);
+/// Waits until the log is read: reads it here, or waits for its thread.
+void finishLogRead(LogReads* reads, LogRead* log);
+/// Waits for the threads; a log left to be read here and not waited for is not read (a run that
+/// stops at a failure reads no further log).
 void finishLogReads(LogReads* reads);
 
 }  // namespace quillmere

@@ -71,7 +71,7 @@ struct TextLine {
 
 struct LineReader {
   static constexpr size_t kKeptBytes = 4096;
-  size_t fillSize = 1 << 18;  // bytes read at a time
+  size_t fillSize = 1 << 16;  // bytes read at a time
   int fd = -1;
   std::string dosPath;
   std::unique_ptr<char[]> buffer;  // bufferSize bytes, not cleared: only what a read brought is used

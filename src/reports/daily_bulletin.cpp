@@ -26,8 +26,7 @@ NodeStats monthRecordOf(const std::vector<NodeStats>& months, int m) {
 std::vector<NodeStats> monthNodesOf(const DailyBulletinInput& input) {
   std::vector<NodeStats> slots;
   std::vector<bool> present(65536, false);
-  for (const NodeStats& r : input.yearRecords) {
-    if (r.month != input.todayMonth) continue;
+  for (const NodeStats& r : input.yearMonthRecords) {
     NodeStats slot = r;
     slot.year = slot.month = slot.day = 0;
     slots.push_back(slot);
@@ -178,9 +177,7 @@ std::vector<std::string> dailyBulletinParts(const DailyBulletinInput& input, siz
     monthFigures(&out, lastMonthRecord);
   }
 
-  Totals yearTotals;
-  for (const NodeStats& r : input.yearRecords) addToTotals(&yearTotals, r);
-  summaryBlock(&out, 21, "Yearly Summary for " + decimalText(input.todayYear), 21, yearTotals);
+  summaryBlock(&out, 21, "Yearly Summary for " + decimalText(input.todayYear), 21, input.yearTotals);
 
   if (input.havePreviousYear) {
     Totals lastYearTotals;
@@ -195,6 +192,11 @@ std::vector<std::string> dailyBulletinParts(const DailyBulletinInput& input, siz
 
 std::string dailyBulletinPath(const std::string& outputDir) {
   return outputDir.empty() ? "NETLOG\\DAYSTAT.DOC" : outputDir + "DAYSTAT.DOC";
+}
+
+void takeYearRecord(DailyBulletinInput* input, const NodeStats& record) {
+  if (record.month == input->todayMonth) input->yearMonthRecords.push_back(record);
+  addToTotals(&input->yearTotals, record);
 }
 
 DailyBulletinInput dailyBulletinInput(const RunSettings& settings, const NodeStats& dailyTotals,

@@ -8,6 +8,7 @@
 
 #include "records/node_stats.h"
 #include "records/run_settings.h"
+#include "reports/summaries.h"
 
 namespace quillmere {
 
@@ -20,11 +21,17 @@ struct DailyBulletinInput {
   int16_t highNode = 0;
   NodeStats dailyTotals;                // sums of yesterday's log
   std::vector<int16_t> listedNodes;     // the callout list, then the nodes today's log added
-  std::vector<NodeStats> yearRecords;   // this year's NLYEAR.yy, every record
+  // this year's NLYEAR.yy: its records of this month, and the sums over all its records, both in
+  // file order (see takeYearRecord)
+  std::vector<NodeStats> yearMonthRecords;
+  Totals yearTotals;
   std::vector<NodeStats> monthRecords;  // this year's NLMONTH.yy
   bool havePreviousYear = false;        // last year's NLMONTH.yy exists
   std::vector<NodeStats> previousYearMonths;
 };
+
+/// Takes the next record of this year's NLYEAR.yy into the input.
+void takeYearRecord(DailyBulletinInput* input, const NodeStats& record);
 
 /// The bytes of DAYSTAT.DOC.
 std::string dailyBulletinText(const DailyBulletinInput& input);

@@ -262,6 +262,21 @@ size_t changedBytes(const StatisticsFiles& files) {
   return bytes;
 }
 
+bool savedBytes(const StatisticsFiles& files, const std::string& dosPath, const std::vector<uint8_t>** image,
+                std::vector<uint8_t>* read, bool* exists, std::string* err) {
+  auto found = files.held.find(dosPath);
+  if (found != files.held.end()) {
+    // A held file exists (its first use created it when it was missing).
+    *image = &found->second.image;
+    *exists = true;
+    return true;
+  }
+  read->clear();
+  *image = read;
+  if (!platform::fileExists(dosPath, exists, err)) return false;
+  return !*exists || platform::readFileBytes(dosPath, read, err);
+}
+
 bool savedRecords(const StatisticsFiles& files, const std::string& dosPath, std::vector<NodeStats>* records,
                   bool* exists, std::string* err) {
   auto found = files.held.find(dosPath);

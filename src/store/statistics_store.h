@@ -78,6 +78,10 @@ size_t changedBytes(const StatisticsFiles& files);
 /// the run holds the file, otherwise from the disk (*exists false for a missing file).
 bool savedRecords(const StatisticsFiles& files, const std::string& dosPath, std::vector<NodeStats>* records,
                   bool* exists, std::string* err);
+/// The bytes savedRecords reads the records from: in *image, the held image, or *read filled from
+/// the disk (empty, with *exists false, for a missing file). recordAt takes the records from them.
+bool savedBytes(const StatisticsFiles& files, const std::string& dosPath, const std::vector<uint8_t>** image,
+                std::vector<uint8_t>* read, bool* exists, std::string* err);
 
 /// One log's fold into the monthly or the yearly file, saved at once; what changed before a
 /// failure is still written.

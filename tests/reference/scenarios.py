@@ -36,6 +36,9 @@ class Gen:
     def __init__(self, seed):
         self.seed = seed
         self.r = random.Random(seed)
+        # One seed in 25 is a hub's: logs of megabytes and a thousand nodes and more, which the
+        # program reads on several threads and whose bulletin it makes in parts.
+        self.hub = seed % 25 == 13
 
     # -- the directory ---------------------------------------------------
     def layout(self):
@@ -108,6 +111,9 @@ class Gen:
                 pool.add(r.randint(1000, 9999))
             else:
                 pool.add(r.choice([1, 2, 50, 207, 999]))
+        if self.hub:
+            while len(pool) < 1100:
+                pool.add(r.randint(1000, 32767))
         if r.random() < 0.5:
             pool.add(low)
         if r.random() < 0.5:
@@ -160,7 +166,7 @@ class Gen:
             datetime.date(2005, 2, 25),
             datetime.date(2028, 2, 26),
         ])
-        self.days = r.randint(3, 9)
+        self.days = r.randint(3, 9) if not self.hub else 3
         hour = r.choice([0, 0, 0, 1, 4, 23, 22])
         minute = r.choice([0, 0, 30, 15])
         self.rotation = datetime.datetime(start.year, start.month, start.day, hour, minute)
@@ -170,7 +176,7 @@ class Gen:
         begin = self.rotation + self.first_segment * DAY
         self.begin = begin
         end = self.rotation + (self.days + 1) * DAY
-        per_day = r.choice([4, 10, 25, 45])
+        per_day = r.choice([4, 10, 25, 45]) if not self.hub else 4000
         mean_gap = 86400.0 / per_day
         t = begin + datetime.timedelta(seconds=r.uniform(0, mean_gap))
         self.conns = []
