@@ -312,7 +312,7 @@ namespace {
 // Below this many bytes in all, starting threads costs more than it saves.
 constexpr uint64_t kSideBySideBytes = uint64_t{1} << 20;
 // Beyond this many helpers for a log, the fold in file order keeps them waiting.
-constexpr size_t kMostHelpers = 3;
+constexpr size_t kMostHelpers = 4;
 
 // The read works on its own copies, which lie apart from the other logs' (threads that wrote to
 // neighbouring bytes would slow each other down), and hands them back when it is done.

@@ -84,10 +84,20 @@ inline bool plainWord(const char* fieldEnd, size_t width, bool allowPoint, uint6
     w = (w & ~outside) | (kBlanks & outside);
   }
   uint64_t blank = zeroBytes(w ^ kBlanks);
-  uint64_t point = allowPoint ? zeroBytes(w ^ 0x2E2E2E2E2E2E2E2EULL) : 0;
   uint64_t notDigit = ((w & 0xF0F0F0F0F0F0F0F0ULL) ^ 0x3030303030303030ULL) |
                       (((w & 0x0F0F0F0F0F0F0F0FULL) + 0x0606060606060606ULL) & 0xF0F0F0F0F0F0F0F0ULL);
   uint64_t digit = zeroBytes(notDigit);
+  // Most fields stand right-aligned: blanks, then digits to the end. The blanks read as zeros.
+  uint64_t leading = (blank >> 7) * 0xFF;
+  if ((blank | digit) == kHighs && (leading & (leading + 1)) == 0) {
+    uint64_t v = w & 0x0F0F0F0F0F0F0F0FULL;
+    v = (v * 2561) >> 8;
+    v = ((v & 0x00FF00FF00FF00FFULL) * 6553601) >> 16;
+    *digits = ((v & 0x0000FFFF0000FFFFULL) * 42949672960001ULL) >> 32;
+    *afterPoint = 0;
+    return true;
+  }
+  uint64_t point = allowPoint ? zeroBytes(w ^ 0x2E2E2E2E2E2E2E2EULL) : 0;
   if ((blank | point | digit) != kHighs || (point & (point - 1)) != 0) return false;
   // The digits and the point stand together between the blanks.
   uint64_t run = ((digit | point) >> 7) * 0xFF;

@@ -70,7 +70,7 @@ void nodeBlock(std::string* out, const NodeStats& n, const DailyBulletinInput& i
 
 // Bulletins of fewer nodes are made on one thread, and of more in at most so many parts.
 constexpr size_t kNodesForThreads = 1000;
-constexpr size_t kMostParts = 4;
+constexpr size_t kMostParts = 8;
 
 // A month's totals: figures, then the month's connects row.
 void monthFigures(std::string* out, const NodeStats& r) {
