@@ -251,7 +251,15 @@ bool stageFile(std::string_view dosPath, const std::vector<std::string_view>& pi
     return false;
   }
   bool ok = true;
-  for (size_t i = 0; i < pieces.size() && ok; ++i) ok = writeAll(fd, pieces[i].data(), pieces[i].size());
+  off_t written = 0;
+  for (size_t i = 0; i < pieces.size() && ok; ++i) {
+    ok = writeAll(fd, pieces[i].data(), pieces[i].size());
+#if defined(__linux__)
+    // The disk starts on each piece while the next is copied in; the sync below waits for the rest.
+    if (ok && pieces.size() > 1) ::sync_file_range(fd, written, static_cast<off_t>(pieces[i].size()), SYNC_FILE_RANGE_WRITE);
+#endif
+    written += static_cast<off_t>(pieces[i].size());
+  }
   ok = ok && ::fchmod(fd, mode) == 0 && ::fsync(fd) == 0;
   int error = errno;
   if (::close(fd) != 0 && ok) {
