@@ -63,8 +63,12 @@ NodeStats clearedRecord();
 /// A text field: the first 8 bytes of text, blank-filled on the right.
 inline Text8 text8(std::string_view text) {
   Text8 t;
+  if (text.size() >= 8) {
+    std::memcpy(t.data(), text.data(), 8);
+    return t;
+  }
   t.fill(' ');
-  if (!text.empty()) std::memcpy(t.data(), text.data(), text.size() < 8 ? text.size() : 8);
+  if (!text.empty()) std::memcpy(t.data(), text.data(), text.size());
   return t;
 }
 /// The 8 bytes of a text field as they stand, trailing blanks included.

@@ -291,8 +291,8 @@ bool nearTenths(float x, float* result) {
 #endif
   if (!(t >= 1.0 && t < 1e7)) return false;
   uint32_t whole = static_cast<uint32_t>(t);
-  int digits = 1;
-  while (whole >= kPowersOfTen[digits]) ++digits;
+  int digits = 1 + (whole >= 10) + (whole >= 100) + (whole >= 1000) + (whole >= 10000) + (whole >= 100000) +
+               (whole >= 1000000);
   // No single real lies between 0.1 and the double nearest it.
   double decadeStart = digits == 1 ? 0.1 : kExactPowersOfTen[digits - 2];
   if (static_cast<double>(x) < decadeStart) return false;
