@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "support/run_program.h"
@@ -38,6 +39,14 @@ inline BackgroundRun startQuillmere(const std::filesystem::path& dir, const std:
   return run;
 }
 
+// A run killed by a signal leaves libfaketime's shared memory and semaphore, named by its process
+// number, behind; once the numbers come round again, a new run of that number would fail on them.
+inline void removeClockLeftovers(pid_t pid) {
+  std::error_code ignored;
+  std::filesystem::remove("/dev/shm/faketime_shm_" + std::to_string(pid), ignored);
+  std::filesystem::remove("/dev/shm/sem.faketime_sem_" + std::to_string(pid), ignored);
+}
+
 // Waits for the run to end and collects its status and output.
 inline void finishRun(BackgroundRun* run) {
   if (run->pid > 0) {
@@ -45,6 +54,7 @@ inline void finishRun(BackgroundRun* run) {
     while (waitpid(run->pid, &status, 0) < 0) {
     }
     run->status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    if (WIFSIGNALED(status)) removeClockLeftovers(run->pid);
     run->pid = -1;
   }
   run->out = readFile(*run->outputs / "out");
