@@ -8,6 +8,7 @@
 #include "ingest/node_table.h"
 #include "platform/console.h"
 #include "platform/files.h"
+#include "platform/machine.h"
 #include "records/numbers.h"
 #include "records/stats_file.h"
 #include "reports/daily_bulletin.h"
@@ -246,7 +247,7 @@ bool writeBulletin(const RunSettings& settings, IngestResult* ingest, RunEnd* en
   platform::StagedFile bulletin;
   bool bulletinOk = bulletinInput(settings, *ingest, &input, &err);
   if (bulletinOk) {
-    std::vector<std::string> parts = dailyBulletinParts(input, std::thread::hardware_concurrency());
+    std::vector<std::string> parts = dailyBulletinParts(input, platform::processorCount());
     std::vector<std::string_view> pieces(parts.begin(), parts.end());
     bulletinOk = platform::stageFile(dailyBulletinPath(settings.outputDir), pieces, &bulletin, &err);
   }

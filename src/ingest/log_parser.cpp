@@ -9,6 +9,7 @@
 
 #include "ingest/log_pieces.h"
 #include "platform/files.h"
+#include "platform/machine.h"
 #include "records/numbers.h"
 
 namespace quillmere {
@@ -340,7 +341,7 @@ void startLogReads(const std::vector<LogRead*>& logs, LogReads* reads) {
   size_t started = 0;  // logs[0..started) are read on threads of their own
   if (bytes >= kSideBySideBytes && !logs.empty()) {
     // The processors left beside one thread for each log help with the logs' pieces.
-    size_t processors = std::max<size_t>(std::thread::hardware_concurrency(), 1);
+    size_t processors = platform::processorCount();
     size_t spare = processors > logs.size() ? (processors - logs.size()) / logs.size() : 0;
     for (LogRead* log : logs) log->helpers = std::min(spare, kMostHelpers);
     for (; started < logs.size(); ++started) {
