@@ -193,19 +193,13 @@ constexpr size_t kSaveAsideBytes = size_t{1} << 20;
 
 struct StatisticsSave {
   const StatisticsFiles* files = nullptr;
-  std::vector<platform::StagedFile> staged;
   bool ok = true;
   std::string err;
 };
 
 // Writes the statistics files out and puts them in place; the images are only read.
 void saveAside(StatisticsSave* save) {
-  save->ok = stageStatisticsFiles(*save->files, &save->staged, &save->err);
-  std::string commitErr;
-  if (!commitStatisticsFiles(&save->staged, &commitErr) && save->ok) {
-    save->ok = false;
-    save->err = commitErr;
-  }
+  save->ok = writeStatisticsFiles(*save->files, &save->err);
 }
 
 // The bulletin's input with the records of this year's and last year's files as saved.

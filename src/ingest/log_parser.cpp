@@ -73,41 +73,35 @@ inline bool plainColumns(std::string_view line, size_t from, size_t to, uint32_t
   return plainWhole(columns(line, from, to), value);
 }
 
-inline bool numberField16(std::string_view line, size_t from, size_t to, int16_t* out) {
+// Which general reader a field takes when it is not plain: the number reader (a sign, a point, an
+// exponent...) or the one that keeps only digits and points.
+enum class FieldReader { number, digits };
+
+inline double generalValue(std::string_view field, FieldReader reader) {
+  return reader == FieldReader::number ? textToNumber(field) : digitsNumber(field);
+}
+
+// A field as a 16-bit value; false when it does not fit.
+inline bool field16(std::string_view line, size_t from, size_t to, FieldReader reader, int16_t* out) {
   uint32_t v = 0;
-  if (!plainColumns(line, from, to, &v)) return toInt16(textToNumber(columns(line, from, to)), out);
+  if (!plainColumns(line, from, to, &v)) return toInt16(generalValue(columns(line, from, to), reader), out);
   if (v > 32767) return false;
   *out = static_cast<int16_t>(v);
   return true;
 }
 
-inline bool digitsField16(std::string_view line, size_t from, size_t to, int16_t* out) {
-  uint32_t v = 0;
-  if (!plainColumns(line, from, to, &v)) return toInt16(digitsNumber(columns(line, from, to)), out);
-  if (v > 32767) return false;
-  *out = static_cast<int16_t>(v);
-  return true;
-}
-
-inline int32_t numberField32(std::string_view line, size_t from, size_t to) {
+inline int32_t field32(std::string_view line, size_t from, size_t to, FieldReader reader) {
   uint32_t v = 0;
   if (plainColumns(line, from, to, &v)) return static_cast<int32_t>(v);
-  return connectionValue(textToNumber(columns(line, from, to)));
-}
-
-inline int32_t digitsField32(std::string_view line, size_t from, size_t to) {
-  uint32_t v = 0;
-  if (plainColumns(line, from, to, &v)) return static_cast<int32_t>(v);
-  return connectionValue(digitsNumber(columns(line, from, to)));
+  return connectionValue(generalValue(columns(line, from, to), reader));
 }
 
 // The minutes of a TIME line, columns 17 to 26: the last eight at once when the first two are blank.
 inline double minutesField(std::string_view line) {
-  constexpr double kTens[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7};
   uint64_t digits = 0;
   int afterPoint = 0;
   if (line.size() >= 26 && line[16] == ' ' && line[17] == ' ' && plainWord(line.data() + 26, 8, true, &digits, &afterPoint)) {
-    return static_cast<double>(digits) / kTens[afterPoint];
+    return decimalValue(digits, afterPoint);
   }
   std::string_view field = columns(line, 17, 26);
   double v = 0;
@@ -149,15 +143,6 @@ void countConnection(LogParser* parser, NodeTable* table, NodeStats* dailyTotals
     foldConnection(parser->connection, parser->logNumber, table, dailyTotals);
   }
   parser->lookingAhead = false;
-  parser->connection = LogConnection{};
-}
-
-// The fields of a connection line after its date.
-bool readRestOfConnectionLine(std::string_view line, LogConnection* c) {
-  if (!digitsField16(line, 23, 29, &c->node)) return false;
-  c->kbSent = digitsField32(line, 37, 40);
-  c->kbRecd = digitsField32(line, 48, 52);
-  return c->kbRecd > 0 || c->kbSent > 0;
 }
 
 }  // namespace
@@ -211,17 +196,23 @@ bool parserYear(LogParser* parser, std::string_view line, int16_t* year) {
 
 }  // namespace
 
-bool readConnectionLine(std::string_view line, int16_t systemYear, LogConnection* c) {
+namespace {
+
+// Reads a line beginning with "=" into the parser's connection. False when it is no connection to
+// count: no kilobytes either way, or a node, month, day or year that does not fit 16 bits.
+bool readConnectionLine(LogParser* parser, std::string_view line) {
+  LogConnection* c = &parser->connection;
   *c = LogConnection{};
   c->dateText = text8(columns(line, 2, 9));
   c->timeText = text8(columns(line, 11, 18));
-  if (!numberField16(line, 2, 3, &c->month)) return false;
-  if (!numberField16(line, 5, 6, &c->day)) return false;
-  if (!connectionYear(columns(line, 8, 9), systemYear, &c->year)) return false;
-  return readRestOfConnectionLine(line, c);
+  if (!field16(line, 2, 3, FieldReader::number, &c->month) || !field16(line, 5, 6, FieldReader::number, &c->day) ||
+      !parserYear(parser, line, &c->year) || !field16(line, 23, 29, FieldReader::digits, &c->node)) {
+    return false;
+  }
+  c->kbSent = field32(line, 37, 40, FieldReader::digits);
+  c->kbRecd = field32(line, 48, 52, FieldReader::digits);
+  return c->kbRecd > 0 || c->kbSent > 0;
 }
-
-namespace {
 
 // parseLine, kept apart so that the loop over a log's lines takes it in place.
 inline void takeLogLine(LogParser* parser, std::string_view line, bool allBlank, NodeTable* table,
@@ -233,13 +224,13 @@ inline void takeLogLine(LogParser* parser, std::string_view line, bool allBlank,
     char first = line.empty() ? '\0' : line[0];
     char second = line.size() > 1 ? static_cast<char>(line[1] & ~0x20) : '\0';
     if (second == 'C' && capitalsAt(line, 2, "CPS")) {
-      c.cps = numberField32(line, 11, 16);
+      c.cps = field32(line, 11, 16, FieldReader::number);
     } else if (second == 'T' && capitalsAt(line, 2, "TIME")) {
       c.minutes = static_cast<float>(minutesField(line));
     } else if (first == '!' && capitalsAt(line, 4, "TOTA") && capitalsAt(line, 8, "L")) {
-      c.msgsTotal = digitsField32(line, 11, 17);
+      c.msgsTotal = field32(line, 11, 17, FieldReader::digits);
     } else if (first == '!' && capitalsAt(line, 4, "LOCA") && capitalsAt(line, 8, "L")) {
-      c.msgsLocal = digitsField32(line, 11, 17);
+      c.msgsLocal = field32(line, 11, 17, FieldReader::digits);
       ended = true;
     }
     // A line that is empty, blanks only, or begins with a control character ends the block.
@@ -247,15 +238,7 @@ inline void takeLogLine(LogParser* parser, std::string_view line, bool allBlank,
     if (ended || --parser->linesLeft == 0) countConnection(parser, table, dailyTotals);
     return;
   }
-  if (line.empty() || line[0] != '=') return;
-  LogConnection* c = &parser->connection;
-  *c = LogConnection{};
-  c->dateText = text8(columns(line, 2, 9));
-  c->timeText = text8(columns(line, 11, 18));
-  if (!numberField16(line, 2, 3, &c->month) || !numberField16(line, 5, 6, &c->day) ||
-      !parserYear(parser, line, &c->year) || !readRestOfConnectionLine(line, c)) {
-    return;
-  }
+  if (line.empty() || line[0] != '=' || !readConnectionLine(parser, line)) return;
   parser->lookingAhead = true;
   parser->linesLeft = 100;
 }

@@ -34,9 +34,6 @@ struct LogConnection {
 /// in them that lies nearest to the system year (a tie to the earlier); anything else is read as
 /// "19" followed by the two characters. False when the result does not fit 16 bits.
 bool connectionYear(std::string_view twoChars, int16_t systemYear, int16_t* year);
-/// Reads a line beginning with "=" into *connection. False when it is no connection to count:
-/// no kilobytes either way, or a node, month, day or year that does not fit 16 bits.
-bool readConnectionLine(std::string_view line, int16_t systemYear, LogConnection* connection);
 
 // The parser between lines: a counted connection waits here while the lines after it are examined.
 struct LogParser {

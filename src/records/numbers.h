@@ -17,19 +17,32 @@ namespace quillmere {
 /// Text without a number gives 0. Never fails.
 double textToNumber(std::string_view text);
 
+/// The field without the blanks on either side.
+inline std::string_view withoutBlanks(std::string_view field) {
+  size_t i = 0;
+  size_t n = field.size();
+  while (i < n && field[i] == ' ') ++i;
+  while (n > i && field[n - 1] == ' ') --n;
+  return field.substr(i, n - i);
+}
+
+/// digits / 10^afterPoint (afterPoint 0 to 9): one division of two exact doubles, rounded once,
+/// which is the double nearest the decimal.
+inline double decimalValue(uint64_t digits, int afterPoint) {
+  constexpr double kTens[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9};
+  return static_cast<double>(digits) / kTens[afterPoint];
+}
+
 /// The fast way through the fixed columns of a log line, which hold digits between blanks: true
 /// when the field is just that (or blanks only), with the digits' value in *value, which is then
 /// exactly what textToNumber and digitsNumber give. False for every other field, and for more
 /// than nine digits.
 inline bool plainWhole(std::string_view field, uint32_t* value) {
-  size_t i = 0;
-  size_t n = field.size();
-  while (i < n && field[i] == ' ') ++i;
-  while (n > i && field[n - 1] == ' ') --n;
-  if (n - i > 9) return false;
+  std::string_view digits = withoutBlanks(field);
+  if (digits.size() > 9) return false;
   uint32_t v = 0;
-  for (; i < n; ++i) {
-    uint32_t digit = static_cast<uint32_t>(static_cast<unsigned char>(field[i])) - '0';
+  for (char c : digits) {
+    uint32_t digit = static_cast<uint32_t>(static_cast<unsigned char>(c)) - '0';
     if (digit > 9) return false;
     v = v * 10 + digit;
   }
@@ -40,26 +53,21 @@ inline bool plainWhole(std::string_view field, uint32_t* value) {
 /// plainWhole for a field that may also hold one point among its digits ("   12.5 "): *value is
 /// the double nearest the decimal, as textToNumber and digitsNumber give it.
 inline bool plainDecimal(std::string_view field, double* value) {
-  constexpr double kTens[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9};
-  size_t i = 0;
-  size_t n = field.size();
-  while (i < n && field[i] == ' ') ++i;
-  while (n > i && field[n - 1] == ' ') --n;
-  if (n - i > 10) return false;
+  std::string_view text = withoutBlanks(field);
+  if (text.size() > 10) return false;
   uint64_t digits = 0;
-  size_t point = n;
-  for (; i < n; ++i) {
-    uint64_t digit = static_cast<uint64_t>(static_cast<unsigned char>(field[i])) - '0';
+  size_t point = text.size();
+  for (size_t i = 0; i < text.size(); ++i) {
+    uint64_t digit = static_cast<uint64_t>(static_cast<unsigned char>(text[i])) - '0';
     if (digit <= 9) {
       digits = digits * 10 + digit;
-    } else if (field[i] == '.' && point == n) {
+    } else if (text[i] == '.' && point == text.size()) {
       point = i;
     } else {
       return false;
     }
   }
-  size_t afterPoint = point == n ? 0 : n - point - 1;
-  *value = static_cast<double>(digits) / kTens[afterPoint];
+  *value = decimalValue(digits, point == text.size() ? 0 : static_cast<int>(text.size() - point - 1));
   return true;
 }
 
@@ -67,6 +75,15 @@ inline bool plainDecimal(std::string_view field, double* value) {
 inline uint64_t zeroBytes(uint64_t v) {
   constexpr uint64_t kSevens = 0x7F7F7F7F7F7F7F7FULL;
   return ~(((v & kSevens) + kSevens) | v | kSevens);
+}
+
+/// The value of eight digit bytes as they stand in memory (first byte lowest, the most significant
+/// digit); a zero byte or a blank reads as the digit 0.
+inline uint64_t eightDigitsValue(uint64_t w) {
+  w &= 0x0F0F0F0F0F0F0F0FULL;
+  w = (w * 2561) >> 8;
+  w = ((w & 0x00FF00FF00FF00FFULL) * 6553601) >> 16;
+  return ((w & 0x0000FFFF0000FFFFULL) * 42949672960001ULL) >> 32;
 }
 
 /// plainDecimal on eight bytes at once, without a branch for each: the field is the last `width`
@@ -90,23 +107,16 @@ inline bool plainWord(const char* fieldEnd, size_t width, bool allowPoint, uint6
   // Most fields stand right-aligned: blanks, then digits to the end. The blanks read as zeros.
   uint64_t leading = (blank >> 7) * 0xFF;
   if ((blank | digit) == kHighs && (leading & (leading + 1)) == 0) {
-    uint64_t v = w & 0x0F0F0F0F0F0F0F0FULL;
-    v = (v * 2561) >> 8;
-    v = ((v & 0x00FF00FF00FF00FFULL) * 6553601) >> 16;
-    *digits = ((v & 0x0000FFFF0000FFFFULL) * 42949672960001ULL) >> 32;
+    *digits = eightDigitsValue(w);
     *afterPoint = 0;
     return true;
   }
   uint64_t point = allowPoint ? zeroBytes(w ^ 0x2E2E2E2E2E2E2E2EULL) : 0;
   if ((blank | point | digit) != kHighs || (point & (point - 1)) != 0) return false;
   // The digits and the point stand together between the blanks.
+  // (A field of blanks only took the way above, so the run is not empty.)
   uint64_t run = ((digit | point) >> 7) * 0xFF;
   if (((run + (run & (~run + 1))) & run) != 0) return false;
-  if (run == 0) {
-    *digits = 0;
-    *afterPoint = 0;
-    return true;
-  }
   int last = (63 - std::countl_zero(run)) >> 3;
   int places = 0;
   if (point != 0) {
@@ -117,10 +127,7 @@ inline bool plainWord(const char* fieldEnd, size_t width, bool allowPoint, uint6
     w = (w & ~(below | (uint64_t{0xFF} << (8 * at)))) | ((w & below) << 8);
   }
   // The last digit to the top byte; the blanks in front read as zeros.
-  w = (w << (8 * (7 - last))) & 0x0F0F0F0F0F0F0F0FULL;
-  w = (w * 2561) >> 8;
-  w = ((w & 0x00FF00FF00FF00FFULL) * 6553601) >> 16;
-  *digits = ((w & 0x0000FFFF0000FFFFULL) * 42949672960001ULL) >> 32;
+  *digits = eightDigitsValue(w << (8 * (7 - last)));
   *afterPoint = places;
   return true;
 }

@@ -40,15 +40,20 @@ NodeStats recordAt(const std::vector<uint8_t>& image, int64_t n) {
   return decodeRecord(bytes);
 }
 
+void imageRecords(const std::vector<uint8_t>& image, std::vector<NodeStats>* records) {
+  int64_t count = recordCountOf(image.size());
+  records->clear();
+  records->reserve(static_cast<size_t>(count));
+  for (int64_t n = 1; n <= count; ++n) records->push_back(recordAt(image, n));
+}
+
 bool readStatsFile(std::string_view dosPath, std::vector<NodeStats>* records, bool* exists, std::string* err) {
   records->clear();
   if (!platform::fileExists(dosPath, exists, err)) return false;
   if (!*exists) return true;
   std::vector<uint8_t> image;
   if (!platform::readFileBytes(dosPath, &image, err)) return false;
-  int64_t count = recordCountOf(image.size());
-  records->reserve(static_cast<size_t>(count));
-  for (int64_t n = 1; n <= count; ++n) records->push_back(recordAt(image, n));
+  imageRecords(image, records);
   return true;
 }
 

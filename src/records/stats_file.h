@@ -24,6 +24,8 @@ int64_t recordCountOf(uint64_t lengthBytes);
 /// Record n (from 1) of a file image; a record beyond the end, or the short last one, is padded
 /// with zero bytes.
 NodeStats recordAt(const std::vector<uint8_t>& image, int64_t n);
+/// Every record of a file image, in file order, by the rules of recordCountOf and recordAt.
+void imageRecords(const std::vector<uint8_t>& image, std::vector<NodeStats>* records);
 
 /// Every record of a statistics file, in file order. A missing file reads as no records, with
 /// *exists false. False, with *err set, when the file exists but cannot be read.

@@ -93,6 +93,13 @@ int32_t findYearRecord(const YearFileIndex& index, int16_t node, int16_t month) 
   return -1;
 }
 
+// Indexes a yearly file at its first fold (or ahead of it); appends keep the index up after that.
+void ensureIndexed(HeldStatsFile* held, size_t appendsAtMost) {
+  if (held->indexed) return;
+  indexYearFile(*held, appendsAtMost, &held->index);
+  held->indexed = true;
+}
+
 // Puts an appended record at the end of its bucket's chain.
 void indexAppended(YearFileIndex* index, int32_t r, int16_t node, int16_t month) {
   index->nextInBucket.push_back(-1);
@@ -178,10 +185,7 @@ bool updateYearFile(const std::vector<NodeStats>& nodes, int16_t systemYear, Sta
                     std::string* err) {
   HeldStatsFile* held = nullptr;
   if (!heldFile(files, yearlyFilePath(twoDigitYear(systemYear)), &held, err)) return false;
-  if (!held->indexed) {
-    indexYearFile(*held, nodes.size(), &held->index);
-    held->indexed = true;
-  }
+  ensureIndexed(held, nodes.size());
   YearFileIndex& recordsOf = held->index;
   for (const NodeStats& element : nodes) {
     if (element.connects <= 0) continue;
@@ -195,6 +199,8 @@ bool updateYearFile(const std::vector<NodeStats>& nodes, int16_t systemYear, Sta
   }
   return true;
 }
+
+namespace {
 
 bool stageStatisticsFiles(const StatisticsFiles& files, std::vector<platform::StagedFile>* staged, std::string* err) {
   // A run killed during a write that spans pages leaves the first pages written and the rest not,
@@ -230,6 +236,19 @@ bool commitStatisticsFiles(std::vector<platform::StagedFile>* staged, std::strin
   return ok;
 }
 
+}  // namespace
+
+bool writeStatisticsFiles(const StatisticsFiles& files, std::string* err) {
+  std::vector<platform::StagedFile> staged;
+  std::string commitErr;
+  bool ok = stageStatisticsFiles(files, &staged, err);
+  if (!commitStatisticsFiles(&staged, &commitErr) && ok) {
+    ok = false;
+    *err = commitErr;
+  }
+  return ok;
+}
+
 void markSaved(StatisticsFiles* files) {
   for (auto& [path, held] : files->held) held.changed = false;
 }
@@ -240,18 +259,11 @@ void preloadYearFile(StatisticsFiles* files, int16_t systemYear, size_t appendsA
   std::string err;
   HeldStatsFile* held = nullptr;
   if (!platform::fileExists(path, &exists, &err) || !exists || !heldFile(files, path, &held, &err)) return;
-  indexYearFile(*held, appendsAtMost, &held->index);
-  held->indexed = true;
+  ensureIndexed(held, appendsAtMost);
 }
 
 bool saveStatisticsFiles(StatisticsFiles* files, std::string* err) {
-  std::vector<platform::StagedFile> staged;
-  std::string commitErr;
-  bool ok = stageStatisticsFiles(*files, &staged, err);
-  if (!commitStatisticsFiles(&staged, &commitErr) && ok) {
-    ok = false;
-    *err = commitErr;
-  }
+  bool ok = writeStatisticsFiles(*files, err);
   markSaved(files);
   return ok;
 }
@@ -279,15 +291,10 @@ bool savedBytes(const StatisticsFiles& files, const std::string& dosPath, const 
 
 bool savedRecords(const StatisticsFiles& files, const std::string& dosPath, std::vector<NodeStats>* records,
                   bool* exists, std::string* err) {
-  auto found = files.held.find(dosPath);
-  if (found == files.held.end()) return readStatsFile(dosPath, records, exists, err);
-  // A held file exists (its first use created it when it was missing).
-  const std::vector<uint8_t>& image = found->second.image;
-  int64_t count = recordCountOf(image.size());
-  records->clear();
-  records->reserve(static_cast<size_t>(count));
-  for (int64_t n = 1; n <= count; ++n) records->push_back(recordAt(image, n));
-  *exists = true;
+  const std::vector<uint8_t>* image = nullptr;
+  std::vector<uint8_t> read;
+  if (!savedBytes(files, dosPath, &image, &read, exists, err)) return false;
+  imageRecords(*image, records);
   return true;
 }
 

@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "ingest/node_table.h"
-#include "platform/files.h"
 #include "records/node_stats.h"
 
 namespace quillmere {
@@ -60,19 +59,18 @@ bool updateYearFile(const std::vector<NodeStats>& nodes, int16_t systemYear, Sta
 /// Replaces every changed file by its image. False, with *err set, at the first file that cannot be
 /// written; the others are still written.
 bool saveStatisticsFiles(StatisticsFiles* files, std::string* err);
-/// saveStatisticsFiles in two halves: every changed file written out beside itself, then all put
-/// in place in their order. Staging reads the images only. False, with *err set, at the first file
-/// that cannot be written; the others are still staged, and committed.
-bool stageStatisticsFiles(const StatisticsFiles& files, std::vector<platform::StagedFile>* staged, std::string* err);
-bool commitStatisticsFiles(std::vector<platform::StagedFile>* staged, std::string* err);
+/// saveStatisticsFiles but for marking the files saved: it only reads the images, so other
+/// threads may read them meanwhile. Every changed file is written out beside itself first, then all
+/// are put in place in their order; a file that cannot be written is told, the others still are.
+bool writeStatisticsFiles(const StatisticsFiles& files, std::string* err);
 /// After a save: no file is changed any more.
 void markSaved(StatisticsFiles* files);
+/// The bytes of the changed files: what saving them writes.
+size_t changedBytes(const StatisticsFiles& files);
 
 /// Reads the system year's yearly file ahead of its first fold, when it exists (a missing one is
 /// made at the fold, as ever). A file that cannot be read is left for the fold to tell about.
 void preloadYearFile(StatisticsFiles* files, int16_t systemYear, size_t appendsAtMost);
-/// The bytes of the changed files: what saving them writes.
-size_t changedBytes(const StatisticsFiles& files);
 
 /// The records of a statistics file as a read of it after the save gives them: from the image when
 /// the run holds the file, otherwise from the disk (*exists false for a missing file).
