@@ -89,7 +89,5 @@ int runMaillog(const std::string& rawTail) {
 }  // namespace quillmere
 
 #ifndef QUILLMERE_LIBRARY
-int main(int argc, char** argv) {
-  return quillmere::runMaillog(quillmere::platform::commandTailOf(argc, argv));
-}
+int main(int argc, char** argv) { return quillmere::runMaillog(quillmere::platform::commandTailOf(argc, argv)); }
 #endif

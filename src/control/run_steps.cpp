@@ -198,9 +198,7 @@ struct StatisticsSave {
 };
 
 // Writes the statistics files out and puts them in place; the images are only read.
-void saveAside(StatisticsSave* save) {
-  save->ok = writeStatisticsFiles(*save->files, &save->err);
-}
+void saveAside(StatisticsSave* save) { save->ok = writeStatisticsFiles(*save->files, &save->err); }
 
 // The bulletin's input with the records of this year's and last year's files as saved.
 bool bulletinInput(const RunSettings& settings, const IngestResult& ingest, DailyBulletinInput* input,
@@ -277,8 +275,8 @@ bool dispatchReports(RunSettings* settings, RunEnd* end) {
     if (settings->reportYear == 0) settings->reportYear = settings->todayYear;
     if (!yearFileMissing(settings->reportYear, &missing, end)) return false;
     if (missing) {
-      return endWithMessage(end, missingYearLines("There is no Yearly Statistics file for the Year that",
-                                                  settings->reportYear));
+      return endWithMessage(
+          end, missingYearLines("There is no Yearly Statistics file for the Year that", settings->reportYear));
     }
     if (posN == 0 && !writeMonthlyBreakdown(settings->outputDir, settings->reportYear, &err)) {
       return endWithFailure(end, err);
@@ -293,8 +291,8 @@ bool dispatchReports(RunSettings* settings, RunEnd* end) {
     if (settings->reportYear == 0) settings->reportYear = settings->todayYear;
     if (!yearFileMissing(settings->reportYear, &missing, end)) return false;
     if (missing) {
-      return endWithMessage(end, missingYearLines("There is no Yearly Statistics file for the Year that",
-                                                  settings->reportYear));
+      return endWithMessage(
+          end, missingYearLines("There is no Yearly Statistics file for the Year that", settings->reportYear));
     }
     if (!writeNodeReport(settings->outputDir, settings->reportNode, settings->reportYear, &err)) {
       return endWithFailure(end, err);
@@ -304,8 +302,8 @@ bool dispatchReports(RunSettings* settings, RunEnd* end) {
     if (settings->reportYear == 0) settings->reportYear = settings->todayYear;
     if (!yearFileMissing(settings->reportYear, &missing, end)) return false;
     if (missing) {
-      return endWithMessage(end, missingYearLines("There is no Statistics file for the Year that",
-                                                  settings->reportYear));
+      return endWithMessage(end,
+                            missingYearLines("There is no Statistics file for the Year that", settings->reportYear));
     }
     if (!writeLocalAreaReport(*settings, settings->reportYear, &err)) return endWithFailure(end, err);
   }

@@ -13,8 +13,9 @@ bool runSetup(RunSettings* settings, RunEnd* end) {
   if (!platform::directoryExists("NETLOG", &netlog, &err)) return endWithFailure(end, err);
   // Asking makes no sense when the answers cannot be kept: the program creates no directory.
   if (!netlog) {
-    return endWithFailure(end, "NETLOG\\NETLOG.CFG: cannot be written: there is no NETLOG directory here; create it "
-                               "in the BBS's main directory first");
+    return endWithFailure(end,
+                          "NETLOG\\NETLOG.CFG: cannot be written: there is no NETLOG directory here; create it "
+                          "in the BBS's main directory first");
   }
   // A nightly event has no one at the keyboard: say what to do instead of waiting for keys.
   if (!platform::standardInputIsTerminal()) {

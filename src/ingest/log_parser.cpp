@@ -100,7 +100,8 @@ inline int32_t field32(std::string_view line, size_t from, size_t to, FieldReade
 inline double minutesField(std::string_view line) {
   uint64_t digits = 0;
   int afterPoint = 0;
-  if (line.size() >= 26 && line[16] == ' ' && line[17] == ' ' && plainWord(line.data() + 26, 8, true, &digits, &afterPoint)) {
+  if (line.size() >= 26 && line[16] == ' ' && line[17] == ' ' &&
+      plainWord(line.data() + 26, 8, true, &digits, &afterPoint)) {
     return decimalValue(digits, afterPoint);
   }
   std::string_view field = columns(line, 17, 26);
@@ -148,8 +149,7 @@ void countConnection(LogParser* parser, NodeTable* table, NodeStats* dailyTotals
 }  // namespace
 
 bool connectionYear(std::string_view twoChars, int16_t systemYear, int16_t* year) {
-  if (twoChars.size() == 2 && twoChars[0] >= '0' && twoChars[0] <= '9' && twoChars[1] >= '0' &&
-      twoChars[1] <= '9') {
+  if (twoChars.size() == 2 && twoChars[0] >= '0' && twoChars[0] <= '9' && twoChars[1] >= '0' && twoChars[1] <= '9') {
     int yy = (twoChars[0] - '0') * 10 + (twoChars[1] - '0');
     int century = systemYear - ((systemYear % 100) + 100) % 100;
     // The year in the system year's century lies within 99 years of it; a century earlier or later
@@ -266,8 +266,8 @@ void parseLines(LogParser* parser, std::string_view lines, NodeTable* table, Nod
   while (platform::takeLine(&cursor, &line)) takeLogLine(parser, line.text, line.allBlank, table, dailyTotals);
 }
 
-bool parseLog(std::string_view dosPath, int logNumber, int16_t systemYear, NodeTable* table,
-              NodeStats* dailyTotals, std::string* err) {
+bool parseLog(std::string_view dosPath, int logNumber, int16_t systemYear, NodeTable* table, NodeStats* dailyTotals,
+              std::string* err) {
   LogParser parser;
   parser.logNumber = logNumber;
   parser.systemYear = systemYear;
@@ -305,7 +305,7 @@ void readLog(LogRead* log) {
   NodeStats dailyTotals = log->dailyTotals;
   std::string err;
   bool ok = log->helpers > 0 ? parseLogInPieces(log->dosPath, log->logNumber, log->systemYear, log->helpers,
-                                                 PieceSizes{}, &table, &dailyTotals, &err)
+                                                PieceSizes{}, &table, &dailyTotals, &err)
                              : parseLog(log->dosPath, log->logNumber, log->systemYear, &table, &dailyTotals, &err);
   log->table = std::move(table);
   log->dailyTotals = dailyTotals;

@@ -37,11 +37,11 @@ bool connectionYear(std::string_view twoChars, int16_t systemYear, int16_t* year
 
 // The parser between lines: a counted connection waits here while the lines after it are examined.
 struct LogParser {
-  int logNumber = 0;            // 2, 1 or 0; log 1 is yesterday's and feeds the day's totals
+  int logNumber = 0;  // 2, 1 or 0; log 1 is yesterday's and feeds the day's totals
   int16_t systemYear = 0;
   bool lookingAhead = false;
-  int linesLeft = 0;            // lines the look-ahead may still examine
-  LogConnection connection;     // the connection waiting for its follow-up lines
+  int linesLeft = 0;         // lines the look-ahead may still examine
+  LogConnection connection;  // the connection waiting for its follow-up lines
   // When set, counted connections are gathered here in their order instead of being added to the
   // table, to be folded later with foldConnection.
   std::vector<LogConnection>* gathered = nullptr;
@@ -64,17 +64,17 @@ void finishLog(LogParser* parser, NodeTable* table, NodeStats* dailyTotals);
 /// The lines of a run of whole lines (see platform::nextLines) into the parser.
 void parseLines(LogParser* parser, std::string_view lines, NodeTable* table, NodeStats* dailyTotals);
 /// Parses a whole log file. False, with *err set, when it cannot be read.
-bool parseLog(std::string_view dosPath, int logNumber, int16_t systemYear, NodeTable* table,
-              NodeStats* dailyTotals, std::string* err);
+bool parseLog(std::string_view dosPath, int logNumber, int16_t systemYear, NodeTable* table, NodeStats* dailyTotals,
+              std::string* err);
 
 // One of the day's logs, read into a node table of its own.
 struct LogRead {
   std::string dosPath;
   int logNumber = 0;
   int16_t systemYear = 0;
-  uint64_t length = 0;   // bytes, as the file was found
-  size_t helpers = 0;    // threads that parse pieces of the log for it (see log_pieces.h)
-  NodeTable table;       // seeded before the read
+  uint64_t length = 0;  // bytes, as the file was found
+  size_t helpers = 0;   // threads that parse pieces of the log for it (see log_pieces.h)
+  NodeTable table;      // seeded before the read
   NodeStats dailyTotals;
   bool ok = true;
   std::string err;

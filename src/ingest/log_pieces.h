@@ -17,9 +17,9 @@
 namespace quillmere {
 
 struct PieceSizes {
-  size_t piece = size_t{64} << 10;   // bytes of the log each piece starts from
-  size_t reach = size_t{4} << 10;    // how far past a piece's start its beginning is looked for
-  size_t inFlight = 3;               // lists each helper may have ready before the fold takes them
+  size_t piece = size_t{64} << 10;  // bytes of the log each piece starts from
+  size_t reach = size_t{4} << 10;   // how far past a piece's start its beginning is looked for
+  size_t inFlight = 3;              // lists each helper may have ready before the fold takes them
 };
 
 /// Where a piece that starts from these bytes (a window of the log from the piece's nominal start)

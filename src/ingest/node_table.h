@@ -17,8 +17,8 @@ struct LookupSlot {
 };
 
 struct NodeTable {
-  std::vector<NodeStats> elements;   // one per node of the log being read
-  std::vector<int16_t> enteredNodes; // the nodes in the order they entered the table
+  std::vector<NodeStats> elements;    // one per node of the log being read
+  std::vector<int16_t> enteredNodes;  // the nodes in the order they entered the table
   // node -> index + 1 of its first element, 0 for a free slot: open addressing over a power of
   // two of slots, at most half of them taken; the node beside it, so one look tells a slot
   std::vector<LookupSlot> slots;

@@ -70,8 +70,6 @@ std::string commandTailOf(int argc, char** argv) {
   return tail;
 }
 
-bool standardInputIsTerminal() {
-  return ::isatty(STDIN_FILENO) != 0;
-}
+bool standardInputIsTerminal() { return ::isatty(STDIN_FILENO) != 0; }
 
 }  // namespace quillmere::platform

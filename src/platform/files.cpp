@@ -55,9 +55,7 @@ std::string matchComponent(const std::string& directory, std::string_view name) 
   return found ? best : std::string(name);
 }
 
-bool isSeparator(char c) {
-  return c == '\\' || c == '/';
-}
+bool isSeparator(char c) { return c == '\\' || c == '/'; }
 
 // Splits a host path into its directory and its last component.
 void splitLast(const std::string& host, std::string* directory, std::string* name) {
@@ -256,7 +254,8 @@ bool stageFile(std::string_view dosPath, const std::vector<std::string_view>& pi
     ok = writeAll(fd, pieces[i].data(), pieces[i].size());
 #if defined(__linux__)
     // The disk starts on each piece while the next is copied in; the sync below waits for the rest.
-    if (ok && pieces.size() > 1) ::sync_file_range(fd, written, static_cast<off_t>(pieces[i].size()), SYNC_FILE_RANGE_WRITE);
+    if (ok && pieces.size() > 1)
+      ::sync_file_range(fd, written, static_cast<off_t>(pieces[i].size()), SYNC_FILE_RANGE_WRITE);
 #endif
     written += static_cast<off_t>(pieces[i].size());
   }
@@ -415,7 +414,8 @@ bool nextLines(LineReader* reader, std::string_view* lines, bool* got, std::stri
       size_t available = reader->end - reader->begin;
       const void* lastLf = ::memrchr(start, '\n', available);
       if (lastLf != nullptr || reader->atEnd) {
-        size_t count = lastLf != nullptr ? static_cast<size_t>(static_cast<const char*>(lastLf) - start) + 1 : available;
+        size_t count =
+            lastLf != nullptr ? static_cast<size_t>(static_cast<const char*>(lastLf) - start) + 1 : available;
         *lines = std::string_view(start, count);
         reader->begin += count;
         *got = true;

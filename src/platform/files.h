@@ -65,8 +65,8 @@ void discardStagedFile(StagedFile* staged);
 /// end still counts. Only the first kKeptBytes bytes of a line are kept (no field of any file the
 /// program reads lies further right); the rest is only looked at to tell whether it is all blanks.
 struct TextLine {
-  std::string_view text;   // the kept bytes, valid until the next read
-  bool allBlank = true;    // the whole line is empty or blanks only
+  std::string_view text;  // the kept bytes, valid until the next read
+  bool allBlank = true;   // the whole line is empty or blanks only
 };
 
 struct LineReader {

@@ -20,13 +20,11 @@ void put32(uint8_t* out, uint32_t u) {
   out[3] = static_cast<uint8_t>(u >> 24);
 }
 
-int16_t get16(const uint8_t* in) {
-  return static_cast<int16_t>(static_cast<uint16_t>(in[0] | (in[1] << 8)));
-}
+int16_t get16(const uint8_t* in) { return static_cast<int16_t>(static_cast<uint16_t>(in[0] | (in[1] << 8))); }
 
 uint32_t get32(const uint8_t* in) {
-  return static_cast<uint32_t>(in[0]) | (static_cast<uint32_t>(in[1]) << 8) |
-         (static_cast<uint32_t>(in[2]) << 16) | (static_cast<uint32_t>(in[3]) << 24);
+  return static_cast<uint32_t>(in[0]) | (static_cast<uint32_t>(in[1]) << 8) | (static_cast<uint32_t>(in[2]) << 16) |
+         (static_cast<uint32_t>(in[3]) << 24);
 }
 
 }  // namespace
@@ -78,12 +76,8 @@ NodeStats clearedRecord() {
   return r;
 }
 
-std::string_view text8View(const Text8& text) {
-  return {reinterpret_cast<const char*>(text.data()), text.size()};
-}
+std::string_view text8View(const Text8& text) { return {reinterpret_cast<const char*>(text.data()), text.size()}; }
 
-int compareText8(const Text8& a, const Text8& b) {
-  return std::memcmp(a.data(), b.data(), 8);
-}
+int compareText8(const Text8& a, const Text8& b) { return std::memcmp(a.data(), b.data(), 8); }
 
 }  // namespace quillmere

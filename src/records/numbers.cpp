@@ -15,13 +15,9 @@ namespace {
 constexpr double kExactPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
                                         1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
 
-bool isIgnoredSpace(char c) {
-  return c == ' ' || c == '\t' || c == '\n' || c == '\r';
-}
+bool isIgnoredSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
-bool isDigit(char c) {
-  return c >= '0' && c <= '9';
-}
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
 // Value of a run of digits in the given base, starting at text[i]; blanks are not skipped here.
 double radixValue(std::string_view text, size_t i, int base) {
@@ -291,8 +287,8 @@ bool nearTenths(float x, float* result) {
 #endif
   if (!(t >= 1.0 && t < 1e7)) return false;
   uint32_t whole = static_cast<uint32_t>(t);
-  int digits = 1 + (whole >= 10) + (whole >= 100) + (whole >= 1000) + (whole >= 10000) + (whole >= 100000) +
-               (whole >= 1000000);
+  int digits =
+      1 + (whole >= 10) + (whole >= 100) + (whole >= 1000) + (whole >= 10000) + (whole >= 100000) + (whole >= 1000000);
   // No single real lies between 0.1 and the double nearest it.
   double decadeStart = digits == 1 ? 0.1 : kExactPowersOfTen[digits - 2];
   if (static_cast<double>(x) < decadeStart) return false;
@@ -444,9 +440,7 @@ bool toInt32(double x, int32_t* out) {
   return true;
 }
 
-double floorOf(double x) {
-  return std::floor(x);
-}
+double floorOf(double x) { return std::floor(x); }
 
 int32_t floorToInt32(double x) {
   double f = std::floor(x);
@@ -650,8 +644,8 @@ std::string formatHours(float minutes) {
         before.erase(0, 1);
       }
       if (before.size() < 2) before.insert(0, 2 - before.size(), '0');
-      std::string moved = sign + before.substr(0, before.size() - 2) + "." + before.substr(before.size() - 2) +
-                          ht.substr(point + 1);
+      std::string moved =
+          sign + before.substr(0, before.size() - 2) + "." + before.substr(before.size() - 2) + ht.substr(point + 1);
       shifted = decimalDigitsOnly(moved);
     } else {
       shifted = decimalText(static_cast<float>(static_cast<double>(hundredths) / 100.0));
@@ -662,13 +656,9 @@ std::string formatHours(float minutes) {
   return padLeft(text, 7);
 }
 
-std::string padInt5(int16_t n) {
-  return padLeft(decimalText(n), 5);
-}
+std::string padInt5(int16_t n) { return padLeft(decimalText(n), 5); }
 
-std::string padLong5(int32_t n) {
-  return padLeft(decimalText(n), 5);
-}
+std::string padLong5(int32_t n) { return padLeft(decimalText(n), 5); }
 
 std::string_view monthName(int32_t m) {
   static constexpr std::string_view kNames[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",

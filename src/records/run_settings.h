@@ -18,8 +18,8 @@ struct RunSettings {
   std::string todayText;    // the system date, mm-dd-yyyy
   int16_t todayMonth = 0;
   int16_t todayYear = 0;
-  int16_t reportYear = 0;   // from /Y; the system year when 0
-  int16_t reportNode = 0;   // from /N
+  int16_t reportYear = 0;  // from /Y; the system year when 0
+  int16_t reportNode = 0;  // from /N
 };
 
 }  // namespace quillmere

@@ -9,9 +9,7 @@ namespace quillmere {
 namespace {
 
 // Half of n, rounded to the nearest integer with a half going to the even one (3 -> 2, 1 -> 0).
-size_t halfGap(size_t n) {
-  return static_cast<size_t>(std::nearbyint(static_cast<double>(n) / 2.0));
-}
+size_t halfGap(size_t n) { return static_cast<size_t>(std::nearbyint(static_cast<double>(n) / 2.0)); }
 
 // Each gap runs passes of neighbour exchanges over the chains of rows gap apart until a pass
 // exchanges nothing; a pass stops at the row of the previous pass's last exchange, beyond which

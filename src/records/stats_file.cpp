@@ -8,13 +8,9 @@
 
 namespace quillmere {
 
-std::string monthlyFilePath(std::string_view yy) {
-  return "NETLOG\\NLMONTH." + std::string(yy);
-}
+std::string monthlyFilePath(std::string_view yy) { return "NETLOG\\NLMONTH." + std::string(yy); }
 
-std::string yearlyFilePath(std::string_view yy) {
-  return "NETLOG\\NLYEAR." + std::string(yy);
-}
+std::string yearlyFilePath(std::string_view yy) { return "NETLOG\\NLYEAR." + std::string(yy); }
 
 std::string reportFileYear(int32_t year) {
   std::string text = decimalText(year);

@@ -51,13 +51,9 @@ void rule(std::string* out, char left, char right, bool resetColour) {
 
 }  // namespace
 
-std::string colour(int digit) {
-  return std::string{'\x03', static_cast<char>('0' + digit)};
-}
+std::string colour(int digit) { return std::string{'\x03', static_cast<char>('0' + digit)}; }
 
-std::string blanks(size_t n) {
-  return std::string(n, ' ');
-}
+std::string blanks(size_t n) { return std::string(n, ' '); }
 
 std::string label(int colourDigit, std::string_view words) {
   std::string text;
@@ -71,9 +67,7 @@ std::string label(int colourDigit, std::string_view words) {
   return text;
 }
 
-void openingLine(std::string* out) {
-  *out += kLineEnd;
-}
+void openingLine(std::string* out) { *out += kLineEnd; }
 
 void bannerLine(std::string* out, size_t indent) {
   *out += blanks(indent) + colour(4) + " Quillmere 1.25 " + std::string(kAuthorCredit) + " " + colour(0) + kLineEnd;
@@ -83,17 +77,11 @@ void headingLine(std::string* out, size_t indent, std::string_view words) {
   *out += blanks(indent) + colour(4) + " " + std::string(words) + " " + colour(0) + kLineEnd;
 }
 
-void topRule(std::string* out) {
-  rule(out, kTopLeft, kTopRight, false);
-}
+void topRule(std::string* out) { rule(out, kTopLeft, kTopRight, false); }
 
-void midRule(std::string* out) {
-  rule(out, kMidLeft, kMidRight, false);
-}
+void midRule(std::string* out) { rule(out, kMidLeft, kMidRight, false); }
 
-void bottomRule(std::string* out) {
-  rule(out, kBottomLeft, kBottomRight, true);
-}
+void bottomRule(std::string* out) { rule(out, kBottomLeft, kBottomRight, true); }
 
 void blankFramedLine(std::string* out) {
   openFrame(out);

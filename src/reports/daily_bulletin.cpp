@@ -154,10 +154,9 @@ std::vector<std::string> dailyBulletinParts(const DailyBulletinInput& input, siz
 
   midRule(&out);
   blankFramedLine(&out);
-  framedHeadingRow(&out, 19,
-                   "Monthly Totals for " + std::string(monthName(input.todayMonth)) + ", " +
-                       decimalText(input.todayYear),
-                   18);
+  framedHeadingRow(
+      &out, 19, "Monthly Totals for " + std::string(monthName(input.todayMonth)) + ", " + decimalText(input.todayYear),
+      18);
   monthFigures(&out, monthRecordOf(input.monthRecords, input.todayMonth));
 
   int lastMonth = 0;

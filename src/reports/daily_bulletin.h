@@ -13,14 +13,14 @@
 namespace quillmere {
 
 struct DailyBulletinInput {
-  std::string dateText;                 // mm-dd-yyyy, read from the clock as the bulletin is written
+  std::string dateText;  // mm-dd-yyyy, read from the clock as the bulletin is written
   int16_t todayMonth = 0;
   int16_t todayYear = 0;
   std::string areaCode;
   int16_t lowNode = 0;
   int16_t highNode = 0;
-  NodeStats dailyTotals;                // sums of yesterday's log
-  std::vector<int16_t> listedNodes;     // the callout list, then the nodes today's log added
+  NodeStats dailyTotals;             // sums of yesterday's log
+  std::vector<int16_t> listedNodes;  // the callout list, then the nodes today's log added
   // this year's NLYEAR.yy: its records of this month, and the sums over all its records, both in
   // file order (see takeYearRecord)
   std::vector<NodeStats> yearMonthRecords;

@@ -94,7 +94,8 @@ std::string localAreaReportText(const std::vector<NodeStats>& yearRecords, int16
   }
   sortByNode(&localNodes);
   std::vector<int32_t> elementOf(65536, -1);
-  for (size_t i = localNodes.size(); i-- > 0;) elementOf[static_cast<size_t>(localNodes[i].node + 32768)] = static_cast<int32_t>(i);
+  for (size_t i = localNodes.size(); i-- > 0;)
+    elementOf[static_cast<size_t>(localNodes[i].node + 32768)] = static_cast<int32_t>(i);
   // Sum pass: every local record of the file, whatever its month.
   Totals totals;
   for (const NodeStats& r : yearRecords) {
@@ -180,8 +181,7 @@ bool writeNodeReport(const std::string& outputDir, int16_t reportNode, int16_t r
 bool writeLocalAreaReport(const RunSettings& settings, int16_t reportYear, std::string* err) {
   std::vector<NodeStats> records;
   if (!readYear(reportYear, &records, err)) return false;
-  std::string text =
-      localAreaReportText(records, reportYear, settings.areaCode, settings.lowNode, settings.highNode);
+  std::string text = localAreaReportText(records, reportYear, settings.areaCode, settings.lowNode, settings.highNode);
   return platform::writeFileAtomically(reportPath(settings.outputDir, "LOCALST." + reportFileYear(reportYear)), text,
                                        err);
 }

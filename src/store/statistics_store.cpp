@@ -31,9 +31,7 @@ bool heldFile(StatisticsFiles* files, const std::string& dosPath, HeldStatsFile*
   return true;
 }
 
-size_t recordCount(const HeldStatsFile& held) {
-  return held.records;
-}
+size_t recordCount(const HeldStatsFile& held) { return held.records; }
 
 NodeStats storedRecord(const HeldStatsFile& held, size_t index) {
   return recordAt(held.image, static_cast<int64_t>(index) + 1);
@@ -86,8 +84,7 @@ void indexYearFile(const HeldStatsFile& open, size_t appendsAtMost, YearFileInde
 
 // The lowest record number that carries the pair, -1 when none does.
 int32_t findYearRecord(const YearFileIndex& index, int16_t node, int16_t month) {
-  for (int32_t r = index.firstInBucket[bucketOf(index, node)]; r >= 0;
-       r = index.nextInBucket[static_cast<size_t>(r)]) {
+  for (int32_t r = index.firstInBucket[bucketOf(index, node)]; r >= 0; r = index.nextInBucket[static_cast<size_t>(r)]) {
     if (index.nodeOf[static_cast<size_t>(r)] == node && index.monthOf[static_cast<size_t>(r)] == month) return r;
   }
   return -1;
@@ -181,8 +178,7 @@ bool updateMonthFile(std::vector<NodeStats>* nodes, StatisticsFiles* files, std:
   return true;
 }
 
-bool updateYearFile(const std::vector<NodeStats>& nodes, int16_t systemYear, StatisticsFiles* files,
-                    std::string* err) {
+bool updateYearFile(const std::vector<NodeStats>& nodes, int16_t systemYear, StatisticsFiles* files, std::string* err) {
   HeldStatsFile* held = nullptr;
   if (!heldFile(files, yearlyFilePath(twoDigitYear(systemYear)), &held, err)) return false;
   ensureIndexed(held, nodes.size());

@@ -53,8 +53,7 @@ bool updateMonthFile(std::vector<NodeStats>* nodes, StatisticsFiles* files, std:
 /// Adds every node with connections into its (node, month) record of NLYEAR.yy of the system year,
 /// past the record's mark; a node and month without a record is appended. The file is created empty
 /// when missing. False, with *err set, on a failure as for the monthly file.
-bool updateYearFile(const std::vector<NodeStats>& nodes, int16_t systemYear, StatisticsFiles* files,
-                    std::string* err);
+bool updateYearFile(const std::vector<NodeStats>& nodes, int16_t systemYear, StatisticsFiles* files, std::string* err);
 
 /// Replaces every changed file by its image. False, with *err set, at the first file that cannot be
 /// written; the others are still written.

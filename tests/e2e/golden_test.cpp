@@ -20,9 +20,7 @@ using quillmere::testing::readFile;
 using quillmere::testing::runQuillmere;
 using quillmere::testing::TempDir;
 
-fs::path goldenDir() {
-  return fs::path(QUILLMERE_SOURCE_DIR) / "tests/golden";
-}
+fs::path goldenDir() { return fs::path(QUILLMERE_SOURCE_DIR) / "tests/golden"; }
 
 void copyOver(const fs::path& from, const fs::path& to) {
   if (fs::exists(from)) fs::copy(from, to, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
@@ -72,7 +70,8 @@ TEST_P(GoldenCase, RunsLeaveTheExpectedFiles) {
     ASSERT_EQ(run.status, 0) << "step " << number << ": " << run.err;
     EXPECT_EQ(run.out + run.err, "");
     fs::path each = cases / "expected" / ("step" + std::to_string(number));
-    for (const auto& name : filesUnder(each)) expectSameFile(each / name, bbs / name, "step " + std::to_string(number) + " " + name);
+    for (const auto& name : filesUnder(each))
+      expectSameFile(each / name, bbs / name, "step " + std::to_string(number) + " " + name);
   }
   std::vector<std::string> written;
   for (const auto& name : filesUnder(bbs / "NETLOG")) {

@@ -26,7 +26,7 @@ std::string connection(const std::string& date, const std::string& time, const s
   return line;
 }
 
-std::string cpsLine(const std::string& value) { return " CPS      " + value; }           // value from column 11
+std::string cpsLine(const std::string& value) { return " CPS      " + value; }         // value from column 11
 std::string timeLine(const std::string& value) { return " TIME           " + value; }  // value from column 17
 std::string totalLine(const std::string& value) { return "!  TOTAL  " + value; }
 std::string localLine(const std::string& value) { return "!  LOCAL  " + value; }
@@ -208,9 +208,9 @@ TEST(NodeTable, CalloutEntriesSeedEveryLogAndNewNodesFollow) {
     bool entry;
     int16_t node;
   };
-  const Case cases[] = {{"@2345 &!", true, 2345}, {"@0", false, 0},   {"@-5", false, 0},    {"@abc", false, 0},
-                        {" @2345", false, 0},      {"@99999", false, 0}, {"@2.5", true, 2},   {"@1 2 3", true, 123},
-                        {"@", false, 0},           {"@&H10", true, 16}};
+  const Case cases[] = {{"@2345 &!", true, 2345}, {"@0", false, 0},     {"@-5", false, 0}, {"@abc", false, 0},
+                        {" @2345", false, 0},     {"@99999", false, 0}, {"@2.5", true, 2}, {"@1 2 3", true, 123},
+                        {"@", false, 0},          {"@&H10", true, 16}};
   for (const auto& c : cases) {
     int16_t node = 0;
     EXPECT_EQ(calloutEntry(c.line, &node), c.entry) << c.line;
@@ -219,9 +219,9 @@ TEST(NodeTable, CalloutEntriesSeedEveryLogAndNewNodesFollow) {
     }
   }
   // A node listed twice has two seeded elements; its connections go to the first.
-  Parsed p = parse({connection("12/21/26", "01:00:00", "7", "1", "1"), "",
-                    connection("12/21/26", "02:00:00", "3021", "1", "1"), ""},
-                   {3021, 3050, 3021});
+  Parsed p = parse(
+      {connection("12/21/26", "01:00:00", "7", "1", "1"), "", connection("12/21/26", "02:00:00", "3021", "1", "1"), ""},
+      {3021, 3050, 3021});
   ASSERT_EQ(p.table.elements.size(), 4u);
   EXPECT_EQ(p.table.elements[0].connects, 1);
   EXPECT_EQ(p.table.elements[2].connects, 0);

@@ -133,13 +133,13 @@ TEST(LogPieces, WhereAPieceBegins) {
   };
   const size_t none = std::string_view::npos;
   const Case cases[] = {
-      {"xx\r\n\r\n=a\r\n", false, 6},                  // after the blank line that follows the first line end
-      {"\r\n=a\r\n", false, none},                     // the first line may have begun before the window
-      {"x\n CPS :  1\n!  local  3\nz", false, 24},      // a LOCAL line in small letters
-      {"x\n\x1b[0m\ny", false, 7},                      // a control character first
-      {"x\n=12/21/26\n CPS\n", false, none},           // nothing ends a look-ahead
-      {"x\n=12/21/26\n CPS\n", true, 17},              // ... up to the end of the log: an empty piece
-      {"x\n   ", false, none},                          // a blank line without its line end is not yet whole
+      {"xx\r\n\r\n=a\r\n", false, 6},               // after the blank line that follows the first line end
+      {"\r\n=a\r\n", false, none},                  // the first line may have begun before the window
+      {"x\n CPS :  1\n!  local  3\nz", false, 24},  // a LOCAL line in small letters
+      {"x\n\x1b[0m\ny", false, 7},                  // a control character first
+      {"x\n=12/21/26\n CPS\n", false, none},        // nothing ends a look-ahead
+      {"x\n=12/21/26\n CPS\n", true, 17},           // ... up to the end of the log: an empty piece
+      {"x\n   ", false, none},                      // a blank line without its line end is not yet whole
   };
   for (const Case& c : cases) EXPECT_EQ(pieceBeginning(c.window, c.toEnd), c.expected) << c.window;
 }

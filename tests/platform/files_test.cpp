@@ -36,9 +36,9 @@ TEST(HostPath, FindsNamesWhateverTheirCase) {
       {"NETLOG\\NLYEAR.94", "netlog/nlyear.94"},
       {"NETLOG/NLYEAR.94", "netlog/nlyear.94"},
       {"netlog\\\\nlyear.94", "netlog/nlyear.94"},
-      {"NETLOG\\NLMONTH.94", "netlog/NLMONTH.94"},    // a new file keeps the program's spelling
-      {"NETLOG\\both.txt", "netlog/both.txt"},        // the exact name first
-      {"NETLOG\\BOTH.TXT", "netlog/BOTH.txt"},        // else the first match in byte order
+      {"NETLOG\\NLMONTH.94", "netlog/NLMONTH.94"},  // a new file keeps the program's spelling
+      {"NETLOG\\both.txt", "netlog/both.txt"},      // the exact name first
+      {"NETLOG\\BOTH.TXT", "netlog/BOTH.txt"},      // else the first match in byte order
       {"NETLOG\\", "netlog"},
       {"GFILES\\NETDAT1.LOG", "GFILES/NETDAT1.LOG"},  // nothing there: as given
   };
@@ -103,9 +103,9 @@ TEST(LineReader, LinesEndAtLineFeedWithOneCarriageReturnDropped) {
   const Case cases[] = {
       {"", {}},
       {"a\r\nb\r\n", {{"a", false}, {"b", false}}},
-      {"a\nb", {{"a", false}, {"b", false}}},            // a last line without a line end counts
-      {"a\r\r\n", {{"a\r", false}}},                     // only one CR is part of the line end
-      {"a\rb\rc", {{"a\rb\rc", false}}},                 // CR alone ends no line
+      {"a\nb", {{"a", false}, {"b", false}}},  // a last line without a line end counts
+      {"a\r\r\n", {{"a\r", false}}},           // only one CR is part of the line end
+      {"a\rb\rc", {{"a\rb\rc", false}}},       // CR alone ends no line
       {"\r\n   \r\n \t\r\n", {{"", true}, {"   ", true}, {" \t", false}}},
       {std::string("x\0y\r\n", 5), {{std::string("x\0y", 3), false}}},
       {"ab\r", {{"ab\r", false}}},

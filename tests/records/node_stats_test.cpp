@@ -39,11 +39,21 @@ TEST(NodeStatsRecord, EncodesEveryFieldLittleEndianInStorageOrder) {
   r.msgsLocal = 4;
   r.msgsNet = -3;
   const std::string expected =
-      "cd0b" "ca07" "0c00" "feff"
+      "cd0b"
+      "ca07"
+      "0c00"
+      "feff"
       "31322f33312f3934"  // 12/31/94
       "32333a3539202020"  // 23:59 and three blanks
-      "0700" "00004841"   // 12.5 minutes
-      "01000000" "04030201" "ffffffff" "02000000" "03000000" "04000000" "fdffffff";
+      "0700"
+      "00004841"  // 12.5 minutes
+      "01000000"
+      "04030201"
+      "ffffffff"
+      "02000000"
+      "03000000"
+      "04000000"
+      "fdffffff";
   RecordBytes bytes = encodeRecord(r);
   EXPECT_EQ(hex(bytes), expected);
   RecordBytes again = encodeRecord(decodeRecord(bytes.data()));
@@ -53,7 +63,9 @@ TEST(NodeStatsRecord, EncodesEveryFieldLittleEndianInStorageOrder) {
 TEST(NodeStatsRecord, ClearedRecordIsZerosBlanksZeros) {
   RecordBytes b = encodeRecord(clearedRecord());
   EXPECT_EQ(hex(b), std::string(16, '0') + std::string(32, '2').replace(1, 1, "0").substr(0, 0) +
-                        "2020202020202020" "2020202020202020" + std::string(68, '0'));
+                        "2020202020202020"
+                        "2020202020202020" +
+                        std::string(68, '0'));
   EXPECT_EQ(std::string(text8View(text8("123456789"))), "12345678");
 }
 
@@ -125,7 +137,8 @@ TEST(Sorts, EqualKeysLandWhereTheGapPassesPutThem) {
       {{{3, 1}, {2, 2}, {3, 3}, {1, 4}, {3, 5}}, {{1, 4}, {2, 2}, {3, 1}, {3, 3}, {3, 5}}},
       // seven records, gaps 4, 2, 1, traced by hand: the gap-4 exchange moves the third 1 ahead of the
       // second
-      {{{9, 1}, {1, 2}, {5, 3}, {1, 4}, {1, 5}, {5, 6}, {0, 7}}, {{0, 7}, {1, 2}, {1, 5}, {1, 4}, {5, 3}, {5, 6}, {9, 1}}},
+      {{{9, 1}, {1, 2}, {5, 3}, {1, 4}, {1, 5}, {5, 6}, {0, 7}},
+       {{0, 7}, {1, 2}, {1, 5}, {1, 4}, {5, 3}, {5, 6}, {9, 1}}},
   };
   for (const auto& c : cases) {
     auto records = byNode(c.input);

@@ -1,10 +1,8 @@
 // The number conventions take short ways for the common values (whole digit runs, values near a
-// number of tenths, single reals within 1E-15 to 1E17, figures rounded on their digits). Each must give exactly what the long way
-// gives, which is kept here as it was first written: the exact decimal expansion digit by digit,
-// rounding on the digit strings, strtod for every reading. The checks compare bit for bit over
-// sweeps of the whole float range and over sums built the way the log parser builds them.
-#include "records/numbers.h"
-
+// number of tenths, single reals within 1E-15 to 1E17, figures rounded on their digits). Each must give exactly what
+// the long way gives, which is kept here as it was first written: the exact decimal expansion digit by digit, rounding
+// on the digit strings, strtod for every reading. The checks compare bit for bit over sweeps of the whole float range
+// and over sums built the way the log parser builds them.
 #include <gtest/gtest.h>
 
 #include <bit>
@@ -15,18 +13,16 @@
 #include <string>
 #include <vector>
 
+#include "records/numbers.h"
+
 namespace quillmere {
 namespace {
 
 namespace longway {
 
-bool isIgnoredSpace(char c) {
-  return c == ' ' || c == '\t' || c == '\n' || c == '\r';
-}
+bool isIgnoredSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
-bool isDigit(char c) {
-  return c >= '0' && c <= '9';
-}
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
 double radixValue(std::string_view text, size_t i, int base) {
   double value = 0;
@@ -228,9 +224,7 @@ std::string roundTextToTenths(std::string_view text) {
   return decimalText(static_cast<float>(cut + static_cast<double>(0.1f)));
 }
 
-float roundTenths(float x) {
-  return static_cast<float>(textToNumber(roundTextToTenths(decimalText(x))));
-}
+float roundTenths(float x) { return static_cast<float>(textToNumber(roundTextToTenths(decimalText(x)))); }
 
 std::string digitsOnly(std::string_view text) {
   std::string kept;
@@ -275,8 +269,8 @@ std::string formatHours(float minutes) {
       before.erase(0, 1);
     }
     if (before.size() < 2) before.insert(0, 2 - before.size(), '0');
-    std::string moved = sign + before.substr(0, before.size() - 2) + "." + before.substr(before.size() - 2) +
-                        ht.substr(point + 1);
+    std::string moved =
+        sign + before.substr(0, before.size() - 2) + "." + before.substr(before.size() - 2) + ht.substr(point + 1);
     shifted = decimalDigitsOnly(moved);
   } else {
     shifted = decimalText(static_cast<float>(static_cast<double>(hundredths) / 100.0));
@@ -288,13 +282,9 @@ std::string formatHours(float minutes) {
 
 }  // namespace longway
 
-uint32_t bitsOf(float x) {
-  return std::bit_cast<uint32_t>(x);
-}
+uint32_t bitsOf(float x) { return std::bit_cast<uint32_t>(x); }
 
-uint64_t bitsOf(double x) {
-  return std::bit_cast<uint64_t>(x);
-}
+uint64_t bitsOf(double x) { return std::bit_cast<uint64_t>(x); }
 
 // Both ways for one single real; false (with the value named) on the first difference.
 ::testing::AssertionResult sameForFloat(float x) {
@@ -486,10 +476,18 @@ TEST(NumbersAgainstTheLongWay, ConversionsToIntegers) {
                                 -INFINITY,    NAN,           1e300,         -1e300,        4503599627370496.5};
   for (int i = 0; i < 400000; ++i) {
     switch (i % 4) {
-      case 0: values.push_back(std::bit_cast<double>(random())); break;
-      case 1: values.push_back(static_cast<double>(static_cast<int64_t>(random()) >> (random() % 64))); break;
-      case 2: values.push_back(static_cast<double>(static_cast<int64_t>(random() % 200000) - 100000) / 2.0); break;
-      default: values.push_back((static_cast<double>(random() % 100000000) - 5e7) / 1000.0); break;
+      case 0:
+        values.push_back(std::bit_cast<double>(random()));
+        break;
+      case 1:
+        values.push_back(static_cast<double>(static_cast<int64_t>(random()) >> (random() % 64)));
+        break;
+      case 2:
+        values.push_back(static_cast<double>(static_cast<int64_t>(random() % 200000) - 100000) / 2.0);
+        break;
+      default:
+        values.push_back((static_cast<double>(random() % 100000000) - 5e7) / 1000.0);
+        break;
     }
   }
   for (double x : values) {

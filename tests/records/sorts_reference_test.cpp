@@ -3,8 +3,6 @@
 // so the order must be the very one the passes give. The passes are kept here as they were first
 // written, exchanging whole records, and both are run on the same lists: many equal keys, short
 // and long lists, lists in order, in reverse and in runs.
-#include "records/sorts.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -14,12 +12,12 @@
 #include <utility>
 #include <vector>
 
+#include "records/sorts.h"
+
 namespace quillmere {
 namespace {
 
-int halfOf(int n) {
-  return static_cast<int>(std::nearbyint(n / 2.0));
-}
+int halfOf(int n) { return static_cast<int>(std::nearbyint(n / 2.0)); }
 
 // The exchange passes on elements 1 to count of a list indexed from 1 (element 0 unused).
 template <typename Greater>
@@ -45,9 +43,7 @@ bool laterTime(const NodeStats& x, const NodeStats& y) {
   return std::memcmp(x.lastTime.data(), y.lastTime.data(), 8) > 0;
 }
 
-bool higherNode(const NodeStats& x, const NodeStats& y) {
-  return x.node > y.node;
-}
+bool higherNode(const NodeStats& x, const NodeStats& y) { return x.node > y.node; }
 
 // A list whose keys come from few values, so that most keys are shared; kbSent tells the records
 // apart. pattern 0 is random, 1 in order, 2 in reverse, 3 in sorted runs with strays.

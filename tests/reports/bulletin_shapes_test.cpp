@@ -77,8 +77,16 @@ TEST(BulletinShapes, RulesAndFramedLinesEndInColumn72) {
   }
   std::string banner;
   bannerLine(&banner, 16);
-  EXPECT_EQ(banner, std::string(16, ' ') + "\x03" "4 Quillmere 1.25 by the Quillmere authors \x03" "0\r\n");
-  EXPECT_EQ(shape(bottomRule), "   \x03" "7\xD4" + std::string(67, '\xCD') + "\xBE\x03" "0\r\n");
+  EXPECT_EQ(banner, std::string(16, ' ') +
+                        "\x03"
+                        "4 Quillmere 1.25 by the Quillmere authors \x03"
+                        "0\r\n");
+  EXPECT_EQ(shape(bottomRule),
+            "   \x03"
+            "7\xD4" +
+                std::string(67, '\xCD') +
+                "\xBE\x03"
+                "0\r\n");
 }
 
 TEST(DailyBulletin, TheDayHeadingIsPaddedForOneDigitDays) {
@@ -93,10 +101,15 @@ TEST(DailyBulletin, TheDayHeadingIsPaddedForOneDigitDays) {
     std::vector<std::string> lines = linesOf(dailyBulletinText(input));
     ASSERT_GT(lines.size(), 6u);
     EXPECT_EQ(screenColumns(lines[5]), 72u) << day;
-    std::string end = day < 10 ? "2026  \x03" "0" : "2026 \x03" "0";
+    std::string end = day < 10 ? "2026  \x03"
+                                 "0"
+                               : "2026 \x03"
+                                 "0";
     EXPECT_NE(lines[5].find(end), std::string::npos) << day;
     for (const auto& line : lines) {
-      if (line.rfind("   \x03" "7", 0) == 0) {
+      if (line.rfind("   \x03"
+                     "7",
+                     0) == 0) {
         EXPECT_EQ(screenColumns(line), 72u) << line;
       }
     }
@@ -130,7 +143,11 @@ TEST(Reports, LineCountsFollowTheSections) {
       {"months", monthlyBreakdownText(year, 2026), 13 + 10 * 3},
   };
   for (const auto& c : cases) EXPECT_EQ(linesOf(c.text).size(), c.lines) << c.name;
-  EXPECT_NE(monthlyBreakdownText(year, 2026).find(": \x03" "1   13"), std::string::npos) << "all 13 connections";
+  EXPECT_NE(monthlyBreakdownText(year, 2026)
+                .find(": \x03"
+                      "1   13"),
+            std::string::npos)
+      << "all 13 connections";
 }
 
 }  // namespace

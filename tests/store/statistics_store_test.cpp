@@ -42,11 +42,9 @@ TEST(MarkTests, MonthlyByDateAndTimeThenByDayYearlyByWholeDate) {
   const Case cases[] = {
       {"same date, later time", element(1, "12/05/26", "10:00:01"), element(2, "12/05/26", "10:00:00"), true, true},
       {"same date and time", element(1, "12/05/26", "10:00:00"), element(2, "12/05/26", "10:00:00"), false, false},
-      {"same date, earlier time", element(1, "12/05/26", "09:00:00"), element(2, "12/05/26", "10:00:00"), false,
-       false},
+      {"same date, earlier time", element(1, "12/05/26", "09:00:00"), element(2, "12/05/26", "10:00:00"), false, false},
       {"later day, earlier time", element(1, "12/06/26", "00:10:00"), element(2, "12/05/26", "23:59:00"), true, true},
-      {"earlier day, later time", element(1, "12/05/26", "23:59:50"), element(2, "12/06/26", "00:10:00"), false,
-       false},
+      {"earlier day, later time", element(1, "12/05/26", "23:59:50"), element(2, "12/06/26", "00:10:00"), false, false},
       // the yearly test reads the date text month first, so a January date of next year is not later
       {"next year's January", element(1, "01/01/27", "00:10:00"), element(2, "12/31/26", "23:00:00"), false, false},
       {"a cleared mark", element(1, "12/05/26", "10:00:00"), clearedRecord(), true, true},
@@ -111,8 +109,8 @@ TEST(UpdateYearFile, AppendsUpdatesInPlaceAndNeverLeavesAGap) {
   std::string err;
   // A file whose pair (7, 12) stands twice: the lower record is the one updated.
   std::string image;
-  for (NodeStats r : {element(7, "12/01/26", "01:00:00"), element(8, "12/01/26", "01:00:00"),
-                      element(7, "12/01/26", "01:00:00")}) {
+  for (NodeStats r :
+       {element(7, "12/01/26", "01:00:00"), element(8, "12/01/26", "01:00:00"), element(7, "12/01/26", "01:00:00")}) {
     RecordBytes b = encodeRecord(r);
     image.append(reinterpret_cast<const char*>(b.data()), b.size());
   }

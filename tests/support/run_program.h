@@ -100,7 +100,8 @@ inline void copySampleBbs(const std::filesystem::path& to) {
 inline std::vector<std::pair<std::string, std::string>> snapshot(const std::filesystem::path& dir) {
   std::vector<std::pair<std::string, std::string>> files;
   for (const auto& entry : std::filesystem::recursive_directory_iterator(dir)) {
-    if (entry.is_regular_file()) files.emplace_back(entry.path().lexically_relative(dir).string(), readFile(entry.path()));
+    if (entry.is_regular_file())
+      files.emplace_back(entry.path().lexically_relative(dir).string(), readFile(entry.path()));
   }
   std::sort(files.begin(), files.end());
   return files;

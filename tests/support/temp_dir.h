@@ -1,12 +1,12 @@
 // Test support: a scratch directory that disappears with the test, and small file helpers.
 #pragma once
 
+#include <unistd.h>
+
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
-
-#include <unistd.h>
 
 namespace quillmere::testing {
 
