@@ -1,10 +1,8 @@
-// The log parser on arbitrary bytes. The log is written to a file and read four ways, which must
+// The log parser on arbitrary bytes. The log is written to a file and read three ways, which must
 // agree to the byte: by parseLog, by the line reader filling its buffer a few bytes at a time (a
-// line then spans many fills), line by line from a plain split of the bytes, and in small pieces
-// by helper threads.
+// line then spans many fills), and line by line from a plain split of the bytes.
 #include "fuzz_support.h"
 #include "ingest/log_parser.h"
-#include "ingest/log_pieces.h"
 #include "platform/files.h"
 #include "records/node_stats.h"
 
@@ -75,17 +73,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   finishLog(&plainParser, &plain.table, &plain.dailyTotals);
 
-  Parsed pieces;
-  seed(&pieces, callout);
-  PieceSizes sizes;
-  sizes.piece = 16 + fillSize * 3;
-  sizes.reach = 8 + fillSize;
-  sizes.inFlight = 1 + data[1] % 3;
-  FUZZ_CHECK(parseLogInPieces(file.string(), logNumber, systemYear, 1 + data[1] % 4, sizes, &pieces.table,
-                              &pieces.dailyTotals, &err));
-
   std::string expected = tableBytes(plain);
-  FUZZ_CHECK(tableBytes(pieces) == expected);
   FUZZ_CHECK(tableBytes(whole) == expected);
   FUZZ_CHECK(tableBytes(small) == expected);
   // The day's totals are kept for yesterday's log only.

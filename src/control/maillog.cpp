@@ -46,26 +46,24 @@ bool statisticsRun(RunSettings* settings, RunEnd* end) {
   if (!readConfig(settings, end)) return false;
   if (!readChainFile(settings, end)) return false;
   IngestResult ingest;
-  if (!ingestLogs(*settings, &ingest, end)) return false;
-  if (!writeBulletin(*settings, &ingest, end)) return false;
-  return dispatchReports(settings, end);
+  if (!ingestLogs(*settings, &ingest, end)) {
+    // What the logs before the failure changed is kept; the failure is the one told.
+    RunEnd saving;
+    saveStatistics(&ingest, &saving);
+    return false;
+  }
+  return saveStatistics(&ingest, end) && writeDailyBulletin(*settings, ingest, end) && dispatchReports(settings, end);
 }
 
 }  // namespace
 
 bool runSequence(RunSettings* settings, RunEnd* end) {
   platform::DirectoryLock lock;
-  bool ok = false;
-  if (switchPosition(settings->commandTail, "CONFIG") > 0) {
-    ok = lockStatistics(&lock, end) && runSetup(settings, end);
-  } else {
-    size_t posP = switchPosition(settings->commandTail, "/P");
-    if (posP > 0) settings->outputDir = switchValue(settings->commandTail, posP, SwitchRule::path);
-    if (!settings->outputDir.empty() && !checkOutputDir(*settings, end)) return false;
-    ok = lockStatistics(&lock, end) && statisticsRun(settings, end);
-  }
-  platform::unlockDirectory(&lock);
-  return ok;
+  if (switchPosition(settings->commandTail, "CONFIG") > 0) return lockStatistics(&lock, end) && runSetup(settings, end);
+  size_t posP = switchPosition(settings->commandTail, "/P");
+  if (posP > 0) settings->outputDir = switchValue(settings->commandTail, posP, SwitchRule::path);
+  if (!settings->outputDir.empty() && !checkOutputDir(*settings, end)) return false;
+  return lockStatistics(&lock, end) && statisticsRun(settings, end);
 }
 
 int runMaillog(const std::string& rawTail) {

@@ -1,14 +1,10 @@
 #include "control/run_steps.h"
 
-#include <system_error>
-#include <thread>
-
 #include "control/command_line.h"
 #include "ingest/log_parser.h"
 #include "ingest/node_table.h"
 #include "platform/console.h"
 #include "platform/files.h"
-#include "platform/machine.h"
 #include "records/numbers.h"
 #include "records/stats_file.h"
 #include "reports/daily_bulletin.h"
@@ -32,8 +28,11 @@ bool readInt16(std::string_view text, const std::string& where, int16_t* value, 
   return endWithFailure(end, where + ": " + std::string(text) + " is not a number from -32768 to 32767");
 }
 
-std::vector<std::string> missingYearLines(std::string_view first, int16_t year) {
-  return {std::string(first), "was specified at the command line : " + decimalText(year), ""};
+// Every bulletin and report is written whole, or not at all.
+bool writeOutput(const std::string& dosPath, const std::string& text, RunEnd* end) {
+  std::string err;
+  if (!platform::writeFileAtomically(dosPath, text, &err)) return endWithFailure(end, err);
+  return true;
 }
 
 }  // namespace
@@ -127,130 +126,65 @@ bool readChainFile(RunSettings* settings, RunEnd* end) {
   return true;
 }
 
+namespace {
+
+// The day's logs in the order they are folded: the day before yesterday's, yesterday's (which
+// feeds the day's totals) and today's (whose nodes the bulletin lists).
+struct LogFile {
+  int logNumber;
+  const char* name;
+};
+constexpr LogFile kLogs[] = {{2, "NETDAT2.LOG"}, {1, "NETDAT1.LOG"}, {0, "NETDAT0.LOG"}};
+
+}  // namespace
+
 bool ingestLogs(const RunSettings& settings, IngestResult* result, RunEnd* end) {
   std::string err;
   std::vector<int16_t> calloutNodes;
   if (!loadCalloutList(joinDirectory(settings.dataDir, "CALLOUT.NET"), &calloutNodes, &err)) {
     return endWithFailure(end, err);
   }
-  // The logs in their order: the day before yesterday's, yesterday's, today's. Each is read into
-  // a node table of its own, all of them at once, and then folded in that order.
-  LogRead logs[3];
-  bool present[3] = {false, false, false};
-  std::vector<LogRead*> toRead;
-  size_t known = 0;  // the logs whose presence could be told; a failure there stops the run
-  std::string findErr;
-  for (; known < 3; ++known) {
-    LogRead& log = logs[known];
-    log.logNumber = 2 - static_cast<int>(known);
-    log.systemYear = settings.todayYear;
-    log.dosPath = joinDirectory(settings.textDir, "NETDAT" + std::to_string(log.logNumber) + ".LOG");
-    if (!platform::fileExists(log.dosPath, &present[known], &log.length, &findErr)) break;
-    resetNodeTable(&log.table, calloutNodes);
-    if (present[known]) toRead.push_back(&log);
-  }
-  // While big logs are read on threads of their own, this thread reads the yearly file, then
-  // folds each log as soon as it is read; small logs are read here, each just before its fold.
-  LogReads reads;
-  startLogReads(toRead, &reads);
-  if (reads.here.empty()) preloadYearFile(&result->statistics, settings.todayYear, calloutNodes.size());
-  // The statistics files are read once and written back once, after the last log; a failure
-  // still writes back what the logs before it changed.
-  StatisticsFiles& statistics = result->statistics;
-  bool ok = true;
-  for (size_t k = 0; k < known && ok; ++k) {
-    if (!present[k]) continue;
-    finishLogRead(&reads, &logs[k]);
-    if (!logs[k].ok) {
-      ok = false;
-      err = logs[k].err;
-      break;
+  NodeTable table;
+  for (const LogFile& log : kLogs) {
+    // Each log starts from a table of the callout nodes; a missing log leaves just them.
+    resetNodeTable(&table, calloutNodes);
+    std::string path = joinDirectory(settings.textDir, log.name);
+    bool exists = false;
+    if (!platform::fileExists(path, &exists, &err)) return endWithFailure(end, err);
+    if (!exists) continue;
+    if (!parseLog(path, log.logNumber, settings.todayYear, &table, &result->dailyTotals, &err) ||
+        !loadStatisticsFiles(table.elements, settings.todayYear, &result->statistics, &err)) {
+      return endWithFailure(end, err);
     }
-    ok = updateMonthFile(&logs[k].table.elements, &statistics, &err) &&
-         updateYearFile(logs[k].table.elements, settings.todayYear, &statistics, &err);
+    updateMonthFile(&table.elements, &result->statistics);
+    updateYearFile(table.elements, settings.todayYear, &result->statistics);
   }
-  finishLogReads(&reads);
-  if (ok && known < 3) {
-    ok = false;
-    err = findErr;
-  }
-  if (!ok) {
-    std::string saveErr;
-    saveStatisticsFiles(&statistics, &saveErr);
+  result->listedNodes = std::move(table.enteredNodes);
+  return true;
+}
+
+bool saveStatistics(IngestResult* ingest, RunEnd* end) {
+  std::string err;
+  if (!saveStatisticsFiles(&ingest->statistics, &err)) return endWithFailure(end, err);
+  return true;
+}
+
+bool writeDailyBulletin(const RunSettings& settings, const IngestResult& ingest, RunEnd* end) {
+  // The heading shows the date as the clock gives it when the bulletin is written.
+  DailyBulletinInput input =
+      dailyBulletinInput(settings, ingest.dailyTotals, ingest.listedNodes, platform::todayText());
+  std::string yy = twoDigitYear(settings.todayYear);
+  std::string err;
+  bool exists = false;
+  std::vector<NodeStats> yearRecords;
+  if (!savedRecords(ingest.statistics, yearlyFilePath(yy), &yearRecords, &exists, &err) ||
+      !savedRecords(ingest.statistics, monthlyFilePath(yy), &input.monthRecords, &exists, &err) ||
+      !savedRecords(ingest.statistics, monthlyFilePath(twoDigitYear(settings.todayYear - 1)), &input.previousYearMonths,
+                    &input.havePreviousYear, &err)) {
     return endWithFailure(end, err);
   }
-  result->dailyTotals = logs[1].dailyTotals;
-  // Today's log names the nodes of the bulletin; without it, the callout list alone.
-  result->listedNodes = present[2] ? logs[2].table.enteredNodes : calloutNodes;
-  return true;
-}
-
-namespace {
-
-// Below this many bytes of changed statistics, writing them out on a thread of their own costs
-// more than it saves.
-constexpr size_t kSaveAsideBytes = size_t{1} << 20;
-
-struct StatisticsSave {
-  const StatisticsFiles* files = nullptr;
-  bool ok = true;
-  std::string err;
-};
-
-// Writes the statistics files out and puts them in place; the images are only read.
-void saveAside(StatisticsSave* save) { save->ok = writeStatisticsFiles(*save->files, &save->err); }
-
-// The bulletin's input with the records of this year's and last year's files as saved.
-bool bulletinInput(const RunSettings& settings, const IngestResult& ingest, DailyBulletinInput* input,
-                   std::string* err) {
-  // The heading shows the date as the clock gives it when the bulletin is written.
-  *input = dailyBulletinInput(settings, ingest.dailyTotals, ingest.listedNodes, platform::todayText());
-  std::string yy = twoDigitYear(settings.todayYear);
-  bool exists = false;
-  // The yearly file's records are taken one by one from its bytes; only this month's are kept.
-  const std::vector<uint8_t>* image = nullptr;
-  std::vector<uint8_t> read;
-  if (!savedBytes(ingest.statistics, yearlyFilePath(yy), &image, &read, &exists, err)) return false;
-  int64_t count = recordCountOf(image->size());
-  for (int64_t n = 1; n <= count; ++n) takeYearRecord(input, recordAt(*image, n));
-  return savedRecords(ingest.statistics, monthlyFilePath(yy), &input->monthRecords, &exists, err) &&
-         savedRecords(ingest.statistics, monthlyFilePath(twoDigitYear(settings.todayYear - 1)),
-                      &input->previousYearMonths, &input->havePreviousYear, err);
-}
-
-}  // namespace
-
-bool writeBulletin(const RunSettings& settings, IngestResult* ingest, RunEnd* end) {
-  // The statistics files are written out and put in place while the bulletin is made and written
-  // out, so both wait for the disk together; the bulletin takes its place last, and only when the
-  // statistics are saved.
-  StatisticsSave save;
-  save.files = &ingest->statistics;
-  std::thread saver;
-  if (changedBytes(ingest->statistics) >= kSaveAsideBytes) {
-    try {
-      saver = std::thread(saveAside, &save);
-    } catch (const std::system_error&) {
-    }
-  }
-  if (!saver.joinable()) saveAside(&save);
-  DailyBulletinInput input;
-  std::string err;
-  platform::StagedFile bulletin;
-  bool bulletinOk = bulletinInput(settings, *ingest, &input, &err);
-  if (bulletinOk) {
-    std::vector<std::string> parts = dailyBulletinParts(input, platform::processorCount());
-    std::vector<std::string_view> pieces(parts.begin(), parts.end());
-    bulletinOk = platform::stageFile(dailyBulletinPath(settings.outputDir), pieces, &bulletin, &err);
-  }
-  if (saver.joinable()) saver.join();
-  markSaved(&ingest->statistics);
-  if (!save.ok) {
-    platform::discardStagedFile(&bulletin);
-    return endWithFailure(end, save.err);
-  }
-  if (!bulletinOk || !platform::commitStagedFile(&bulletin, &err)) return endWithFailure(end, err);
-  return true;
+  for (const NodeStats& record : yearRecords) takeYearRecord(&input, record);
+  return writeOutput(dailyBulletinPath(settings.outputDir), dailyBulletinText(input), end);
 }
 
 bool yearFileMissing(int16_t reportYear, bool* missing, RunEnd* end) {
@@ -263,23 +197,44 @@ bool yearFileMissing(int16_t reportYear, bool* missing, RunEnd* end) {
   return true;
 }
 
+namespace {
+
+// The report year (the system year when none was given) and the records of its yearly file; a
+// missing file ends the run with the message that begins with firstLine.
+bool reportYearRecords(RunSettings* settings, std::string_view firstLine, std::vector<NodeStats>* records,
+                       RunEnd* end) {
+  if (settings->reportYear == 0) settings->reportYear = settings->todayYear;
+  bool missing = false;
+  if (!yearFileMissing(settings->reportYear, &missing, end)) return false;
+  if (missing) {
+    return endWithMessage(
+        end, {std::string(firstLine), "was specified at the command line : " + decimalText(settings->reportYear), ""});
+  }
+  std::string err;
+  bool exists = false;
+  if (!readStatsFile(yearlyFilePath(reportFileYear(settings->reportYear)), records, &exists, &err)) {
+    return endWithFailure(end, err);
+  }
+  return true;
+}
+
+constexpr char kNoYearlyFile[] = "There is no Yearly Statistics file for the Year that";
+constexpr char kNoFile[] = "There is no Statistics file for the Year that";
+
+}  // namespace
+
 bool dispatchReports(RunSettings* settings, RunEnd* end) {
   const std::string& tail = settings->commandTail;
   size_t posY = switchPosition(tail, "/Y");
   size_t posN = switchPosition(tail, "/N");
-  std::string err;
-  bool missing = false;
+  std::vector<NodeStats> records;
   if (posY > 0) {
     std::string digits = switchValue(tail, posY, SwitchRule::digits);
     if (!readInt16(digits, "/Y", &settings->reportYear, end)) return false;
-    if (settings->reportYear == 0) settings->reportYear = settings->todayYear;
-    if (!yearFileMissing(settings->reportYear, &missing, end)) return false;
-    if (missing) {
-      return endWithMessage(
-          end, missingYearLines("There is no Yearly Statistics file for the Year that", settings->reportYear));
-    }
-    if (posN == 0 && !writeMonthlyBreakdown(settings->outputDir, settings->reportYear, &err)) {
-      return endWithFailure(end, err);
+    if (!reportYearRecords(settings, kNoYearlyFile, &records, end)) return false;
+    if (posN == 0 && !writeOutput(monthlyBreakdownPath(settings->outputDir, settings->reportYear),
+                                  monthlyBreakdownText(records, settings->reportYear), end)) {
+      return false;
     }
   }
   if (posN > 0) {
@@ -288,24 +243,20 @@ bool dispatchReports(RunSettings* settings, RunEnd* end) {
     if (settings->reportNode < 1000) {
       return endWithMessage(end, {"The Node you specified at the command line  " + digits, "is not valid??", ""});
     }
-    if (settings->reportYear == 0) settings->reportYear = settings->todayYear;
-    if (!yearFileMissing(settings->reportYear, &missing, end)) return false;
-    if (missing) {
-      return endWithMessage(
-          end, missingYearLines("There is no Yearly Statistics file for the Year that", settings->reportYear));
-    }
-    if (!writeNodeReport(settings->outputDir, settings->reportNode, settings->reportYear, &err)) {
-      return endWithFailure(end, err);
+    if (!reportYearRecords(settings, kNoYearlyFile, &records, end) ||
+        !writeOutput(nodeReportPath(settings->outputDir, settings->reportNode, settings->reportYear),
+                     nodeReportText(records, settings->reportNode, settings->reportYear), end)) {
+      return false;
     }
   }
   if (switchPosition(tail, "/L") > 0) {
-    if (settings->reportYear == 0) settings->reportYear = settings->todayYear;
-    if (!yearFileMissing(settings->reportYear, &missing, end)) return false;
-    if (missing) {
-      return endWithMessage(end,
-                            missingYearLines("There is no Statistics file for the Year that", settings->reportYear));
+    if (!reportYearRecords(settings, kNoFile, &records, end) ||
+        !writeOutput(localAreaReportPath(settings->outputDir, settings->reportYear),
+                     localAreaReportText(records, settings->reportYear, settings->areaCode, settings->lowNode,
+                                         settings->highNode),
+                     end)) {
+      return false;
     }
-    if (!writeLocalAreaReport(*settings, settings->reportYear, &err)) return endWithFailure(end, err);
   }
   return true;
 }

@@ -39,15 +39,17 @@ bool checkOutputDir(const RunSettings& settings, RunEnd* end);
 bool readConfig(RunSettings* settings, RunEnd* end);
 /// Reads the date from the clock and the BBS's directories from CHAIN.TXT.
 bool readChainFile(RunSettings* settings, RunEnd* end);
-/// Folds NETDAT2.LOG, NETDAT1.LOG and NETDAT0.LOG, in that order, into the statistics files, held
-/// in *result for writeBulletin to save. A failure saves what the logs before it changed.
+/// Reads the callout list, then NETDAT2.LOG, NETDAT1.LOG and NETDAT0.LOG in that order, each folded
+/// into the statistics images in *result as soon as it is read. Nothing is written; after a failure
+/// *result holds what the logs before it changed.
 bool ingestLogs(const RunSettings& settings, IngestResult* result, RunEnd* end);
-/// Saves the statistics files and writes DAYSTAT.DOC from them; the bulletin only once they are
-/// saved.
-bool writeBulletin(const RunSettings& settings, IngestResult* ingest, RunEnd* end);
+/// Replaces the changed statistics files by their images.
+bool saveStatistics(IngestResult* ingest, RunEnd* end);
+/// Writes DAYSTAT.DOC from the saved statistics.
+bool writeDailyBulletin(const RunSettings& settings, const IngestResult& ingest, RunEnd* end);
 /// The /Y, /N and /L reports, with their checks, in that order.
 bool dispatchReports(RunSettings* settings, RunEnd* end);
-/// True when NETLOG\NLYEAR of the report year is missing.
+/// True in *missing when NETLOG\NLYEAR of the report year does not exist.
 bool yearFileMissing(int16_t reportYear, bool* missing, RunEnd* end);
 
 /// The CONFIG run: the set-up dialogue at the terminal, then NETLOG.CFG.

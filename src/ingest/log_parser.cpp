@@ -4,12 +4,8 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
-#include <system_error>
-#include <thread>
 
-#include "ingest/log_pieces.h"
 #include "platform/files.h"
-#include "platform/machine.h"
 #include "records/numbers.h"
 
 namespace quillmere {
@@ -138,11 +134,7 @@ void foldConnection(const LogConnection& c, int logNumber, NodeTable* table, Nod
 namespace {
 
 void countConnection(LogParser* parser, NodeTable* table, NodeStats* dailyTotals) {
-  if (parser->gathered != nullptr) {
-    parser->gathered->push_back(parser->connection);
-  } else {
-    foldConnection(parser->connection, parser->logNumber, table, dailyTotals);
-  }
+  foldConnection(parser->connection, parser->logNumber, table, dailyTotals);
   parser->lookingAhead = false;
 }
 
@@ -245,25 +237,12 @@ inline void takeLogLine(LogParser* parser, std::string_view line, bool allBlank,
 
 }  // namespace
 
-bool leavesNothingWaiting(std::string_view line, bool allBlank) {
-  if (allBlank) return true;
-  if (static_cast<unsigned char>(line[0]) < 32) return true;
-  return line[0] == '!' && keywordAt(line, 4, "LOCAL");
-}
-
 void parseLine(LogParser* parser, std::string_view line, bool allBlank, NodeTable* table, NodeStats* dailyTotals) {
   takeLogLine(parser, line, allBlank, table, dailyTotals);
 }
 
 void finishLog(LogParser* parser, NodeTable* table, NodeStats* dailyTotals) {
   if (parser->lookingAhead) countConnection(parser, table, dailyTotals);
-}
-
-void parseLines(LogParser* parser, std::string_view lines, NodeTable* table, NodeStats* dailyTotals) {
-  platform::LineCursor cursor;
-  platform::TextLine line;
-  platform::startLines(lines, &cursor);
-  while (platform::takeLine(&cursor, &line)) takeLogLine(parser, line.text, line.allBlank, table, dailyTotals);
 }
 
 bool parseLog(std::string_view dosPath, int logNumber, int16_t systemYear, NodeTable* table, NodeStats* dailyTotals,
@@ -274,90 +253,15 @@ bool parseLog(std::string_view dosPath, int logNumber, int16_t systemYear, NodeT
   platform::LineReader reader;
   if (!platform::openLines(dosPath, &reader, err)) return false;
   platform::TextLine line;
-  std::string_view lines;
   bool got = false;
   bool ok = true;
-  while ((ok = platform::nextLines(&reader, &lines, &got, err)) && got) {
-    if (lines.empty()) {
-      // A line too long for the buffer comes by itself.
-      if (!(ok = platform::nextLine(&reader, &line, &got, err))) break;
-      parseLine(&parser, line.text, line.allBlank, table, dailyTotals);
-    }
-    parseLines(&parser, lines, table, dailyTotals);
+  while ((ok = platform::nextLine(&reader, &line, &got, err)) && got) {
+    takeLogLine(&parser, line.text, line.allBlank, table, dailyTotals);
   }
   platform::closeLines(&reader);
   if (!ok) return false;
   finishLog(&parser, table, dailyTotals);
   return true;
-}
-
-namespace {
-
-// Below this many bytes in all, starting threads costs more than it saves.
-constexpr uint64_t kSideBySideBytes = uint64_t{1} << 20;
-// Beyond this many helpers for a log, the fold in file order keeps them waiting.
-constexpr size_t kMostHelpers = 4;
-
-// The read works on its own copies, which lie apart from the other logs' (threads that wrote to
-// neighbouring bytes would slow each other down), and hands them back when it is done.
-void readLog(LogRead* log) {
-  NodeTable table = std::move(log->table);
-  NodeStats dailyTotals = log->dailyTotals;
-  std::string err;
-  bool ok = log->helpers > 0 ? parseLogInPieces(log->dosPath, log->logNumber, log->systemYear, log->helpers,
-                                                PieceSizes{}, &table, &dailyTotals, &err)
-                             : parseLog(log->dosPath, log->logNumber, log->systemYear, &table, &dailyTotals, &err);
-  log->table = std::move(table);
-  log->dailyTotals = dailyTotals;
-  log->ok = ok;
-  log->err = std::move(err);
-}
-
-}  // namespace
-
-void startLogReads(const std::vector<LogRead*>& logs, LogReads* reads) {
-  uint64_t bytes = 0;
-  for (const LogRead* log : logs) bytes += log->length;
-  reads->here.clear();
-  reads->threaded.clear();
-  reads->threads.clear();
-  size_t started = 0;  // logs[0..started) are read on threads of their own
-  if (bytes >= kSideBySideBytes && !logs.empty()) {
-    // The processors left beside one thread for each log help with the logs' pieces.
-    size_t processors = platform::processorCount();
-    size_t spare = processors > logs.size() ? (processors - logs.size()) / logs.size() : 0;
-    for (LogRead* log : logs) log->helpers = std::min(spare, kMostHelpers);
-    for (; started < logs.size(); ++started) {
-      try {
-        reads->threads.emplace_back(readLog, logs[started]);
-        reads->threaded.push_back(logs[started]);
-      } catch (const std::system_error&) {
-        break;
-      }
-    }
-  }
-  reads->here.assign(logs.begin() + static_cast<std::ptrdiff_t>(started), logs.end());
-}
-
-void finishLogRead(LogReads* reads, LogRead* log) {
-  for (size_t k = 0; k < reads->here.size(); ++k) {
-    if (reads->here[k] != log) continue;
-    readLog(log);
-    reads->here.erase(reads->here.begin() + static_cast<std::ptrdiff_t>(k));
-    return;
-  }
-  for (size_t k = 0; k < reads->threaded.size(); ++k) {
-    if (reads->threaded[k] == log && reads->threads[k].joinable()) reads->threads[k].join();
-  }
-}
-
-void finishLogReads(LogReads* reads) {
-  for (std::thread& thread : reads->threads) {
-    if (thread.joinable()) thread.join();
-  }
-  reads->here.clear();
-  reads->threaded.clear();
-  reads->threads.clear();
 }
 
 }  // namespace quillmere

@@ -45,6 +45,8 @@ bool lockDirectory(std::string_view dosPath, int waitMilliseconds, DirectoryLock
   return true;
 }
 
+DirectoryLock::~DirectoryLock() { unlockDirectory(this); }
+
 void unlockDirectory(DirectoryLock* lock) {
   if (lock->fd < 0) return;
   ::flock(lock->fd, LOCK_UN);

@@ -9,8 +9,14 @@
 
 namespace quillmere::platform {
 
+/// The lock while it is held; it lets go when it goes out of scope.
 struct DirectoryLock {
   int fd = -1;  // the directory, open while the lock is held
+
+  DirectoryLock() = default;
+  DirectoryLock(const DirectoryLock&) = delete;
+  DirectoryLock& operator=(const DirectoryLock&) = delete;
+  ~DirectoryLock();
 };
 
 /// Takes the lock on an existing directory, waiting up to waitMilliseconds while another run holds
@@ -19,7 +25,7 @@ struct DirectoryLock {
 /// *busy false and *err set when the directory cannot be opened or locked.
 bool lockDirectory(std::string_view dosPath, int waitMilliseconds, DirectoryLock* lock, bool* held, bool* busy,
                    std::string* err);
-/// Lets go of the lock; nothing happens when none is held.
+/// Lets go of the lock early; nothing happens when none is held.
 void unlockDirectory(DirectoryLock* lock);
 
 }  // namespace quillmere::platform

@@ -186,25 +186,52 @@ bool deleteFile(std::string_view dosPath, std::string* err) {
   return true;
 }
 
+namespace {
+
+// An open descriptor that closes itself.
+struct Descriptor {
+  int fd = -1;
+  explicit Descriptor(int d) : fd(d) {}
+  Descriptor(const Descriptor&) = delete;
+  Descriptor& operator=(const Descriptor&) = delete;
+  ~Descriptor() {
+    if (fd >= 0) ::close(fd);
+  }
+};
+
+}  // namespace
+
 bool readFileBytes(std::string_view dosPath, std::vector<uint8_t>* bytes, std::string* err) {
-  RecordFile file;
   std::string host;
   if (!hostPath(dosPath, &host, err)) return false;
-  file.fd = ::open(host.c_str(), O_RDONLY | O_CLOEXEC);
-  file.dosPath = std::string(dosPath);
+  Descriptor file(::open(host.c_str(), O_RDONLY | O_CLOEXEC));
   if (file.fd < 0) {
     *err = describe(dosPath, "cannot open", errno);
     return false;
   }
-  bool ok = readAll(&file, bytes, err);
-  closeRecordFile(&file);
-  return ok;
+  // Read straight into the vector, sized as the file is, and grown should the file be longer.
+  struct stat st;
+  size_t expected = ::fstat(file.fd, &st) == 0 && st.st_size > 0 ? static_cast<size_t>(st.st_size) : 0;
+  bytes->resize(expected + 1);
+  size_t filled = 0;
+  for (;;) {
+    if (filled == bytes->size()) bytes->resize(bytes->size() * 2);
+    ssize_t n = ::read(file.fd, bytes->data() + filled, bytes->size() - filled);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      *err = describe(dosPath, "cannot read", errno);
+      return false;
+    }
+    if (n == 0) break;
+    filled += static_cast<size_t>(n);
+  }
+  bytes->resize(filled);
+  return true;
 }
 
 namespace {
 
-// The process's file mode mask, read once: reading it means setting it, which threads writing
-// files at the same time must not see.
+// The process's file mode mask, read once.
 mode_t readFileModeMask() {
   mode_t mask = ::umask(0);
   ::umask(mask);
@@ -218,13 +245,32 @@ mode_t fileModeMask() {
 
 }  // namespace
 
-bool stageFile(std::string_view dosPath, std::string_view bytes, StagedFile* staged, std::string* err) {
-  return stageFile(dosPath, std::vector<std::string_view>{bytes}, staged, err);
+StagedFile::StagedFile(StagedFile&& other) noexcept
+    : dosPath(std::move(other.dosPath)),
+      host(std::move(other.host)),
+      directory(std::move(other.directory)),
+      name(std::move(other.name)),
+      temp(std::move(other.temp)) {
+  other.temp.clear();
 }
 
-bool stageFile(std::string_view dosPath, const std::vector<std::string_view>& pieces, StagedFile* staged,
-               std::string* err) {
-  *staged = StagedFile{};
+StagedFile& StagedFile::operator=(StagedFile&& other) noexcept {
+  if (this != &other) {
+    discardStagedFile(this);
+    dosPath = std::move(other.dosPath);
+    host = std::move(other.host);
+    directory = std::move(other.directory);
+    name = std::move(other.name);
+    temp = std::move(other.temp);
+    other.temp.clear();
+  }
+  return *this;
+}
+
+StagedFile::~StagedFile() { discardStagedFile(this); }
+
+bool stageFile(std::string_view dosPath, std::string_view bytes, StagedFile* staged, std::string* err) {
+  discardStagedFile(staged);
   std::string host;
   if (!hostPath(dosPath, &host, err)) return false;
   std::string directory;
@@ -248,18 +294,7 @@ bool stageFile(std::string_view dosPath, const std::vector<std::string_view>& pi
     *err = describe(dosPath, "cannot write", errno);
     return false;
   }
-  bool ok = true;
-  off_t written = 0;
-  for (size_t i = 0; i < pieces.size() && ok; ++i) {
-    ok = writeAll(fd, pieces[i].data(), pieces[i].size());
-#if defined(__linux__)
-    // The disk starts on each piece while the next is copied in; the sync below waits for the rest.
-    if (ok && pieces.size() > 1)
-      ::sync_file_range(fd, written, static_cast<off_t>(pieces[i].size()), SYNC_FILE_RANGE_WRITE);
-#endif
-    written += static_cast<off_t>(pieces[i].size());
-  }
-  ok = ok && ::fchmod(fd, mode) == 0 && ::fsync(fd) == 0;
+  bool ok = writeAll(fd, bytes.data(), bytes.size()) && ::fchmod(fd, mode) == 0 && ::fsync(fd) == 0;
   int error = errno;
   if (::close(fd) != 0 && ok) {
     ok = false;
@@ -303,6 +338,8 @@ bool writeFileAtomically(std::string_view dosPath, std::string_view bytes, std::
   return stageFile(dosPath, bytes, &staged, err) && commitStagedFile(&staged, err);
 }
 
+LineReader::~LineReader() { closeLines(this); }
+
 bool openLines(std::string_view dosPath, LineReader* reader, std::string* err) {
   std::string host;
   if (!hostPath(dosPath, &host, err)) return false;
@@ -313,7 +350,8 @@ bool openLines(std::string_view dosPath, LineReader* reader, std::string* err) {
     return false;
   }
   reader->dosPath = std::string(dosPath);
-  size_t size = reader->fillSize > 0 ? reader->fillSize : 1;
+  // Two bytes at least, so that a held CR leaves room for the byte after it.
+  size_t size = std::max<size_t>(reader->fillSize, 2);
   if (reader->bufferSize != size) {
     reader->buffer.reset(new char[size]);
     reader->bufferSize = size;
@@ -326,7 +364,15 @@ bool openLines(std::string_view dosPath, LineReader* reader, std::string* err) {
 
 namespace {
 
-// Adds the bytes of one piece of a line: kept up to the limit, and looked at for blanks.
+// Hands out count bytes of a line: the kept ones, and whether they are all blanks.
+void handOut(TextLine* line, const char* start, size_t count) {
+  size_t i = 0;
+  while (i < count && start[i] == ' ') ++i;
+  line->allBlank = i == count;
+  line->text = std::string_view(start, std::min(count, LineReader::kKeptBytes));
+}
+
+// Adds the bytes of one piece of a long line: kept up to the limit, and looked at for blanks.
 void takePiece(std::string* kept, bool* allBlank, const char* data, size_t count) {
   for (size_t i = 0; i < count && *allBlank; ++i) {
     if (data[i] != ' ') *allBlank = false;
@@ -336,220 +382,97 @@ void takePiece(std::string* kept, bool* allBlank, const char* data, size_t count
   }
 }
 
+// Fills the buffer after what it holds; false, with *err set, when the file cannot be read.
+bool fill(LineReader* reader, std::string* err) {
+  for (;;) {
+    ssize_t n = ::read(reader->fd, reader->buffer.get() + reader->end, reader->bufferSize - reader->end);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      *err = describe(reader->dosPath, "cannot read", errno);
+      return false;
+    }
+    reader->end += static_cast<size_t>(n);
+    if (n == 0) reader->atEnd = true;
+    return true;
+  }
+}
+
+// A line that does not fit the buffer, which it fills from the front: it is taken piece by piece,
+// a CR at the end of a piece held back until it is known whether the LF follows it.
+bool nextLongLine(LineReader* reader, TextLine* line, std::string* err) {
+  reader->longLine.clear();
+  bool allBlank = true;
+  for (;;) {
+    char* buffer = reader->buffer.get();
+    const char* start = buffer + reader->begin;
+    size_t available = reader->end - reader->begin;
+    const void* lf = std::memchr(start, '\n', available);
+    if (lf != nullptr || reader->atEnd) {
+      size_t count = lf != nullptr ? static_cast<size_t>(static_cast<const char*>(lf) - start) : available;
+      reader->begin += lf != nullptr ? count + 1 : count;
+      if (lf != nullptr && count > 0 && start[count - 1] == '\r') --count;
+      takePiece(&reader->longLine, &allBlank, start, count);
+      break;
+    }
+    size_t held = available > 0 && start[available - 1] == '\r' ? 1 : 0;
+    takePiece(&reader->longLine, &allBlank, start, available - held);
+    if (held > 0) buffer[0] = '\r';
+    reader->begin = 0;
+    reader->end = held;
+    if (!fill(reader, err)) return false;
+  }
+  line->text = reader->longLine;
+  line->allBlank = allBlank;
+  return true;
+}
+
 }  // namespace
 
 bool nextLine(LineReader* reader, TextLine* line, bool* got, std::string* err) {
   *got = false;
   if (reader->fd < 0) return true;
-  // A line that lies whole in the buffer is handed out in place; one that spans buffer fills is
-  // gathered piece by piece, a CR at the end of a piece held back until it is known whether the
-  // LF follows it.
-  reader->longLine.clear();
-  bool allBlank = true;
-  bool pieces = false;
-  bool heldCr = false;
-  for (;;) {
-    if (reader->begin < reader->end) {
-      const char* start = reader->buffer.get() + reader->begin;
-      size_t available = reader->end - reader->begin;
-      const void* lf = std::memchr(start, '\n', available);
-      size_t count = lf != nullptr ? static_cast<size_t>(static_cast<const char*>(lf) - start) : available;
-      if (lf != nullptr && !pieces) {
-        reader->begin += count + 1;
-        if (count > 0 && start[count - 1] == '\r') --count;
-        for (size_t i = 0; i < count && allBlank; ++i) {
-          if (start[i] != ' ') allBlank = false;
-        }
-        line->text = std::string_view(start, std::min(count, LineReader::kKeptBytes));
-        line->allBlank = allBlank;
-        *got = true;
-        return true;
-      }
-      if (heldCr && count > 0) takePiece(&reader->longLine, &allBlank, "\r", 1);
-      heldCr = false;
-      pieces = true;
-      size_t taken = count;
-      if (taken > 0 && start[taken - 1] == '\r') {
-        --taken;
-        heldCr = lf == nullptr;
-      }
-      takePiece(&reader->longLine, &allBlank, start, taken);
-      if (lf != nullptr) {
-        reader->begin += count + 1;
-        line->text = reader->longLine;
-        line->allBlank = allBlank;
-        *got = true;
-        return true;
-      }
-      reader->begin = reader->end;
-    }
-    if (reader->atEnd) break;
-    ssize_t n = ::read(reader->fd, reader->buffer.get(), reader->bufferSize);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      *err = describe(reader->dosPath, "cannot read", errno);
-      return false;
-    }
-    reader->begin = 0;
-    reader->end = static_cast<size_t>(n);
-    if (n == 0) reader->atEnd = true;
-  }
-  if (pieces) {
-    // A last line without a line end still counts; a CR at its very end is one of its bytes.
-    if (heldCr) takePiece(&reader->longLine, &allBlank, "\r", 1);
-    line->text = reader->longLine;
-    line->allBlank = allBlank;
-    *got = true;
-  }
-  return true;
-}
-
-bool nextLines(LineReader* reader, std::string_view* lines, bool* got, std::string* err) {
-  *got = false;
-  if (reader->fd < 0) return true;
+  // A line that lies whole in the buffer is handed out in place. When the buffer holds only the
+  // start of a line, that start moves to the front and the read goes after it.
+  size_t scanned = 0;  // bytes from begin known to hold no LF
   for (;;) {
     char* buffer = reader->buffer.get();
-    if (reader->begin < reader->end) {
-      const char* start = buffer + reader->begin;
-      size_t available = reader->end - reader->begin;
-      const void* lastLf = ::memrchr(start, '\n', available);
-      if (lastLf != nullptr || reader->atEnd) {
-        size_t count =
-            lastLf != nullptr ? static_cast<size_t>(static_cast<const char*>(lastLf) - start) + 1 : available;
-        *lines = std::string_view(start, count);
-        reader->begin += count;
-        *got = true;
-        return true;
-      }
-    } else if (reader->atEnd) {
-      return true;
-    }
-    // No whole line left: the start of the next one moves to the front and the read goes after it.
-    size_t kept = reader->end - reader->begin;
-    if (reader->begin > 0) {
-      std::memmove(buffer, buffer + reader->begin, kept);
-      reader->begin = 0;
-      reader->end = kept;
-    }
-    if (kept == reader->bufferSize) {
-      *lines = std::string_view();
+    const char* start = buffer + reader->begin;
+    size_t available = reader->end - reader->begin;
+    const void* lf = std::memchr(start + scanned, '\n', available - scanned);
+    if (lf != nullptr) {
+      size_t count = static_cast<size_t>(static_cast<const char*>(lf) - start);
+      reader->begin += count + 1;
+      if (count > 0 && start[count - 1] == '\r') --count;
+      handOut(line, start, count);
       *got = true;
       return true;
     }
-    ssize_t n = ::read(reader->fd, buffer + kept, reader->bufferSize - kept);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      *err = describe(reader->dosPath, "cannot read", errno);
-      return false;
+    scanned = available;
+    if (reader->atEnd) {
+      if (available == 0) return true;
+      // The last line, without a line end: a CR at its very end is one of its bytes.
+      reader->begin = reader->end;
+      handOut(line, start, available);
+      *got = true;
+      return true;
     }
-    reader->end = kept + static_cast<size_t>(n);
-    if (n == 0) reader->atEnd = true;
+    if (reader->begin > 0) {
+      std::memmove(buffer, start, available);
+      reader->begin = 0;
+      reader->end = available;
+    }
+    if (reader->end == reader->bufferSize) {
+      if (!nextLongLine(reader, line, err)) return false;
+      *got = true;
+      return true;
+    }
+    if (!fill(reader, err)) return false;
   }
 }
 
 void closeLines(LineReader* reader) {
   if (reader->fd >= 0) ::close(reader->fd);
   reader->fd = -1;
-}
-
-bool openRanges(std::string_view dosPath, RangeReader* reader, std::string* err) {
-  std::string host;
-  if (!hostPath(dosPath, &host, err)) return false;
-  closeRanges(reader);
-  reader->fd = ::open(host.c_str(), O_RDONLY | O_CLOEXEC);
-  reader->dosPath = std::string(dosPath);
-  struct stat st;
-  if (reader->fd < 0 || ::fstat(reader->fd, &st) != 0) {
-    *err = describe(dosPath, "cannot open", errno);
-    closeRanges(reader);
-    return false;
-  }
-  reader->length = static_cast<uint64_t>(st.st_size);
-  return true;
-}
-
-bool readRange(const RangeReader& reader, uint64_t offset, size_t count, std::string* bytes, std::string* err) {
-  bytes->resize(count);
-  size_t filled = 0;
-  while (filled < count) {
-    ssize_t n = ::pread(reader.fd, bytes->data() + filled, count - filled, static_cast<off_t>(offset + filled));
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      *err = describe(reader.dosPath, "cannot read", errno);
-      return false;
-    }
-    if (n == 0) break;
-    filled += static_cast<size_t>(n);
-  }
-  bytes->resize(filled);
-  return true;
-}
-
-void closeRanges(RangeReader* reader) {
-  if (reader->fd >= 0) ::close(reader->fd);
-  reader->fd = -1;
-}
-
-bool openForUpdate(std::string_view dosPath, RecordFile* file, std::string* err) {
-  std::string host;
-  if (!hostPath(dosPath, &host, err)) return false;
-  file->fd = ::open(host.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
-  file->dosPath = std::string(dosPath);
-  if (file->fd < 0) {
-    *err = describe(dosPath, "cannot open for update", errno);
-    return false;
-  }
-  return true;
-}
-
-bool readAll(RecordFile* file, std::vector<uint8_t>* bytes, std::string* err) {
-  // Read straight into the vector, sized as the file is, and grown should the file be longer.
-  struct stat st;
-  size_t expected = ::fstat(file->fd, &st) == 0 && st.st_size > 0 ? static_cast<size_t>(st.st_size) : 0;
-  bytes->resize(expected + 1);
-  size_t filled = 0;
-  for (;;) {
-    if (filled == bytes->size()) bytes->resize(bytes->size() * 2);
-    ssize_t n = ::read(file->fd, bytes->data() + filled, bytes->size() - filled);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      *err = describe(file->dosPath, "cannot read", errno);
-      return false;
-    }
-    if (n == 0) break;
-    filled += static_cast<size_t>(n);
-  }
-  bytes->resize(filled);
-  return true;
-}
-
-bool writeAt(RecordFile* file, uint64_t offset, const uint8_t* bytes, size_t count, std::string* err) {
-  // A disk that fills up part way through lets the first bytes of a record through: what the
-  // write added beyond the old end is cut off again, so no torn record stays at the file's end.
-  struct stat before;
-  bool sized = ::fstat(file->fd, &before) == 0;
-  while (count > 0) {
-    ssize_t n = ::pwrite(file->fd, bytes, count, static_cast<off_t>(offset));
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      int error = n < 0 ? errno : EIO;
-      struct stat now;
-      if (sized && ::fstat(file->fd, &now) == 0 && now.st_size > before.st_size) {
-        (void)!::ftruncate(file->fd, before.st_size);
-      }
-      *err = describe(file->dosPath, "cannot write", error);
-      return false;
-    }
-    bytes += n;
-    offset += static_cast<uint64_t>(n);
-    count -= static_cast<size_t>(n);
-  }
-  return true;
-}
-
-void closeRecordFile(RecordFile* file) {
-  if (file->fd >= 0) ::close(file->fd);
-  file->fd = -1;
 }
 
 }  // namespace quillmere::platform

@@ -280,6 +280,8 @@ bool openTerminal(Terminal* terminal, std::string* err) {
   return true;
 }
 
+Terminal::~Terminal() { closeTerminal(this); }
+
 void closeTerminal(Terminal* terminal) {
   if (terminal->mode != TerminalMode::screen || !terminal->open) return;
   ::endwin();

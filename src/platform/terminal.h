@@ -38,6 +38,9 @@ struct Terminal {
   size_t scriptTyped = 0;                                // bytes of the script typed so far (read or waiting)
   bool scriptRanOut = false;                             // the program waited for a key after the last one
   std::vector<std::vector<std::string>> screensAtPause;  // the screen at each two-second wait
+
+  // The real terminal is given back when its Terminal goes out of scope.
+  ~Terminal();
 };
 
 /// A terminal in scripted mode: `keys` are the bytes the keyboard produces (0 then 72 for Up,

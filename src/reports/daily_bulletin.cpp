@@ -1,10 +1,5 @@
 #include "reports/daily_bulletin.h"
 
-#include <algorithm>
-#include <system_error>
-#include <thread>
-
-#include "platform/files.h"
 #include "records/numbers.h"
 #include "records/sorts.h"
 #include "records/stats_file.h"
@@ -68,10 +63,6 @@ void nodeBlock(std::string* out, const NodeStats& n, const DailyBulletinInput& i
   }
 }
 
-// Bulletins of fewer nodes are made on one thread, and of more in at most so many parts.
-constexpr size_t kNodesForThreads = 1000;
-constexpr size_t kMostParts = 8;
-
 // A month's totals: figures, then the month's connects row.
 void monthFigures(std::string* out, const NodeStats& r) {
   blankFramedLine(out);
@@ -84,26 +75,9 @@ void monthFigures(std::string* out, const NodeStats& r) {
   midRule(out);
 }
 
-// The blocks of nodes from..to-1, each after a rule but the very first.
-void nodeBlocks(std::string* out, const std::vector<NodeStats>* monthNodes, size_t from, size_t to,
-                const DailyBulletinInput* input) {
-  // A node's block takes about 900 bytes; room for all of them at once spares copying the text as it grows.
-  out->reserve((to - from) * 1024);
-  for (size_t o = from; o < to; ++o) {
-    if (o > 0) midRule(out);
-    nodeBlock(out, (*monthNodes)[o], *input);
-  }
-}
-
 }  // namespace
 
 std::string dailyBulletinText(const DailyBulletinInput& input) {
-  std::string text;
-  for (const std::string& part : dailyBulletinParts(input, 1)) text += part;
-  return text;
-}
-
-std::vector<std::string> dailyBulletinParts(const DailyBulletinInput& input, size_t threads) {
   std::string out;
   const NodeStats& day = input.dailyTotals;
   openingLine(&out);
@@ -128,29 +102,14 @@ std::vector<std::string> dailyBulletinParts(const DailyBulletinInput& input, siz
   blankFramedLine(&out);
   midRule(&out);
 
-  // The nodes' blocks are the bulk of the bulletin; many of them are made in parts side by side.
+  // The nodes' blocks are the bulk of the bulletin, about 900 bytes each: room for all of them at
+  // once spares copying the text as it grows.
   std::vector<NodeStats> monthNodes = monthNodesOf(input);
-  size_t count = monthNodes.size();
-  size_t ways = count >= kNodesForThreads ? std::max<size_t>(std::min(threads, kMostParts), 1) : 1;
-  std::vector<std::string> parts(1 + ways + 1);
-  parts[0] = std::move(out);
-  out.clear();
-  std::vector<std::thread> helpers;
-  for (size_t w = 0; w < ways; ++w) {
-    size_t from = count * w / ways;
-    size_t to = count * (w + 1) / ways;
-    std::string* part = &parts[1 + w];
-    bool started = false;
-    if (w + 1 < ways) {
-      try {
-        helpers.emplace_back(nodeBlocks, part, &monthNodes, from, to, &input);
-        started = true;
-      } catch (const std::system_error&) {
-      }
-    }
-    if (!started) nodeBlocks(part, &monthNodes, from, to, &input);
+  out.reserve(out.size() + (monthNodes.size() + 8) * 1024);
+  for (size_t o = 0; o < monthNodes.size(); ++o) {
+    if (o > 0) midRule(&out);
+    nodeBlock(&out, monthNodes[o], input);
   }
-  for (std::thread& helper : helpers) helper.join();
 
   midRule(&out);
   blankFramedLine(&out);
@@ -185,8 +144,7 @@ std::vector<std::string> dailyBulletinParts(const DailyBulletinInput& input, siz
     summaryBlock(&out, 19, "Last Year's Totals for " + decimalText(input.todayYear - 1), 19, lastYearTotals);
   }
   bottomRule(&out);
-  parts.back() = std::move(out);
-  return parts;
+  return out;
 }
 
 std::string dailyBulletinPath(const std::string& outputDir) {

@@ -35,9 +35,6 @@ void takeYearRecord(DailyBulletinInput* input, const NodeStats& record);
 
 /// The bytes of DAYSTAT.DOC.
 std::string dailyBulletinText(const DailyBulletinInput& input);
-/// dailyBulletinText in parts to be written one after the other; the blocks of a month with many
-/// nodes are made by up to `threads` threads at once.
-std::vector<std::string> dailyBulletinParts(const DailyBulletinInput& input, size_t threads);
 
 /// Where DAYSTAT.DOC goes: the /P directory, or NETLOG.
 std::string dailyBulletinPath(const std::string& outputDir);

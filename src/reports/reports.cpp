@@ -1,6 +1,5 @@
 #include "reports/reports.h"
 
-#include "platform/files.h"
 #include "records/numbers.h"
 #include "records/sorts.h"
 #include "records/stats_file.h"
@@ -10,11 +9,6 @@
 namespace quillmere {
 
 namespace {
-
-bool readYear(int16_t reportYear, std::vector<NodeStats>* records, std::string* err) {
-  bool exists = false;
-  return readStatsFile(yearlyFilePath(reportFileYear(reportYear)), records, &exists, err);
-}
 
 // The sums a report keeps for one node or one month.
 void addToSection(NodeStats* section, const NodeStats& r) {
@@ -167,30 +161,16 @@ std::string reportPath(const std::string& outputDir, const std::string& name) {
   return (outputDir.empty() ? std::string("NETLOG\\") : outputDir) + name;
 }
 
-bool writeNodeReport(const std::string& outputDir, int16_t reportNode, int16_t reportYear, std::string* err) {
-  std::vector<NodeStats> records;
-  if (!readYear(reportYear, &records, err)) return false;
-  std::string name = "N";
-  name += decimalText(reportNode);
-  name += ".";
-  name += reportFileYear(reportYear);
-  return platform::writeFileAtomically(reportPath(outputDir, name), nodeReportText(records, reportNode, reportYear),
-                                       err);
+std::string nodeReportPath(const std::string& outputDir, int16_t reportNode, int16_t reportYear) {
+  return reportPath(outputDir, "N" + decimalText(reportNode) + "." + reportFileYear(reportYear));
 }
 
-bool writeLocalAreaReport(const RunSettings& settings, int16_t reportYear, std::string* err) {
-  std::vector<NodeStats> records;
-  if (!readYear(reportYear, &records, err)) return false;
-  std::string text = localAreaReportText(records, reportYear, settings.areaCode, settings.lowNode, settings.highNode);
-  return platform::writeFileAtomically(reportPath(settings.outputDir, "LOCALST." + reportFileYear(reportYear)), text,
-                                       err);
+std::string localAreaReportPath(const std::string& outputDir, int16_t reportYear) {
+  return reportPath(outputDir, "LOCALST." + reportFileYear(reportYear));
 }
 
-bool writeMonthlyBreakdown(const std::string& outputDir, int16_t reportYear, std::string* err) {
-  std::vector<NodeStats> records;
-  if (!readYear(reportYear, &records, err)) return false;
-  return platform::writeFileAtomically(reportPath(outputDir, "YRSTAT." + reportFileYear(reportYear)),
-                                       monthlyBreakdownText(records, reportYear), err);
+std::string monthlyBreakdownPath(const std::string& outputDir, int16_t reportYear) {
+  return reportPath(outputDir, "YRSTAT." + reportFileYear(reportYear));
 }
 
 }  // namespace quillmere

@@ -1,5 +1,5 @@
 // The three reports a sysop asks for on the command line: one node's year (/N), the local area's
-// nodes (/L) and the year month by month (/Y). Each reads only the yearly node file of its year.
+// nodes (/L) and the year month by month (/Y), each made from the records of its year's NLYEAR.yy.
 #pragma once
 
 #include <cstdint>
@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "records/node_stats.h"
-#include "records/run_settings.h"
 
 namespace quillmere {
 
@@ -21,12 +20,9 @@ std::string monthlyBreakdownText(const std::vector<NodeStats>& yearRecords, int1
 
 /// A report file's path: the /P directory + name, or NETLOG\ + name.
 std::string reportPath(const std::string& outputDir, const std::string& name);
-
-/// Each writes its report whole from NETLOG\NLYEAR.yy of the year (readers see the old report until
-/// the new one is complete). False, with *err set, when the file cannot be read or the report not
-/// written; an old report is then left in place.
-bool writeNodeReport(const std::string& outputDir, int16_t reportNode, int16_t reportYear, std::string* err);
-bool writeLocalAreaReport(const RunSettings& settings, int16_t reportYear, std::string* err);
-bool writeMonthlyBreakdown(const std::string& outputDir, int16_t reportYear, std::string* err);
+/// Where each report goes: N<node>.yy, LOCALST.yy and YRSTAT.yy with the report year's yy.
+std::string nodeReportPath(const std::string& outputDir, int16_t reportNode, int16_t reportYear);
+std::string localAreaReportPath(const std::string& outputDir, int16_t reportYear);
+std::string monthlyBreakdownPath(const std::string& outputDir, int16_t reportYear);
 
 }  // namespace quillmere

@@ -12,22 +12,24 @@ namespace quillmere {
 
 namespace {
 
-// The image of a file, read at its first use in the run; a missing file is created empty first.
-bool heldFile(StatisticsFiles* files, const std::string& dosPath, HeldStatsFile** held, std::string* err) {
+// The held image of a loaded file.
+HeldStatsFile* heldFile(StatisticsFiles* files, const std::string& dosPath) {
   auto found = files->held.find(dosPath);
-  if (found != files->held.end()) {
-    *held = &found->second;
-    return true;
+  return found != files->held.end() ? &found->second : nullptr;
+}
+
+// Loads a file unless the run holds it already; a missing one is held as the new file's bytes.
+bool loadFile(StatisticsFiles* files, const std::string& dosPath, bool monthly, std::string* err) {
+  if (files->held.count(dosPath) != 0) return true;
+  bool exists = false;
+  if (!platform::fileExists(dosPath, &exists, err)) return false;
+  std::vector<uint8_t> bytes;
+  if (exists) {
+    if (!platform::readFileBytes(dosPath, &bytes, err)) return false;
+  } else if (monthly) {
+    bytes = newMonthFileImage();
   }
-  platform::RecordFile file;
-  HeldStatsFile read;
-  bool ok = platform::openForUpdate(dosPath, &file, err) && platform::readAll(&file, &read.image, err);
-  platform::closeRecordFile(&file);
-  if (!ok) return false;
-  // A file cut inside a record (by a disk that filled up under another program, say) is read as
-  // everywhere else: the count rounded, a short last record padded with zero bytes.
-  read.records = static_cast<size_t>(recordCountOf(read.image.size()));
-  *held = &files->held.emplace(dosPath, std::move(read)).first->second;
+  holdStatisticsFile(files, dosPath, std::move(bytes), exists);
   return true;
 }
 
@@ -90,13 +92,6 @@ int32_t findYearRecord(const YearFileIndex& index, int16_t node, int16_t month) 
   return -1;
 }
 
-// Indexes a yearly file at its first fold (or ahead of it); appends keep the index up after that.
-void ensureIndexed(HeldStatsFile* held, size_t appendsAtMost) {
-  if (held->indexed) return;
-  indexYearFile(*held, appendsAtMost, &held->index);
-  held->indexed = true;
-}
-
 // Puts an appended record at the end of its bucket's chain.
 void indexAppended(YearFileIndex* index, int32_t r, int16_t node, int16_t month) {
   index->nextInBucket.push_back(-1);
@@ -105,14 +100,6 @@ void indexAppended(YearFileIndex* index, int32_t r, int16_t node, int16_t month)
   int32_t* link = &index->firstInBucket[bucketOf(*index, node)];
   while (*link >= 0) link = &index->nextInBucket[static_cast<size_t>(*link)];
   *link = r;
-}
-
-// A new monthly file appears whole, with its 12 cleared records, or not at all.
-bool createMonthFile(const std::string& dosPath, std::string* err) {
-  std::string image;
-  RecordBytes cleared = encodeRecord(clearedRecord());
-  for (int m = 1; m <= 12; ++m) image.append(reinterpret_cast<const char*>(cleared.data()), cleared.size());
-  return platform::writeFileAtomically(dosPath, image, err);
 }
 
 }  // namespace
@@ -153,7 +140,35 @@ NodeStats addedRecord(const NodeStats& element, const NodeStats& record) {
   return r;
 }
 
-bool updateMonthFile(std::vector<NodeStats>* nodes, StatisticsFiles* files, std::string* err) {
+void holdStatisticsFile(StatisticsFiles* files, const std::string& dosPath, std::vector<uint8_t> bytes, bool existed) {
+  HeldStatsFile held;
+  held.image = std::move(bytes);
+  // A file cut inside a record (by a disk that filled up under another program, say) is read as
+  // everywhere else: the count rounded, a short last record padded with zero bytes.
+  held.records = static_cast<size_t>(recordCountOf(held.image.size()));
+  held.existed = existed;
+  held.changed = !existed;
+  files->held[dosPath] = std::move(held);
+}
+
+std::vector<uint8_t> newMonthFileImage() {
+  std::vector<uint8_t> image;
+  RecordBytes cleared = encodeRecord(clearedRecord());
+  for (int m = 1; m <= 12; ++m) image.insert(image.end(), cleared.begin(), cleared.end());
+  return image;
+}
+
+bool loadStatisticsFiles(const std::vector<NodeStats>& nodes, int16_t systemYear, StatisticsFiles* files,
+                         std::string* err) {
+  for (const NodeStats& element : nodes) {
+    // The table may span a year end: each year of its connections has a monthly file.
+    if (element.connects <= 0 || element.month < 1 || element.month > 12) continue;
+    if (!loadFile(files, monthlyFilePath(twoDigitYear(element.year)), true, err)) return false;
+  }
+  return loadFile(files, yearlyFilePath(twoDigitYear(systemYear)), false, err);
+}
+
+void updateMonthFile(std::vector<NodeStats>* nodes, StatisticsFiles* files) {
   sortByLastTime(nodes);
   for (NodeStats& element : *nodes) {
     if (element.connects <= 0) continue;
@@ -161,27 +176,22 @@ bool updateMonthFile(std::vector<NodeStats>* nodes, StatisticsFiles* files, std:
     element.cpsValue = floorToInt32(static_cast<double>(element.cpsValue) / element.connects);
     // A damaged month outside the year has no monthly record; the yearly file still takes it.
     if (element.month < 1 || element.month > 12) continue;
-    // The table may span a year end; each year's file is read once for the whole run.
-    std::string path = monthlyFilePath(twoDigitYear(element.year));
-    HeldStatsFile* held = nullptr;
-    if (files->held.count(path) == 0) {
-      bool exists = false;
-      if (!platform::fileExists(path, &exists, err)) return false;
-      if (!exists && !createMonthFile(path, err)) return false;
-    }
-    if (!heldFile(files, path, &held, err)) return false;
+    HeldStatsFile* held = heldFile(files, monthlyFilePath(twoDigitYear(element.year)));
+    if (held == nullptr) continue;
     size_t index = static_cast<size_t>(element.month - 1);
     NodeStats record = index < recordCount(*held) ? storedRecord(*held, index) : NodeStats{};
     if (!passesMonthMark(element, record)) continue;
     changeRecord(held, index, addedRecord(element, record));
   }
-  return true;
 }
 
-bool updateYearFile(const std::vector<NodeStats>& nodes, int16_t systemYear, StatisticsFiles* files, std::string* err) {
-  HeldStatsFile* held = nullptr;
-  if (!heldFile(files, yearlyFilePath(twoDigitYear(systemYear)), &held, err)) return false;
-  ensureIndexed(held, nodes.size());
+void updateYearFile(const std::vector<NodeStats>& nodes, int16_t systemYear, StatisticsFiles* files) {
+  HeldStatsFile* held = heldFile(files, yearlyFilePath(twoDigitYear(systemYear)));
+  if (held == nullptr) return;
+  if (!held->indexed) {
+    indexYearFile(*held, nodes.size(), &held->index);
+    held->indexed = true;
+  }
   YearFileIndex& recordsOf = held->index;
   for (const NodeStats& element : nodes) {
     if (element.connects <= 0) continue;
@@ -193,130 +203,52 @@ bool updateYearFile(const std::vector<NodeStats>& nodes, int16_t systemYear, Sta
     changeRecord(held, index, addedRecord(element, record));
     if (found < 0) indexAppended(&recordsOf, static_cast<int32_t>(index), element.node, element.month);
   }
-  return true;
-}
-
-namespace {
-
-bool stageStatisticsFiles(const StatisticsFiles& files, std::vector<platform::StagedFile>* staged, std::string* err) {
-  // A run killed during a write that spans pages leaves the first pages written and the rest not,
-  // which cuts a record in two; so a changed file is replaced whole, and a killed run leaves it as
-  // it was or with all of the run's changes. The monthly files go first, as in each log's fold.
-  bool ok = true;
-  staged->clear();
-  for (const auto& [path, held] : files.held) {
-    if (!held.changed) continue;
-    std::string writeErr;
-    std::string_view image(reinterpret_cast<const char*>(held.image.data()), held.image.size());
-    platform::StagedFile file;
-    if (platform::stageFile(path, image, &file, &writeErr)) {
-      staged->push_back(std::move(file));
-    } else if (ok) {
-      ok = false;
-      *err = writeErr;
-    }
-  }
-  return ok;
-}
-
-bool commitStatisticsFiles(std::vector<platform::StagedFile>* staged, std::string* err) {
-  bool ok = true;
-  for (platform::StagedFile& file : *staged) {
-    std::string writeErr;
-    if (!platform::commitStagedFile(&file, &writeErr) && ok) {
-      ok = false;
-      *err = writeErr;
-    }
-  }
-  staged->clear();
-  return ok;
-}
-
-}  // namespace
-
-bool writeStatisticsFiles(const StatisticsFiles& files, std::string* err) {
-  std::vector<platform::StagedFile> staged;
-  std::string commitErr;
-  bool ok = stageStatisticsFiles(files, &staged, err);
-  if (!commitStatisticsFiles(&staged, &commitErr) && ok) {
-    ok = false;
-    *err = commitErr;
-  }
-  return ok;
-}
-
-void markSaved(StatisticsFiles* files) {
-  for (auto& [path, held] : files->held) held.changed = false;
-}
-
-void preloadYearFile(StatisticsFiles* files, int16_t systemYear, size_t appendsAtMost) {
-  std::string path = yearlyFilePath(twoDigitYear(systemYear));
-  bool exists = false;
-  std::string err;
-  HeldStatsFile* held = nullptr;
-  if (!platform::fileExists(path, &exists, &err) || !exists || !heldFile(files, path, &held, &err)) return;
-  ensureIndexed(held, appendsAtMost);
 }
 
 bool saveStatisticsFiles(StatisticsFiles* files, std::string* err) {
-  bool ok = writeStatisticsFiles(*files, err);
-  markSaved(files);
-  return ok;
-}
-
-size_t changedBytes(const StatisticsFiles& files) {
-  size_t bytes = 0;
-  for (const auto& [path, held] : files.held) bytes += held.changed ? held.image.size() : 0;
-  return bytes;
-}
-
-bool savedBytes(const StatisticsFiles& files, const std::string& dosPath, const std::vector<uint8_t>** image,
-                std::vector<uint8_t>* read, bool* exists, std::string* err) {
-  auto found = files.held.find(dosPath);
-  if (found != files.held.end()) {
-    // A held file exists (its first use created it when it was missing).
-    *image = &found->second.image;
-    *exists = true;
-    return true;
+  // A run killed during a write that spans pages leaves the first pages written and the rest not,
+  // which cuts a record in two; so a changed file is replaced whole, and a killed run leaves it as
+  // it was or with all of the run's changes. Every file is staged before any takes its place, so
+  // the files change together, as near as renames allow. The map's order puts the monthly files
+  // first.
+  bool ok = true;
+  std::vector<platform::StagedFile> staged;
+  for (auto& [path, held] : files->held) {
+    if (!held.changed) continue;
+    held.changed = false;
+    std::string writeErr;
+    std::string_view image(reinterpret_cast<const char*>(held.image.data()), held.image.size());
+    staged.emplace_back();
+    if (!platform::stageFile(path, image, &staged.back(), &writeErr)) {
+      staged.pop_back();
+      if (ok) *err = writeErr;
+      ok = false;
+    }
   }
-  read->clear();
-  *image = read;
-  if (!platform::fileExists(dosPath, exists, err)) return false;
-  return !*exists || platform::readFileBytes(dosPath, read, err);
+  for (platform::StagedFile& file : staged) {
+    std::string writeErr;
+    if (!platform::commitStagedFile(&file, &writeErr)) {
+      if (ok) *err = writeErr;
+      ok = false;
+    }
+  }
+  return ok;
 }
 
 bool savedRecords(const StatisticsFiles& files, const std::string& dosPath, std::vector<NodeStats>* records,
                   bool* exists, std::string* err) {
-  const std::vector<uint8_t>* image = nullptr;
-  std::vector<uint8_t> read;
-  if (!savedBytes(files, dosPath, &image, &read, exists, err)) return false;
-  imageRecords(*image, records);
-  return true;
-}
-
-namespace {
-
-// Saves the files after an update; after a failure what changed before it is still written, and
-// the first failure is the one told.
-bool saved(bool updated, StatisticsFiles* files, std::string* err) {
-  std::string saveErr;
-  if (!saveStatisticsFiles(files, &saveErr) && updated) {
-    *err = saveErr;
-    return false;
+  auto found = files.held.find(dosPath);
+  if (found != files.held.end()) {
+    // A held file exists once saved.
+    *exists = true;
+    imageRecords(found->second.image, records);
+    return true;
   }
-  return updated;
-}
-
-}  // namespace
-
-bool updateMonthFile(std::vector<NodeStats>* nodes, std::string* err) {
-  StatisticsFiles files;
-  return saved(updateMonthFile(nodes, &files, err), &files, err);
-}
-
-bool updateYearFile(const std::vector<NodeStats>& nodes, int16_t systemYear, std::string* err) {
-  StatisticsFiles files;
-  return saved(updateYearFile(nodes, systemYear, &files, err), &files, err);
+  std::vector<uint8_t> bytes;
+  if (!platform::fileExists(dosPath, exists, err)) return false;
+  if (*exists && !platform::readFileBytes(dosPath, &bytes, err)) return false;
+  imageRecords(bytes, records);
+  return true;
 }
 
 }  // namespace quillmere

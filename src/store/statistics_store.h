@@ -8,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "ingest/node_table.h"
 #include "records/node_stats.h"
 
 namespace quillmere {
@@ -31,12 +30,14 @@ struct YearFileIndex {
   std::vector<int16_t> monthOf;
 };
 
-// The statistics files while a run's logs are folded into them: each file is read at its first
-// use, changed in memory by every log, and replaced whole once, when the logs are done.
+// The statistics files of a run, each held as an image: loaded before the folds, changed in memory
+// by every log's fold, and written back whole by one save at the end of the run. A file that was not
+// on the disk appears only with that save, so a run stopped before it leaves the files as they were.
 struct HeldStatsFile {
   std::vector<uint8_t> image;
-  size_t records = 0;  // the file's record count, raised by each append
-  bool changed = false;
+  size_t records = 0;    // the file's record count, raised by each append
+  bool existed = false;  // the file was on the disk when loaded
+  bool changed = false;  // the save writes the image (always for a file that did not exist)
   bool indexed = false;  // a yearly file's index, built at its first fold and kept up by appends
   YearFileIndex index;
 };
@@ -44,45 +45,37 @@ struct StatisticsFiles {
   std::map<std::string, HeldStatsFile> held;  // by DOS path
 };
 
+/// Holds a file's bytes as loaded; for a file not on the disk (existed false) the bytes of the new
+/// file, which the save then makes.
+void holdStatisticsFile(StatisticsFiles* files, const std::string& dosPath, std::vector<uint8_t> bytes, bool existed);
+/// The bytes a new monthly file starts with: 12 cleared records.
+std::vector<uint8_t> newMonthFileImage();
+
+/// Loads, when not yet held, the files that folding these nodes touches: NLMONTH.yy of every year
+/// in which a node's last connection falls, and NLYEAR.yy of the system year. A missing monthly file
+/// is held as 12 cleared records, a missing yearly file as no records. False, with *err set, when a
+/// file exists but cannot be read.
+bool loadStatisticsFiles(const std::vector<NodeStats>& nodes, int16_t systemYear, StatisticsFiles* files,
+                         std::string* err);
+
 /// Sorts the table by last connection time, replaces each node's summed rate by its average and
-/// adds every node past its month's mark into NLMONTH.yy of the node's year (a missing file is made
-/// with 12 cleared records). False, with *err set, when a file cannot be read; nothing more is changed
-/// then.
-bool updateMonthFile(std::vector<NodeStats>* nodes, StatisticsFiles* files, std::string* err);
+/// adds every node past its month's mark into the held NLMONTH.yy of the node's year. Touches no file;
+/// the files must be loaded.
+void updateMonthFile(std::vector<NodeStats>* nodes, StatisticsFiles* files);
 
-/// Adds every node with connections into its (node, month) record of NLYEAR.yy of the system year,
-/// past the record's mark; a node and month without a record is appended. The file is created empty
-/// when missing. False, with *err set, on a failure as for the monthly file.
-bool updateYearFile(const std::vector<NodeStats>& nodes, int16_t systemYear, StatisticsFiles* files, std::string* err);
+/// Adds every node with connections into its (node, month) record of the held NLYEAR.yy of the
+/// system year, past the record's mark; a node and month without a record is appended. Touches no
+/// file; the file must be loaded.
+void updateYearFile(const std::vector<NodeStats>& nodes, int16_t systemYear, StatisticsFiles* files);
 
-/// Replaces every changed file by its image. False, with *err set, at the first file that cannot be
-/// written; the others are still written.
+/// Replaces every changed file by its image, the monthly files first. A file that cannot be written
+/// is told (the first such failure, in *err); the others are still written. Afterwards nothing is
+/// changed any more.
 bool saveStatisticsFiles(StatisticsFiles* files, std::string* err);
-/// saveStatisticsFiles but for marking the files saved: it only reads the images, so other
-/// threads may read them meanwhile. Every changed file is written out beside itself first, then all
-/// are put in place in their order; a file that cannot be written is told, the others still are.
-bool writeStatisticsFiles(const StatisticsFiles& files, std::string* err);
-/// After a save: no file is changed any more.
-void markSaved(StatisticsFiles* files);
-/// The bytes of the changed files: what saving them writes.
-size_t changedBytes(const StatisticsFiles& files);
-
-/// Reads the system year's yearly file ahead of its first fold, when it exists (a missing one is
-/// made at the fold, as ever). A file that cannot be read is left for the fold to tell about.
-void preloadYearFile(StatisticsFiles* files, int16_t systemYear, size_t appendsAtMost);
 
 /// The records of a statistics file as a read of it after the save gives them: from the image when
 /// the run holds the file, otherwise from the disk (*exists false for a missing file).
 bool savedRecords(const StatisticsFiles& files, const std::string& dosPath, std::vector<NodeStats>* records,
                   bool* exists, std::string* err);
-/// The bytes savedRecords reads the records from: in *image, the held image, or *read filled from
-/// the disk (empty, with *exists false, for a missing file). recordAt takes the records from them.
-bool savedBytes(const StatisticsFiles& files, const std::string& dosPath, const std::vector<uint8_t>** image,
-                std::vector<uint8_t>* read, bool* exists, std::string* err);
-
-/// One log's fold into the monthly or the yearly file, saved at once; what changed before a
-/// failure is still written.
-bool updateMonthFile(std::vector<NodeStats>* nodes, std::string* err);
-bool updateYearFile(const std::vector<NodeStats>& nodes, int16_t systemYear, std::string* err);
 
 }  // namespace quillmere

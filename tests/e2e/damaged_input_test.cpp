@@ -355,7 +355,7 @@ TEST_F(DamagedInput, AReadOnlyNetlogDirectory) {
   auto before = snapshot(bbs());
   auto run = runQuillmere(bbs(), {});
   EXPECT_EQ(run.status, 2);
-  EXPECT_EQ(run.err.rfind("quillmere: NETLOG\\NLMONTH.26: cannot open for update: " + expected, 0), 0u) << run.err;
+  EXPECT_EQ(run.err.rfind("quillmere: NETLOG\\NLMONTH.26: cannot write: " + expected, 0), 0u) << run.err;
   EXPECT_EQ(snapshot(bbs()), before);
   ::chmod((bbs() / "NETLOG").c_str(), 0755);
 }

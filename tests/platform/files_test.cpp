@@ -60,12 +60,8 @@ TEST(HostPath, RootAndDriveLetters) {
   EXPECT_NE(err.find("QUILLMERE_DRIVE_Q"), std::string::npos) << err;
 }
 
-enum class Way { lineByLine, inRuns };
-
-// The lines of a file read one at a time, or in runs of whole lines (with nextLine for the lines
-// too long for the buffer): both ways must give the same lines.
-std::vector<std::pair<std::string, bool>> linesOf(const std::string& bytes, size_t fillSize,
-                                                  Way way = Way::lineByLine) {
+// The lines of a file as the line reader gives them, filling its buffer so many bytes at a time.
+std::vector<std::pair<std::string, bool>> linesOf(const std::string& bytes, size_t fillSize) {
   TempDir dir;
   writeFile(dir / "f.txt", bytes);
   LineReader reader;
@@ -75,22 +71,8 @@ std::vector<std::pair<std::string, bool>> linesOf(const std::string& bytes, size
   std::vector<std::pair<std::string, bool>> lines;
   TextLine line;
   bool got = false;
-  if (way == Way::lineByLine) {
-    while (nextLine(&reader, &line, &got, &err) && got) lines.emplace_back(std::string(line.text), line.allBlank);
-  } else {
-    std::string_view run;
-    while (nextLines(&reader, &run, &got, &err) && got) {
-      if (run.empty()) {
-        EXPECT_TRUE(nextLine(&reader, &line, &got, &err)) << err;
-        lines.emplace_back(std::string(line.text), line.allBlank);
-      }
-      LineCursor cursor;
-      startLines(run, &cursor);
-      while (takeLine(&cursor, &line)) lines.emplace_back(std::string(line.text), line.allBlank);
-    }
-  }
+  while (nextLine(&reader, &line, &got, &err) && got) lines.emplace_back(std::string(line.text), line.allBlank);
   EXPECT_EQ(err, "");
-  closeLines(&reader);
   return lines;
 }
 
@@ -109,11 +91,12 @@ TEST(LineReader, LinesEndAtLineFeedWithOneCarriageReturnDropped) {
       {"\r\n   \r\n \t\r\n", {{"", true}, {"   ", true}, {" \t", false}}},
       {std::string("x\0y\r\n", 5), {{std::string("x\0y", 3), false}}},
       {"ab\r", {{"ab\r", false}}},
+      {"ab\r\r", {{"ab\r\r", false}}},
+      {"\r\n\r\n\r", {{"", true}, {"", true}, {"\r", false}}},
   };
   for (size_t fill : {size_t{1}, size_t{2}, size_t{3}, size_t{5}, size_t{65536}}) {
     for (const auto& c : cases) {
       EXPECT_EQ(linesOf(c.bytes, fill), c.expected) << "fill " << fill;
-      EXPECT_EQ(linesOf(c.bytes, fill, Way::inRuns), c.expected) << "in runs, fill " << fill;
     }
   }
 }
@@ -124,8 +107,8 @@ TEST(LineReader, LongLinesKeepTheirHeadAndTellBlanks) {
   std::string bytes = longBlank + "\r\n" + longText + "\r\nend";
   auto lines = linesOf(bytes, 1000);
   // Within one buffer or over several, lines too long to keep are cut alike.
-  EXPECT_EQ(linesOf(bytes, 1000, Way::inRuns), lines);
-  EXPECT_EQ(linesOf(bytes, 1 << 16, Way::inRuns), lines);
+  EXPECT_EQ(linesOf(bytes, 3), lines);
+  EXPECT_EQ(linesOf(bytes, 1 << 16), lines);
   ASSERT_EQ(lines.size(), 3u);
   EXPECT_EQ(lines[0].first, std::string(LineReader::kKeptBytes, ' '));
   EXPECT_TRUE(lines[0].second);

@@ -11,7 +11,6 @@
 namespace quillmere {
 namespace {
 
-using quillmere::testing::CurrentDir;
 using quillmere::testing::readFile;
 using quillmere::testing::TempDir;
 using quillmere::testing::writeFile;
@@ -70,17 +69,32 @@ TEST(AddedRecord, SumsAndAveragesTheRate) {
   EXPECT_EQ(addedRecord(added, stored).cpsValue, 1201);  // no stored rate: the node's own
 }
 
-TEST(UpdateMonthFile, CreatesTwelveClearedRecordsAndAveragesRates) {
-  TempDir dir;
-  std::filesystem::create_directory(dir / "NETLOG");
-  CurrentDir here(dir.path());
+std::vector<uint8_t> imageOf(const std::vector<NodeStats>& records) {
+  std::vector<uint8_t> image;
+  for (const NodeStats& r : records) {
+    RecordBytes b = encodeRecord(r);
+    image.insert(image.end(), b.begin(), b.end());
+  }
+  return image;
+}
+
+std::vector<NodeStats> heldRecords(const StatisticsFiles& files, const std::string& path) {
+  std::vector<NodeStats> records;
+  auto found = files.held.find(path);
+  if (found != files.held.end()) imageRecords(found->second.image, &records);
+  return records;
+}
+
+TEST(UpdateMonthFile, NewFilesStartWithTwelveClearedRecordsAndRatesAreAveraged) {
   std::vector<NodeStats> nodes = {element(1, "12/05/26", "10:00:00", 2), element(2, "12/05/26", "09:00:00", 1),
                                   element(3, "12/05/26", "10:00:00", 1), element(4, "13/05/26", "11:00:00", 1),
                                   element(5, "01/01/27", "00:01:00", 4)};
   nodes.push_back(NodeStats{});  // a callout node the log never mentioned
   nodes.back().node = 6;
-  std::string err;
-  ASSERT_TRUE(updateMonthFile(&nodes, &err)) << err;
+  StatisticsFiles files;
+  holdStatisticsFile(&files, "NETLOG\\NLMONTH.26", newMonthFileImage(), false);
+  holdStatisticsFile(&files, "NETLOG\\NLMONTH.27", newMonthFileImage(), false);
+  updateMonthFile(&nodes, &files);
   // Sorted by time, ties where the gap passes leave them (traced by hand: node 3 ends before node 1);
   // every node with connections has its average rate, also node 4 with its damaged month 13.
   std::vector<int16_t> order;
@@ -88,64 +102,70 @@ TEST(UpdateMonthFile, CreatesTwelveClearedRecordsAndAveragesRates) {
   EXPECT_EQ(order, (std::vector<int16_t>{6, 5, 2, 3, 1, 4}));
   EXPECT_EQ(nodes[4].cpsValue, 2400);
   EXPECT_EQ(nodes[5].cpsValue, 2400);
-  std::vector<NodeStats> months;
-  bool exists = false;
-  ASSERT_TRUE(readStatsFile("NETLOG\\NLMONTH.26", &months, &exists, &err));
+  std::vector<NodeStats> months = heldRecords(files, "NETLOG\\NLMONTH.26");
   ASSERT_EQ(months.size(), 12u);
   // Node 2 (09:00), then node 3 (10:00) pass; node 1 shares node 3's date and time and is held back.
   EXPECT_EQ(months[11].connects, 2);
   EXPECT_EQ(months[11].node, 3);
   EXPECT_EQ(months[11].cpsValue, 2400);
   EXPECT_EQ(encodeRecord(months[0]), encodeRecord(clearedRecord()));
-  ASSERT_TRUE(readStatsFile("NETLOG\\NLMONTH.27", &months, &exists, &err));
+  months = heldRecords(files, "NETLOG\\NLMONTH.27");
   EXPECT_EQ(months[0].connects, 4);  // next year's file for the node that crossed midnight
-  EXPECT_EQ(std::filesystem::file_size(dir / "NETLOG/NLMONTH.26"), 696u);
+  EXPECT_EQ(files.held["NETLOG\\NLMONTH.26"].image.size(), 696u);
 }
 
 TEST(UpdateYearFile, AppendsUpdatesInPlaceAndNeverLeavesAGap) {
-  TempDir dir;
-  std::filesystem::create_directory(dir / "netlog");
-  CurrentDir here(dir.path());
-  std::string err;
   // A file whose pair (7, 12) stands twice: the lower record is the one updated.
-  std::string image;
-  for (NodeStats r :
-       {element(7, "12/01/26", "01:00:00"), element(8, "12/01/26", "01:00:00"), element(7, "12/01/26", "01:00:00")}) {
-    RecordBytes b = encodeRecord(r);
-    image.append(reinterpret_cast<const char*>(b.data()), b.size());
-  }
-  writeFile(dir / "netlog/nlyear.26", image);
+  StatisticsFiles files;
+  holdStatisticsFile(&files, "NETLOG\\NLYEAR.26",
+                     imageOf({element(7, "12/01/26", "01:00:00"), element(8, "12/01/26", "01:00:00"),
+                              element(7, "12/01/26", "01:00:00")}),
+                     true);
   NodeStats refused = element(9, "12/01/26", "01:00:00");
   refused.lastDate = text8("\x01");  // below the blanks of a cleared record: refused, not appended
   std::vector<NodeStats> nodes = {element(7, "12/02/26", "01:00:00"), element(8, "12/01/26", "00:30:00"), refused,
                                   element(10, "12/02/26", "05:00:00"), element(11, "12/02/26", "05:00:00", 0)};
-  ASSERT_TRUE(updateYearFile(nodes, 2026, &err)) << err;
-  std::vector<NodeStats> records;
-  bool exists = false;
-  ASSERT_TRUE(readStatsFile("NETLOG\\NLYEAR.26", &records, &exists, &err));
+  updateYearFile(nodes, 2026, &files);
+  std::vector<NodeStats> records = heldRecords(files, "NETLOG\\NLYEAR.26");
   ASSERT_EQ(records.size(), 4u);
   EXPECT_EQ(records[0].connects, 2);  // updated
   EXPECT_EQ(records[1].connects, 1);  // mark not passed
   EXPECT_EQ(records[2].connects, 1);  // the duplicate pair is left alone
   EXPECT_EQ(records[3].node, 10);     // appended; nothing for the refused node or the one without connections
-  EXPECT_FALSE(std::filesystem::exists(dir / "NETLOG"));  // the existing spelling was used
+  EXPECT_TRUE(files.held["NETLOG\\NLYEAR.26"].changed);
 }
 
 TEST(UpdateYearFile, AFileCutInsideARecordKeepsItsBytesAndGrowsByWholeRecords) {
-  TempDir dir;
-  std::filesystem::create_directory(dir / "NETLOG");
-  CurrentDir here(dir.path());
   // 87 bytes: 1.5 records, counted as 2, the second padded with zero bytes; the next record
   // goes where record 3 stands, so the padding becomes part of the file.
-  std::string damaged(87, 'x');
-  writeFile(dir / "NETLOG/NLYEAR.26", damaged);
-  std::string err;
-  ASSERT_TRUE(updateYearFile({element(7, "12/02/26", "01:00:00")}, 2026, &err)) << err;
-  std::string after = readFile(dir / "NETLOG/NLYEAR.26");
+  std::vector<uint8_t> damaged(87, 'x');
+  StatisticsFiles files;
+  holdStatisticsFile(&files, "NETLOG\\NLYEAR.26", damaged, true);
+  updateYearFile({element(7, "12/02/26", "01:00:00")}, 2026, &files);
+  const std::vector<uint8_t>& after = files.held["NETLOG\\NLYEAR.26"].image;
   ASSERT_EQ(after.size(), 3 * kRecordSize);
-  EXPECT_EQ(after.substr(0, 87), damaged);
-  EXPECT_EQ(after.substr(87, 29), std::string(29, '\0'));
-  EXPECT_EQ(decodeRecord(reinterpret_cast<const uint8_t*>(after.data()) + 2 * kRecordSize).node, 7);
+  EXPECT_EQ(std::vector<uint8_t>(after.begin(), after.begin() + 87), damaged);
+  EXPECT_EQ(std::vector<uint8_t>(after.begin() + 87, after.begin() + 116), std::vector<uint8_t>(29, 0));
+  EXPECT_EQ(decodeRecord(after.data() + 2 * kRecordSize).node, 7);
+}
+
+TEST(SaveStatisticsFiles, WritesOnlyChangedAndNewFilesUnderTheirExistingNames) {
+  TempDir dir;
+  std::filesystem::create_directory(dir / "netlog");
+  writeFile(dir / "netlog/nlyear.26", "old");
+  writeFile(dir / "netlog/NLMONTH.25", "kept");
+  std::string base = (dir / "NETLOG").string() + "\\";
+  StatisticsFiles files;
+  holdStatisticsFile(&files, base + "NLMONTH.25", {'k'}, true);  // loaded, never changed
+  holdStatisticsFile(&files, base + "NLMONTH.26", newMonthFileImage(), false);
+  holdStatisticsFile(&files, base + "NLYEAR.26", imageOf({element(7, "12/02/26", "01:00:00")}), true);
+  files.held[base + "NLYEAR.26"].changed = true;  // as a fold leaves it
+  std::string err;
+  ASSERT_TRUE(saveStatisticsFiles(&files, &err)) << err;
+  EXPECT_EQ(readFile(dir / "netlog/NLMONTH.25"), "kept");
+  EXPECT_EQ(readFile(dir / "netlog/NLMONTH.26").size(), 12 * kRecordSize);
+  EXPECT_EQ(readFile(dir / "netlog/nlyear.26").size(), kRecordSize);
+  EXPECT_FALSE(std::filesystem::exists(dir / "NETLOG"));  // the existing spelling was used
 }
 
 }  // namespace
