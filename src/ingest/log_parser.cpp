@@ -5,105 +5,13 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "ingest/log_fields.h"
 #include "platform/files.h"
 #include "records/numbers.h"
 
 namespace quillmere {
 
 namespace {
-
-// Columns from..to (counted from 1) of a line; a field reaching beyond the line holds what is there.
-std::string_view columns(std::string_view line, size_t from, size_t to) {
-  if (from > line.size()) return {};
-  return line.substr(from - 1, to - from + 1);
-}
-
-// The keyword test of a follow-up line: the columns, letters a-z taken as A-Z, equal the word.
-bool keywordAt(std::string_view line, size_t from, std::string_view word) {
-  if (line.size() < from - 1 + word.size()) return false;
-  for (size_t i = 0; i < word.size(); ++i) {
-    char c = line[from - 1 + i];
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
-    if (c != word[i]) return false;
-  }
-  return true;
-}
-
-// keywordAt for a word of one to four capital letters, four bytes at once where the line has them:
-// a byte equals a capital letter, or the small letter, exactly when with bit 5 cleared it equals
-// the capital.
-inline bool capitalsAt(std::string_view line, size_t from, std::string_view word) {
-  if (line.size() < from + 3) return keywordAt(line, from, word);
-  uint8_t maskBytes[4] = {0, 0, 0, 0};
-  uint8_t wordBytes[4] = {0, 0, 0, 0};
-  for (size_t i = 0; i < word.size() && i < 4; ++i) {
-    maskBytes[i] = 0xDF;
-    wordBytes[i] = static_cast<uint8_t>(word[i]);
-  }
-  uint32_t have = 0;
-  uint32_t mask = 0;
-  uint32_t want = 0;
-  std::memcpy(&have, line.data() + from - 1, 4);
-  std::memcpy(&mask, maskBytes, 4);
-  std::memcpy(&want, wordBytes, 4);
-  return (have & mask) == want;
-}
-
-// A value of one connection that does not fit 32 bits (only a damaged line gives one) counts as 0.
-int32_t connectionValue(double x) {
-  int32_t v = 0;
-  return toInt32(x, &v) ? v : 0;
-}
-
-// The fields of a line, columns from..to: the plain ones, blanks and digits as the network
-// software writes them, are read at once, eight bytes at a time where the line has them; any
-// other takes the general reader.
-inline bool plainColumns(std::string_view line, size_t from, size_t to, uint32_t* value) {
-  uint64_t digits = 0;
-  int afterPoint = 0;
-  if (to >= 8 && to <= line.size() && to - from < 8) {
-    if (!plainWord(line.data() + to, to - from + 1, false, &digits, &afterPoint)) return false;
-    *value = static_cast<uint32_t>(digits);
-    return true;
-  }
-  return plainWhole(columns(line, from, to), value);
-}
-
-// Which general reader a field takes when it is not plain: the number reader (a sign, a point, an
-// exponent...) or the one that keeps only digits and points.
-enum class FieldReader { number, digits };
-
-inline double generalValue(std::string_view field, FieldReader reader) {
-  return reader == FieldReader::number ? textToNumber(field) : digitsNumber(field);
-}
-
-// A field as a 16-bit value; false when it does not fit.
-inline bool field16(std::string_view line, size_t from, size_t to, FieldReader reader, int16_t* out) {
-  uint32_t v = 0;
-  if (!plainColumns(line, from, to, &v)) return toInt16(generalValue(columns(line, from, to), reader), out);
-  if (v > 32767) return false;
-  *out = static_cast<int16_t>(v);
-  return true;
-}
-
-inline int32_t field32(std::string_view line, size_t from, size_t to, FieldReader reader) {
-  uint32_t v = 0;
-  if (plainColumns(line, from, to, &v)) return static_cast<int32_t>(v);
-  return connectionValue(generalValue(columns(line, from, to), reader));
-}
-
-// The minutes of a TIME line, columns 17 to 26: the last eight at once when the first two are blank.
-inline double minutesField(std::string_view line) {
-  uint64_t digits = 0;
-  int afterPoint = 0;
-  if (line.size() >= 26 && line[16] == ' ' && line[17] == ' ' &&
-      plainWord(line.data() + 26, 8, true, &digits, &afterPoint)) {
-    return decimalValue(digits, afterPoint);
-  }
-  std::string_view field = columns(line, 17, 26);
-  double v = 0;
-  return plainDecimal(field, &v) ? v : digitsNumber(field);
-}
 
 void addConnection(NodeStats* target, const LogConnection& c, bool setNode) {
   if (setNode) target->node = c.node;

@@ -9,11 +9,34 @@
 
 namespace quillmere {
 
-namespace {
+const uint64_t kPowersOfTen[20] = {1ULL,
+                                   10ULL,
+                                   100ULL,
+                                   1000ULL,
+                                   10000ULL,
+                                   100000ULL,
+                                   1000000ULL,
+                                   10000000ULL,
+                                   100000000ULL,
+                                   1000000000ULL,
+                                   10000000000ULL,
+                                   100000000000ULL,
+                                   1000000000000ULL,
+                                   10000000000000ULL,
+                                   100000000000000ULL,
+                                   1000000000000000ULL,
+                                   10000000000000000ULL,
+                                   100000000000000000ULL,
+                                   1000000000000000000ULL,
+                                   10000000000000000000ULL};
 
-// The powers of ten that a double holds exactly.
-constexpr double kExactPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
-                                        1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+double exactQuotient(uint64_t digits, int afterPoint) {
+  double value = static_cast<double>(digits);
+  // Powers of ten up to 10^19 are exact doubles.
+  return afterPoint > 0 ? value / static_cast<double>(kPowersOfTen[afterPoint]) : value;
+}
+
+namespace {
 
 bool isIgnoredSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
@@ -40,14 +63,6 @@ double radixValue(std::string_view text, size_t i, int base) {
   return value;
 }
 
-// The value of digits that fit 53 bits with at most 22 of them after the point: the quotient of
-// two exact doubles, rounded once, is the double that strtod gives for the same text.
-double exactQuotient(uint64_t mantissa, int afterPoint, bool negative) {
-  double value = static_cast<double>(mantissa);
-  if (afterPoint > 0) value /= kExactPowersOfTen[afterPoint];
-  return negative ? -value : value;
-}
-
 constexpr uint64_t kMantissaLimit = ((1ULL << 53) - 10) / 10;
 
 // textToNumber from text[i] on, for the numbers the files hold: a sign, digits and at most one
@@ -68,7 +83,7 @@ bool plainNumber(std::string_view text, size_t i, double* value) {
   for (; i < text.size(); ++i) {
     char c = text[i];
     if (isDigit(c)) {
-      if (!shortText && (mantissa > kMantissaLimit || afterPoint >= 22)) return false;
+      if (!shortText && (mantissa > kMantissaLimit || afterPoint >= 19)) return false;
       mantissa = mantissa * 10 + static_cast<uint64_t>(c - '0');
       if (sawPoint) ++afterPoint;
       sawDigit = true;
@@ -79,7 +94,7 @@ bool plainNumber(std::string_view text, size_t i, double* value) {
     }
   }
   if (i < text.size() && (text[i] == 'E' || text[i] == 'e' || text[i] == 'D' || text[i] == 'd')) return false;
-  *value = sawDigit ? exactQuotient(mantissa, afterPoint, negative) : 0;
+  *value = !sawDigit ? 0 : negative ? -exactQuotient(mantissa, afterPoint) : exactQuotient(mantissa, afterPoint);
   return true;
 }
 
@@ -154,27 +169,6 @@ struct ShownDigits {
   uint32_t digits = 0;
   long exponent = 0;
 };
-
-constexpr uint64_t kPowersOfTen[] = {1ULL,
-                                     10ULL,
-                                     100ULL,
-                                     1000ULL,
-                                     10000ULL,
-                                     100000ULL,
-                                     1000000ULL,
-                                     10000000ULL,
-                                     100000000ULL,
-                                     1000000000ULL,
-                                     10000000000ULL,
-                                     100000000000ULL,
-                                     1000000000000ULL,
-                                     10000000000000ULL,
-                                     100000000000000ULL,
-                                     1000000000000000ULL,
-                                     10000000000000000ULL,
-                                     100000000000000000ULL,
-                                     1000000000000000000ULL,
-                                     10000000000000000000ULL};
 
 // The first 17 significant digits of a normal single real from 1E-15 up to 1E17, cut (not rounded):
 // the value is m * 2^e2 with a 24-bit m, so m * 10^j (at most 128 bits) shifted by e2 is the value
@@ -262,12 +256,12 @@ bool exponentForm(const ShownDigits& d) {
 }
 
 // The value of the text of shown digits, read as textToNumber reads it: digits times ten to the
-// exponent, rounded once to a double (both factors are exact). False beyond 10^22.
+// exponent, rounded once to a double (both factors are exact). False beyond 10^19.
 bool shownValue(const ShownDigits& d, double* value) {
   long e = d.exponent;
-  if (std::labs(e) > 22) return false;
-  *value = e >= 0 ? static_cast<double>(d.digits) * kExactPowersOfTen[e]
-                  : static_cast<double>(d.digits) / kExactPowersOfTen[-e];
+  if (std::labs(e) > 19) return false;
+  *value = e >= 0 ? static_cast<double>(d.digits) * static_cast<double>(kPowersOfTen[e])
+                  : static_cast<double>(d.digits) / static_cast<double>(kPowersOfTen[-e]);
   return true;
 }
 
@@ -290,9 +284,9 @@ bool nearTenths(float x, float* result) {
   int digits =
       1 + (whole >= 10) + (whole >= 100) + (whole >= 1000) + (whole >= 10000) + (whole >= 100000) + (whole >= 1000000);
   // No single real lies between 0.1 and the double nearest it.
-  double decadeStart = digits == 1 ? 0.1 : kExactPowersOfTen[digits - 2];
+  double decadeStart = digits == 1 ? 0.1 : static_cast<double>(kPowersOfTen[digits - 2]);
   if (static_cast<double>(x) < decadeStart) return false;
-  if (std::fabs(tenfold - t) * kExactPowersOfTen[7 - digits] >= 0.4) return false;
+  if (std::fabs(tenfold - t) * static_cast<double>(kPowersOfTen[7 - digits]) >= 0.4) return false;
   *result = static_cast<float>(t / 10.0);
   return true;
 }
@@ -519,7 +513,7 @@ double digitsNumber(std::string_view text) {
       sawPoint = true;
     }
   }
-  return exactQuotient(mantissa, afterPoint, false);
+  return exactQuotient(mantissa, afterPoint);
 }
 
 std::string decimalDigitsOnly(std::string_view text) {

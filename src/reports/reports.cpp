@@ -162,7 +162,12 @@ std::string reportPath(const std::string& outputDir, const std::string& name) {
 }
 
 std::string nodeReportPath(const std::string& outputDir, int16_t reportNode, int16_t reportYear) {
-  return reportPath(outputDir, "N" + decimalText(reportNode) + "." + reportFileYear(reportYear));
+  // Built up piece by piece: GCC 12 warns falsely about "N" + a temporary string at -O3.
+  std::string name = "N";
+  name += decimalText(reportNode);
+  name += ".";
+  name += reportFileYear(reportYear);
+  return reportPath(outputDir, name);
 }
 
 std::string localAreaReportPath(const std::string& outputDir, int16_t reportYear) {

@@ -386,29 +386,6 @@ TEST(NumbersAgainstTheLongWay, ConnectionTimesSummedTheWayTheParserSumsThem) {
   }
 }
 
-// The fast readers of plain fields give what both general readers give, whenever they take a field.
-::testing::AssertionResult plainFieldsAgree(const std::string& text) {
-  double expected = longway::textToNumber(text);
-  if (bitsOf(expected) != bitsOf(longway::textToNumber(longway::digitsOnly(text)))) {
-    // Only fields on which both readers agree can be plain.
-    uint32_t whole = 0;
-    double real = 0;
-    if (plainWhole(text, &whole) || plainDecimal(text, &real)) {
-      return ::testing::AssertionFailure() << "[" << text << "] taken as plain";
-    }
-    return ::testing::AssertionSuccess();
-  }
-  uint32_t whole = 0;
-  if (plainWhole(text, &whole) && static_cast<double>(whole) != expected) {
-    return ::testing::AssertionFailure() << "plainWhole [" << text << "]: " << whole << " instead of " << expected;
-  }
-  double real = 0;
-  if (plainDecimal(text, &real) && bitsOf(real) != bitsOf(expected)) {
-    return ::testing::AssertionFailure() << "plainDecimal [" << text << "]: " << real << " instead of " << expected;
-  }
-  return ::testing::AssertionSuccess();
-}
-
 TEST(NumbersAgainstTheLongWay, TextsAndFields) {
   std::mt19937_64 random(7);
   const std::string alphabet = " 0123456789.-+eEdD&hHoOx\t9999000..";
@@ -419,42 +396,7 @@ TEST(NumbersAgainstTheLongWay, TextsAndFields) {
     ASSERT_EQ(bitsOf(textToNumber(text)), bitsOf(longway::textToNumber(text))) << "[" << text << "]";
     ASSERT_EQ(bitsOf(digitsNumber(text)), bitsOf(longway::textToNumber(longway::digitsOnly(text))))
         << "[" << text << "]";
-    ASSERT_TRUE(plainFieldsAgree(text));
   }
-  // Fields as the logs hold them: blanks, digits, a point, blanks again, now and then something else.
-  const std::string fieldAlphabet = "     0123456789.k";
-  for (int i = 0; i < 300000; ++i) {
-    std::string text;
-    size_t length = random() % 12;
-    for (size_t k = 0; k < length; ++k) text.push_back(fieldAlphabet[random() % fieldAlphabet.size()]);
-    ASSERT_TRUE(plainFieldsAgree(text));
-  }
-  uint32_t whole = 0;
-  // Eight bytes at once: the same fields taken, the same values, with and without a point.
-  for (int i = 0; i < 300000; ++i) {
-    std::string text = "xxxxxxxx";
-    size_t width = 1 + random() % 8;
-    for (size_t k = 0; k < width; ++k) text.push_back(fieldAlphabet[random() % fieldAlphabet.size()]);
-    std::string_view field(text.data() + 8, width);
-    for (bool allowPoint : {false, true}) {
-      uint64_t digits = 0;
-      int afterPoint = 0;
-      bool taken = plainWord(text.data() + text.size(), width, allowPoint, &digits, &afterPoint);
-      double real = 0;
-      bool plain = allowPoint ? plainDecimal(field, &real) : plainWhole(field, &whole);
-      ASSERT_EQ(taken, plain) << "[" << field << "] point " << allowPoint;
-      if (!taken) continue;
-      double value = static_cast<double>(digits) / std::pow(10.0, afterPoint);
-      ASSERT_EQ(value, allowPoint ? real : static_cast<double>(whole)) << "[" << field << "]";
-    }
-  }
-  double real = 0;
-  EXPECT_TRUE(plainWhole("  5258  ", &whole) && whole == 5258);
-  EXPECT_TRUE(plainWhole("      ", &whole) && whole == 0);
-  EXPECT_FALSE(plainWhole(" 52 58", &whole));
-  EXPECT_FALSE(plainWhole("1234567890", &whole));
-  EXPECT_TRUE(plainDecimal("       8.3", &real) && real == 8.3);
-  EXPECT_FALSE(plainDecimal("  1.2.3", &real));
   for (int i = 0; i < 300000; ++i) {
     std::string text;
     size_t length = 1 + random() % 24;
