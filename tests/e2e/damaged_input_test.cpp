@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "records/node_stats.h"
+#include "support/record_images.h"
 #include "support/run_program.h"
 #include "support/temp_dir.h"
 
@@ -29,19 +30,6 @@ Files statisticsOf(const fs::path& bbs) {
     if (file.first.rfind("NETLOG/NL", 0) == 0) files.push_back(file);
   }
   return files;
-}
-
-std::vector<NodeStats> recordsOf(const std::string& bytes) {
-  std::vector<NodeStats> records;
-  for (size_t at = 0; at + kRecordSize <= bytes.size(); at += kRecordSize) {
-    records.push_back(decodeRecord(reinterpret_cast<const uint8_t*>(bytes.data()) + at));
-  }
-  return records;
-}
-
-std::string recordBytes(const NodeStats& record) {
-  RecordBytes bytes = encodeRecord(record);
-  return std::string(reinterpret_cast<const char*>(bytes.data()), bytes.size());
 }
 
 // Temporary files of the atomic writes start with a point.

@@ -27,13 +27,14 @@ sys.path.insert(0, HERE)
 import model       # noqa: E402
 import scenarios   # noqa: E402
 
-FAKETIME_LIBS = ['/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1',
-                 '/usr/lib/faketime/libfaketime.so.1',
-                 '/usr/lib/aarch64-linux-gnu/faketime/libfaketime.so.1']
-
-
-def find_faketime():
-    for p in FAKETIME_LIBS:
+def find_faketime(given):
+    """libfaketime as the build found it, or where Debian's package puts it on this machine."""
+    candidates = [given] if given else []
+    for d in ('/usr/lib', '/usr/local/lib', '/usr/lib64'):
+        if os.path.isdir(d):
+            candidates += [os.path.join(root, 'libfaketime.so.1')
+                           for root, _, names in os.walk(d) if 'libfaketime.so.1' in names]
+    for p in candidates:
         if os.path.exists(p):
             return p
     sys.exit('reference: libfaketime not found (install the faketime package)')
@@ -208,9 +209,10 @@ def main():
     ap.add_argument('--keep', help='copy the directory of a differing scenario here')
     ap.add_argument('-v', '--verbose', action='store_true')
     ap.add_argument('--coverage', action='store_true', help='count what the runs went through')
+    ap.add_argument('--faketime', help='the libfaketime library to preload')
     args = ap.parse_args()
     binary = os.path.abspath(args.binary)
-    faketime = find_faketime()
+    faketime = find_faketime(args.faketime)
     total_runs = 0
     coverage = collections.Counter()
     differences = []

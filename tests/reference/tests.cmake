@@ -4,6 +4,7 @@ find_package(Python3 COMPONENTS Interpreter)
 if(Python3_Interpreter_FOUND)
   add_test(NAME reference_scenarios
            COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_SOURCE_DIR}/reference/compare.py
-                   $<TARGET_FILE:quillmere> --seeds 25 --jobs 2)
+                   $<TARGET_FILE:quillmere> --seeds 25 --jobs 2
+                   --faketime "${QUILLMERE_FAKETIME_LIBRARY}")
   set_tests_properties(reference_scenarios PROPERTIES TIMEOUT 300 PROCESSORS 2)
 endif()

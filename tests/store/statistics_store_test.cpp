@@ -6,11 +6,13 @@
 #include <vector>
 
 #include "records/stats_file.h"
+#include "support/record_images.h"
 #include "support/temp_dir.h"
 
 namespace quillmere {
 namespace {
 
+using quillmere::testing::imageOf;
 using quillmere::testing::readFile;
 using quillmere::testing::TempDir;
 using quillmere::testing::writeFile;
@@ -67,15 +69,6 @@ TEST(AddedRecord, SumsAndAveragesTheRate) {
   EXPECT_EQ(std::string(text8View(r.lastDate)), "12/02/26");
   stored.cpsValue = 0;
   EXPECT_EQ(addedRecord(added, stored).cpsValue, 1201);  // no stored rate: the node's own
-}
-
-std::vector<uint8_t> imageOf(const std::vector<NodeStats>& records) {
-  std::vector<uint8_t> image;
-  for (const NodeStats& r : records) {
-    RecordBytes b = encodeRecord(r);
-    image.insert(image.end(), b.begin(), b.end());
-  }
-  return image;
 }
 
 std::vector<NodeStats> heldRecords(const StatisticsFiles& files, const std::string& path) {

@@ -18,7 +18,8 @@ extern char** environ;
 
 namespace quillmere::testing {
 
-inline constexpr char kFakeTimeLibrary[] = "/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1";
+// libfaketime as the build found it.
+inline constexpr char kFakeTimeLibrary[] = QUILLMERE_FAKETIME_LIBRARY;
 
 struct ProgramRun {
   int status = -1;
