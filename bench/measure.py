@@ -1,6 +1,11 @@
 #!/usr/bin/env python3
 """Times whole quillmere runs on synthetic BBS directories and checks them against the targets.
 
+Every run, measured or not, quillmere and `wc -l` alike, is pinned to one processor with
+`taskset -c N`: by default the processor this process may use that was idlest over a short look
+at /proc/stat, or the one --cpu names. The figures are that one processor's. Where taskset is
+missing the script says so and runs unpinned.
+
 For each size (made by make_bbs.py when missing or made on another day) it runs quillmere in the
 BBS directory, each time on a fresh copy of the statistics files, and `wc -l` over the same three
 logs, interleaved, after one unmeasured run of each (warm page cache); every figure is the median
@@ -8,8 +13,9 @@ of the runs. Costs come from time_run (wall, user+sys CPU, peak resident memory 
 The start-up cost is quillmere in an empty directory, where it stops at once with its first
 message (no NETLOG.CFG and no NETLOG directory to write one: exit status 2), the least a run can
 cost; its runs alternate with the typical day's, so that both see the same load on the machine.
+Every ratio is taken between figures of this one invocation.
 
-Usage: measure.py --binary QUILLMERE --timer TIME_RUN --work DIR [--runs N] [--sizes a,b]
+Usage: measure.py --binary QUILLMERE --timer TIME_RUN --work DIR [--runs N] [--sizes a,b] [--cpu N]
 """
 
 import argparse
@@ -20,6 +26,7 @@ import shutil
 import statistics
 import subprocess
 import sys
+import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 LOGS = [os.path.join("GFILES", "NETDAT%d.LOG" % n) for n in (2, 1, 0)]
@@ -29,8 +36,65 @@ STARTUP_RUNS = 21
 MB = 1024 * 1024
 
 
-def timed(timer, argv, cwd):
-    out = subprocess.run([timer] + argv, cwd=cwd, stdin=subprocess.DEVNULL,
+def busy_and_idle(line):
+    """The (busy, idle) clock ticks of one cpuN line of /proc/stat."""
+    ticks = [int(v) for v in line.split()[1:]]
+    idle = ticks[3] + (ticks[4] if len(ticks) > 4 else 0)
+    return sum(ticks) - idle, idle
+
+
+def processor_ticks():
+    ticks = {}
+    with open("/proc/stat") as f:
+        for line in f:
+            name = line.split(" ", 1)[0]
+            if name.startswith("cpu") and name[3:].isdigit():
+                ticks[int(name[3:])] = busy_and_idle(line)
+    return ticks
+
+
+def idlest(allowed):
+    """The allowed processor with the most idle time over half a second; the last allowed one when
+    /proc/stat cannot be read."""
+    try:
+        before = processor_ticks()
+        time.sleep(0.5)
+        after = processor_ticks()
+    except (OSError, ValueError, IndexError):
+        return allowed[-1]
+    known = [cpu for cpu in allowed if cpu in before and cpu in after]
+    if not known:
+        return allowed[-1]
+    return max(known, key=lambda cpu: (after[cpu][1] - before[cpu][1], cpu))
+
+
+def pinning(requested):
+    """The command prefix that pins a run to one processor, and a line saying how runs are made."""
+    taskset = shutil.which("taskset")
+    if taskset is None:
+        print("taskset (util-linux) not found: the runs are NOT pinned to one processor", flush=True)
+        return [], "runs not pinned (no taskset)"
+    allowed = sorted(os.sched_getaffinity(0))
+    if requested is None:
+        cpu = idlest(allowed)
+    elif requested in allowed:
+        cpu = requested
+    else:
+        sys.exit("processor %d is not one this process may run on (%s)" % (requested, allowed))
+    prefix = [taskset, "-c", str(cpu)]
+    # The pinning as the kernel holds it for a pinned process.
+    status = subprocess.run(prefix + ["cat", "/proc/self/status"], stdout=subprocess.PIPE, text=True,
+                            check=True).stdout
+    held = [line.split(":", 1)[1].strip() for line in status.splitlines() if line.startswith("Cpus_allowed_list:")]
+    if held != [str(cpu)]:
+        sys.exit("taskset -c %d did not pin the run: Cpus_allowed_list %s" % (cpu, held))
+    return prefix, "every run pinned to processor %d (taskset -c %d)" % (cpu, cpu)
+
+
+def timed(pin, timer, argv, cwd):
+    """One run's costs. taskset pins time_run, whose child (the measured command) inherits the
+    pinning, so what is measured is the command alone, not taskset."""
+    out = subprocess.run(pin + [timer] + argv, cwd=cwd, stdin=subprocess.DEVNULL,
                          stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True, check=True)
     last = out.stdout.strip().splitlines()[-1]
     fields = dict(item.split("=") for item in last.split())
@@ -84,9 +148,16 @@ def startup_directory(args):
 
 
 def startup_run(args, root):
-    r = timed(args.timer, [args.binary], root)
+    r = timed(args.pin, args.timer, [args.binary], root)
     if r["status"] == 0:
         sys.exit("quillmere did not stop at its first message in the empty directory %s" % root)
+    return r
+
+
+def wc_run(args, wc, root):
+    r = timed(args.pin, args.timer, wc, root)
+    if r["status"] != 0:
+        sys.exit("%s ended with status %d in %s" % (" ".join(wc), r["status"], root))
     return r
 
 
@@ -95,10 +166,10 @@ def measure_size(args, size, runs, today, startup_runs=None):
     generate(size, root, today)
     wc = ["wc", "-l"] + LOGS
     fresh_statistics(root)
-    first = timed(args.timer, [args.binary], root)
+    first = timed(args.pin, args.timer, [args.binary], root)
     if first["status"] != 0:
         sys.exit("quillmere ended with status %d in %s" % (first["status"], root))
-    timed(args.timer, wc, root)
+    wc_run(args, wc, root)
     empty = None
     if startup_runs is not None:
         empty = startup_directory(args)
@@ -107,12 +178,12 @@ def measure_size(args, size, runs, today, startup_runs=None):
     runs_q, runs_wc = [], []
     for _ in range(runs):
         fresh_statistics(root)
-        r = timed(args.timer, [args.binary], root)
+        r = timed(args.pin, args.timer, [args.binary], root)
         if r["status"] != 0:
             sys.exit("quillmere ended with status %d in %s" % (r["status"], root))
         digests.add(output_digest(root))
         runs_q.append(r)
-        runs_wc.append(timed(args.timer, wc, root))
+        runs_wc.append(wc_run(args, wc, root))
         if empty is not None:
             startup_runs.append(startup_run(args, empty))
     log_bytes = sum(os.path.getsize(os.path.join(root, p)) for p in LOGS)
@@ -149,13 +220,18 @@ def main():
     parser.add_argument("--work", required=True)
     parser.add_argument("--runs", type=int, help="runs per size instead of the defaults")
     parser.add_argument("--sizes", default="typical,hub,tenfold")
+    parser.add_argument("--cpu", type=int, help="the processor to pin every run to (default: the idlest one)")
     args = parser.parse_args()
     args.binary = os.path.abspath(args.binary)
     args.timer = os.path.abspath(args.timer)
     args.work = os.path.abspath(args.work)
     today = datetime.date.today()
+    args.pin, pinned = pinning(args.cpu)
 
     sizes = args.sizes.split(",")
+    unknown = [size for size in sizes if size not in DEFAULT_RUNS]
+    if unknown:
+        sys.exit("unknown size %s (sizes: %s)" % (", ".join(unknown), ", ".join(DEFAULT_RUNS)))
     results = {}
     startup_runs = []
     for size in sizes:
@@ -168,43 +244,67 @@ def main():
     startup = summary(startup_runs)
 
     print()
-    print("quillmere %s, %s, medians of the runs shown" % (args.binary, today.isoformat()))
-    header = "%-9s %5s %9s %10s %10s %10s %11s %12s %7s" % (
-        "size", "runs", "logs", "wall", "CPU", "peak RSS", "wc -l wall", "wall/wc -l", "output")
+    print("quillmere %s, %s" % (args.binary, today.isoformat()))
+    print("%s; medians of the runs shown; CPU is user + system time" % pinned)
+    header = "%-9s %4s %9s %10s %10s %9s %11s %11s %8s %8s %7s" % (
+        "size", "runs", "logs", "wall", "CPU", "peak RSS", "wc -l wall", "wc -l CPU", "CPU/wc", "wall/wc", "output")
     print(header)
     print("-" * len(header))
     for size in sizes:
         r = results[size]
-        print("%-9s %5d %6.1f MB %10s %10s %7.1f MB %11s %12.2f %7s" % (
+        print("%-9s %4d %6.1f MB %10s %10s %6.1f MB %11s %11s %7.2fx %7.2fx %7s" % (
             size, r["runs"], r["log_mb"], ms(r["wall"]), ms(r["cpu"]), r["rss_kb"] / 1024,
-            ms(r["wc_wall"]), r["wall"] / r["wc_wall"], "same" if r["same_output"] else "DIFFERS"))
-    print("%-9s %5d %9s %10s %10s %7.1f MB %11s %12s %7s" % (
+            ms(r["wc_wall"]), ms(r["wc_cpu"]), r["cpu"] / max(r["wc_cpu"], 1e-6),
+            r["wall"] / max(r["wc_wall"], 1e-6), "same" if r["same_output"] else "DIFFERS"))
+    print("%-9s %4d %9s %10s %10s %6.1f MB %11s %11s %8s %8s %7s" % (
         "start-up", startup["runs"], "-", ms(startup["wall"]), ms(startup["cpu"]),
-        startup["rss_kb"] / 1024, "-", "-", "-"))
+        startup["rss_kb"] / 1024, "-", "-", "-", "-", "-"))
 
-    targets = []
-    if "hub" in results:
+    # Each target: its line, the sizes it needs, and its check (the figure shown, whether it is met).
+    # A target whose sizes were not measured is not met either.
+    def hub_cpu():
         hub = results["hub"]
-        ratio = hub["wall"] / hub["wc_wall"]
-        targets.append(("1. hub day wall <= 3 x wc -l over its logs", "%.2f x" % ratio, ratio <= 3))
-    if "hub" in results and "tenfold" in results:
-        ten, hub = results["tenfold"], results["hub"]
-        ratio = ten["wall"] / hub["wall"]
-        targets.append(("2. tenfold hub wall <= 12 x hub day", "%.2f x" % ratio, ratio <= 12))
-        ratio = ten["rss_kb"] / hub["rss_kb"]
-        targets.append(("3a. tenfold peak RSS <= 1.2 x hub day", "%.2f x" % ratio, ratio <= 1.2))
-        mb = ten["rss_kb"] / 1024
-        targets.append(("3b. tenfold peak RSS < 32 MB", "%.1f MB" % mb, mb < 32))
-    if "typical" in results:
-        ratio = results["typical"]["cpu"] / startup["cpu"]
-        targets.append(("4. typical day CPU <= 2 x start-up CPU", "%.2f x" % ratio, ratio <= 2))
+        ratio = hub["cpu"] / max(hub["wc_cpu"], 1e-6)
+        return "%.2f x" % ratio, ratio <= 6
+
+    def tenfold_cpu():
+        ratio = results["tenfold"]["cpu"] / max(results["hub"]["cpu"], 1e-6)
+        return "%.2f x" % ratio, ratio <= 11
+
+    def rss_flat():
+        ratio = results["tenfold"]["rss_kb"] / results["hub"]["rss_kb"]
+        return "%.2f x" % ratio, ratio <= 1.2
+
+    def rss_small():
+        mb = results["tenfold"]["rss_kb"] / 1024
+        return "%.1f MB" % mb, mb < 32
+
+    def typical_cpu():
+        ratio = results["typical"]["cpu"] / max(startup["cpu"], 1e-6)
+        return "%.2f x" % ratio, ratio <= 2
+
+    targets = [
+        ("1. hub day CPU <= 6 x wc -l CPU, same 3 logs", ("hub",), hub_cpu),
+        ("2. tenfold hub CPU <= 11 x hub day CPU", ("hub", "tenfold"), tenfold_cpu),
+        ("3a. tenfold peak RSS <= 1.2 x hub day's", ("hub", "tenfold"), rss_flat),
+        ("3b. tenfold peak RSS < 32 MB", ("tenfold",), rss_small),
+        ("4. typical day CPU <= 2 x start-up CPU", ("typical",), typical_cpu),
+    ]
     print()
-    for name, value, ok in targets:
-        print("%-44s %10s  %s" % (name, value, "PASS" if ok else "FAIL"))
+    passed = True
+    for name, needs, check in targets:
+        missing = [size for size in needs if size not in results]
+        if missing:
+            print("%-46s %10s  NOT MEASURED (needs %s)" % (name, "-", ",".join(missing)))
+            passed = False
+            continue
+        value, ok = check()
+        print("%-46s %10s  %s" % (name, value, "PASS" if ok else "FAIL"))
+        passed = passed and ok
     same = all(r["same_output"] for r in results.values())
     if not same:
         print("the statistics files or DAYSTAT.DOC differ between runs of one size")
-    return 0 if same and all(ok for _, _, ok in targets) else 1
+    return 0 if same and passed else 1
 
 
 if __name__ == "__main__":

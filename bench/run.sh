@@ -1,11 +1,14 @@
 #!/bin/sh
 # Benchmark of whole quillmere runs: builds a Release binary (in build-release/) when needed,
 # makes the synthetic BBS directories (in build-bench/, kept for later runs on the same day),
-# times every size against `wc -l` over its logs and prints the table and the targets.
-# Exit status 0 when every target is met.
+# times every size against `wc -l` over its logs, every run pinned to one processor with
+# `taskset -c N`, and prints wall time, CPU time and peak memory, the ratios and the targets.
+# Exit status 0 when every target is met (and measured), 1 when one is not, 2 when the build fails.
 #
 #   bench/run.sh                    all sizes
-#   bench/run.sh --sizes typical,hub --runs 3
+#   bench/run.sh --runs 3           all sizes, three runs each
+#   bench/run.sh --cpu 3            pinned to processor 3 instead of the idlest one
+#   bench/run.sh --sizes typical,hub --runs 3   a subset; targets it leaves unmeasured are not met
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${BENCH_BUILD:-$root/build-release}
@@ -15,7 +18,7 @@ mkdir -p "$work"
 log=$work/build.log
 if ! { [ -f "$build/CMakeCache.txt" ] ||
        cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DQUILLMERE_TESTS=OFF; } >"$log" 2>&1 ||
-   ! cmake --build "$build" --target quillmere -j8 >>"$log" 2>&1; then
+   ! cmake --build "$build" --target quillmere -j4 >>"$log" 2>&1; then
   cat "$log" >&2
   exit 2
 fi

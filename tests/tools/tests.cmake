@@ -1,5 +1,6 @@
 # The sysop tools: their command lines run on the fixtures, and a real browser looks at a page
-# that qmview wrote. (Their unit tests join quillmere_tests; tools/CMakeLists.txt links them.)
+# that qmview wrote, and their folders include one another only through common/. (Their unit tests,
+# in folders mirroring tools/, join quillmere_tests; tools/CMakeLists.txt adds and links them.)
 
 set(QM_FIXTURES ${CMAKE_CURRENT_LIST_DIR}/fixtures)
 set(QM_OUT ${CMAKE_CURRENT_BINARY_DIR}/tools-out)
@@ -41,6 +42,10 @@ qm_tool_test(qmstat_check_unreadable qmstat "--check|NOSUCH.26" STATUS 2)
 qm_tool_test(qmstat_check_directory qmstat "--check|damaged" STATUS 2)
 qm_tool_test(qmstat_usage qmstat "--help" STATUS 0)
 qm_tool_test(qmstat_two_modes qmstat "--json|--check|NLYEAR.26" STATUS 2)
+
+# qmview and qmstat share code through tools/common/ only, never by including each other.
+add_test(NAME tools.includes_point_to_common
+         COMMAND ${CMAKE_COMMAND} -DTOOLS=${PROJECT_SOURCE_DIR}/tools -P ${CMAKE_CURRENT_LIST_DIR}/tool_includes.cmake)
 
 # Headless Chromium renders the page qmview writes for the fixture bulletin; the script checks
 # colours in its screenshot, and skips (77) where no Chromium is installed.

@@ -1,24 +1,20 @@
 // qmstat: gets a statistics file's records out for a spreadsheet (CSV, JSON, a chart of the year)
 // and checks a file for damage. Only ever reads the file; writes standard output.
-#include <cerrno>
-#include <cstring>
-#include <filesystem>
-#include <fstream>
+#include <cstdint>
 #include <iostream>
-#include <iterator>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "common/stats_records.h"
+#include "common/tool_files.h"
+#include "common/year_chart.h"
 #include "qmstat/stats_check.h"
 #include "qmstat/stats_export.h"
-#include "qmstat/tool_files.h"
-#include "qmstat/year_chart.h"
 
 namespace {
 
-using quillmere::baseName;
-using quillmere::readWholeFile;
+using quillmere::writeStandardOutput;
 
 constexpr int kSound = 0;
 constexpr int kDamaged = 1;
@@ -75,13 +71,12 @@ int main(int argc, char** argv) {
     return kFailed;
   }
 
-  std::string bytes;
+  std::vector<uint8_t> image;
   std::string err;
-  if (!readWholeFile(path, &bytes, &err)) {
+  if (!quillmere::readStatsImage(path, &image, &err)) {
     std::cerr << "qmstat: " << err << "\n";
     return kFailed;
   }
-  std::vector<uint8_t> image(bytes.begin(), bytes.end());
 
   std::string out;
   int status = kSound;
@@ -98,13 +93,10 @@ int main(int argc, char** argv) {
     if (mode == Mode::csv) out = quillmere::csvOf(records);
     if (mode == Mode::json) out = quillmere::jsonOf(records);
     if (mode == Mode::svg) {
-      out = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n" +
-            quillmere::yearChartSvg(quillmere::trafficByMonth(records), baseName(path) + ": traffic by month");
+      out = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n" + quillmere::fileChartSvg(records, path);
     }
   }
-  std::cout.write(out.data(), static_cast<std::streamsize>(out.size()));
-  std::cout.flush();
-  if (!std::cout) {
+  if (!writeStandardOutput(out)) {
     std::cerr << "qmstat: cannot write the output\n";
     return kFailed;
   }

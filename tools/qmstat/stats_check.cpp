@@ -4,7 +4,8 @@
 #include <map>
 #include <utility>
 
-#include "qmstat/stats_export.h"
+#include "common/stats_records.h"
+#include "common/tool_files.h"
 #include "records/node_stats.h"
 
 namespace quillmere {
@@ -30,8 +31,7 @@ std::string recordText(size_t index) { return "record " + std::to_string(index +
 }  // namespace
 
 StatsFileKind kindFromName(std::string_view path) {
-  size_t slash = path.find_last_of("/\\");
-  std::string_view name = slash == std::string_view::npos ? path : path.substr(slash + 1);
+  std::string name = baseName(path);
   if (startsWithNoCase(name, "NLYEAR.")) return StatsFileKind::yearly;
   if (startsWithNoCase(name, "NLMONTH.")) return StatsFileKind::monthly;
   return StatsFileKind::unknown;

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <string_view>
 
-#include "qmview/cp437.h"
+#include "common/cp437.h"
 
 namespace quillmere {
 
@@ -75,14 +75,6 @@ std::vector<Field> fieldsOf(int64_t number, const NodeStats& r) {
 }
 
 }  // namespace
-
-std::vector<NodeStats> wholeRecords(const std::vector<uint8_t>& image) {
-  std::vector<NodeStats> records;
-  for (size_t offset = 0; offset + kRecordSize <= image.size(); offset += kRecordSize) {
-    records.push_back(decodeRecord(image.data() + offset));
-  }
-  return records;
-}
 
 std::string fieldText(const Text8& text) {
   std::string_view bytes = text8View(text);

@@ -2,16 +2,12 @@
 // CSV with a header row, or JSON, one row or object per record in file order.
 #pragma once
 
-#include <cstdint>
 #include <string>
 #include <vector>
 
 #include "records/node_stats.h"
 
 namespace quillmere {
-
-/// Every whole 58-byte record of a file image, in file order; a short tail is left out.
-std::vector<NodeStats> wholeRecords(const std::vector<uint8_t>& image);
 
 /// A date or time field as text: the bytes up to the first zero byte, trailing blanks dropped, as UTF-8.
 std::string fieldText(const Text8& text);

@@ -1,9 +1,9 @@
 #include "qmview/bulletin_view.h"
 
-#include <algorithm>
-#include <iterator>
+#include <utility>
 
-#include "qmview/cp437.h"
+#include "common/cp437.h"
+#include "common/html_escape.h"
 
 namespace quillmere {
 
@@ -74,28 +74,6 @@ std::string ansiView(std::string_view bulletin, const ColourTable& colours) {
     out += '\n';
   }
   if (coloured) out += "\x1b[0m";
-  return out;
-}
-
-std::string htmlEscape(std::string_view text) {
-  struct Reference {
-    char c;
-    std::string_view text;
-  };
-  static constexpr Reference kReferences[] = {
-      {'&', "&amp;"}, {'<', "&lt;"}, {'>', "&gt;"}, {'"', "&quot;"}, {'\'', "&#39;"},
-  };
-  std::string out;
-  out.reserve(text.size());
-  for (char c : text) {
-    const Reference* found =
-        std::find_if(std::begin(kReferences), std::end(kReferences), [c](const Reference& r) { return r.c == c; });
-    if (found != std::end(kReferences)) {
-      out += found->text;
-    } else {
-      out += c;
-    }
-  }
   return out;
 }
 

@@ -31,9 +31,6 @@ std::vector<BulletinLine> splitBulletin(std::string_view bulletin);
 /// would otherwise carry a background colour into the next line.
 std::string ansiView(std::string_view bulletin, const ColourTable& colours);
 
-/// The text with &, <, >, " and ' replaced by character references.
-std::string htmlEscape(std::string_view text);
-
 /// A complete HTML page: the bulletin in a monospace block on black, one CSS class per colour
 /// code, the title (escaped) in the head, and chartSvg (inline markup, may be empty) below.
 std::string htmlPage(std::string_view bulletin, const ColourTable& colours, std::string_view title,

@@ -1,19 +1,14 @@
 // qmview: shows a bulletin the way the BBS's callers see it, in colour in the terminal or as a
 // web page (optionally with a chart of the year's traffic). Reads files, writes standard output.
-#include <cerrno>
 #include <cstdint>
-#include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <iostream>
-#include <iterator>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "qmstat/stats_export.h"
-#include "qmstat/tool_files.h"
-#include "qmstat/year_chart.h"
+#include "common/stats_records.h"
+#include "common/tool_files.h"
+#include "common/year_chart.h"
 #include "qmview/bulletin_view.h"
 #include "qmview/wwiv_colours.h"
 
@@ -21,6 +16,7 @@ namespace {
 
 using quillmere::baseName;
 using quillmere::readWholeFile;
+using quillmere::writeStandardOutput;
 
 constexpr int kShown = 0;
 constexpr int kFailed = 2;
@@ -86,15 +82,11 @@ int main(int argc, char** argv) {
   } else {
     std::string chart;
     if (!chartPath.empty()) {
-      std::string image;
-      if (!readWholeFile(chartPath, &image, &err)) return fail(err);
-      std::vector<uint8_t> bytes(image.begin(), image.end());
-      chart = quillmere::yearChartSvg(quillmere::trafficByMonth(quillmere::wholeRecords(bytes)),
-                                      baseName(chartPath) + ": traffic by month");
+      std::vector<uint8_t> image;
+      if (!quillmere::readStatsImage(chartPath, &image, &err)) return fail(err);
+      chart = quillmere::fileChartSvg(quillmere::wholeRecords(image), chartPath);
     }
     out = quillmere::htmlPage(bulletin, colours, baseName(bulletinPath), chart);
   }
-  std::cout.write(out.data(), static_cast<std::streamsize>(out.size()));
-  std::cout.flush();
-  return std::cout ? kShown : fail("cannot write the output");
+  return writeStandardOutput(out) ? kShown : fail("cannot write the output");
 }

@@ -27,4 +27,8 @@ std::array<MonthTraffic, 12> trafficByMonth(const std::vector<NodeStats>& record
 /// own largest month and every bar labelled with its figure. Negative sums draw as empty bars.
 std::string yearChartSvg(const std::array<MonthTraffic, 12>& months, std::string_view title);
 
+/// The chart of a statistics file's records, titled with the file's name: "NLYEAR.26: traffic by
+/// month" for any path ending in NLYEAR.26.
+std::string fileChartSvg(const std::vector<NodeStats>& records, std::string_view path);
+
 }  // namespace quillmere

@@ -1,9 +1,10 @@
-#include "qmstat/tool_files.h"
+#include "common/tool_files.h"
 
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <iterator>
 
 namespace quillmere {
@@ -27,9 +28,15 @@ bool readWholeFile(const std::string& path, std::string* bytes, std::string* err
   return true;
 }
 
-std::string baseName(const std::string& path) {
+std::string baseName(std::string_view path) {
   size_t slash = path.find_last_of("/\\");
-  return slash == std::string::npos ? path : path.substr(slash + 1);
+  return std::string(slash == std::string_view::npos ? path : path.substr(slash + 1));
+}
+
+bool writeStandardOutput(std::string_view text) {
+  std::cout.write(text.data(), static_cast<std::streamsize>(text.size()));
+  std::cout.flush();
+  return static_cast<bool>(std::cout);
 }
 
 }  // namespace quillmere

@@ -1,8 +1,8 @@
-#include "qmview/cp437.h"
+#include "common/cp437.h"
 
 #include <gtest/gtest.h>
 
-#include "fixture_files.h"
+#include "tools/fixture_files.h"
 
 namespace quillmere {
 namespace {

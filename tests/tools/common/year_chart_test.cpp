@@ -1,9 +1,9 @@
-#include "qmstat/year_chart.h"
+#include "common/year_chart.h"
 
 #include <gtest/gtest.h>
 
-#include "fixture_files.h"
-#include "qmstat/stats_export.h"
+#include "common/stats_records.h"
+#include "tools/fixture_files.h"
 
 namespace quillmere {
 namespace {
@@ -37,11 +37,13 @@ TEST(YearChart, SumsEachMonthOverItsNodes) {
   }
 }
 
-// NLYEAR.svg is drawn from NLYEAR.26 by make_fixtures.py, to the geometry written down there.
+// NLYEAR.svg is drawn from NLYEAR.26 by make_fixtures.py, to the geometry written down there; the
+// title names the file alone, whatever directory it was read from.
 TEST(YearChart, FixtureYear) {
-  std::string svg =
-      yearChartSvg(trafficByMonth(wholeRecords(fixtureImage("NLYEAR.26"))), "NLYEAR.26: traffic by month");
-  EXPECT_EQ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n" + svg, fixtureText("NLYEAR.svg"));
+  for (std::string_view path : {"NLYEAR.26", "bbs/NETLOG/NLYEAR.26", "C:\\BBS\\NETLOG\\NLYEAR.26"}) {
+    std::string svg = fileChartSvg(wholeRecords(fixtureImage("NLYEAR.26")), path);
+    EXPECT_EQ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n" + svg, fixtureText("NLYEAR.svg")) << path;
+  }
 }
 
 TEST(YearChart, AnEmptyYearHasOnlyFlatBars) {

@@ -1,9 +1,10 @@
-#include "qmstat/year_chart.h"
+#include "common/year_chart.h"
 
 #include <algorithm>
 #include <cstdio>
 
-#include "qmview/bulletin_view.h"
+#include "common/html_escape.h"
+#include "common/tool_files.h"
 #include "records/numbers.h"
 
 namespace quillmere {
@@ -95,6 +96,10 @@ std::string yearChartSvg(const std::array<MonthTraffic, 12>& months, std::string
   appendChart(&out, "Connections per month", kConnectionsColour, kConnectionsBaseline, connects, connectsLabels);
   out += "</svg>\n";
   return out;
+}
+
+std::string fileChartSvg(const std::vector<NodeStats>& records, std::string_view path) {
+  return yearChartSvg(trafficByMonth(records), baseName(path) + ": traffic by month");
 }
 
 }  // namespace quillmere

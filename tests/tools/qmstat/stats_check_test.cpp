@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "fixture_files.h"
 #include "records/node_stats.h"
+#include "tools/fixture_files.h"
 
 namespace quillmere {
 namespace {

@@ -4,7 +4,8 @@
 
 #include <limits>
 
-#include "fixture_files.h"
+#include "common/stats_records.h"
+#include "tools/fixture_files.h"
 
 namespace quillmere {
 namespace {
@@ -24,15 +25,6 @@ TEST(StatsExport, EmptyFile) {
             "record,node,year,month,day,lastDate,lastTime,connects,netTime,msgsTotal,kbTotal,cpsValue,kbSent,kbRecd,"
             "msgsLocal,msgsNet\n");
   EXPECT_EQ(jsonOf({}), "[]\n");
-}
-
-TEST(StatsExport, WholeRecordsLeaveACutTailOut) {
-  std::vector<uint8_t> image = fixtureImage("NLYEAR.26");
-  ASSERT_EQ(image.size(), 8 * kRecordSize);
-  for (size_t cut = 0; cut <= image.size(); ++cut) {
-    std::vector<uint8_t> part(image.begin(), image.begin() + static_cast<std::ptrdiff_t>(cut));
-    EXPECT_EQ(wholeRecords(part).size(), cut / kRecordSize) << cut;
-  }
 }
 
 TEST(StatsExport, FieldTexts) {

@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include "fixture_files.h"
-#include "qmstat/stats_export.h"
-#include "qmstat/year_chart.h"
+#include "common/stats_records.h"
+#include "common/year_chart.h"
+#include "tools/fixture_files.h"
 
 namespace quillmere {
 namespace {
@@ -104,8 +104,7 @@ TEST(HtmlPage, FixtureBulletin) {
 }
 
 TEST(HtmlPage, FixtureBulletinWithTheYearsChart) {
-  std::string chart =
-      yearChartSvg(trafficByMonth(wholeRecords(fixtureImage("NLYEAR.26"))), "NLYEAR.26: traffic by month");
+  std::string chart = fileChartSvg(wholeRecords(fixtureImage("NLYEAR.26")), "NLYEAR.26");
   EXPECT_EQ(htmlPage(fixtureText("DAYSTAT.DOC"), defaultColours(), "DAYSTAT.DOC", chart),
             fixtureText("DAYSTAT.chart.html"));
 }
@@ -117,21 +116,6 @@ TEST(HtmlPage, EscapesTextAndTitle) {
       defaultColours(), "a<b>&\"'.DOC", "");
   EXPECT_NE(page.find("<title>a&lt;b&gt;&amp;&quot;&#39;.DOC</title>"), std::string::npos);
   EXPECT_NE(page.find("<span class=\"c2\">&lt;b&gt;&amp;&quot;&#39;</span>\n</pre>"), std::string::npos);
-}
-
-TEST(HtmlEscape, Cases) {
-  struct Case {
-    std::string_view text;
-    std::string_view expected;
-  };
-  const Case cases[] = {
-      {"", ""},
-      {"plain \xE2\x95\x90", "plain \xE2\x95\x90"},
-      {"<&>", "&lt;&amp;&gt;"},
-      {"\"'", "&quot;&#39;"},
-      {"&amp;", "&amp;amp;"},
-  };
-  for (const Case& c : cases) EXPECT_EQ(htmlEscape(c.text), c.expected);
 }
 
 TEST(ColourTable, Defaults) {
