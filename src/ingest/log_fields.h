@@ -10,10 +10,18 @@
 
 #include "records/numbers.h"
 
+// The readers below run for every field of every line: they are kept inline even where the
+// compiler would rather call them (a call each costs the hub day a fifth of its time).
+#if defined(__GNUC__)
+#define QUILLMERE_FIELD_READER [[gnu::always_inline]] inline
+#else
+#define QUILLMERE_FIELD_READER inline
+#endif
+
 namespace quillmere {
 
 /// The field without the blanks on either side.
-inline std::string_view withoutBlanks(std::string_view field) {
+QUILLMERE_FIELD_READER std::string_view withoutBlanks(std::string_view field) {
   size_t i = 0;
   size_t n = field.size();
   while (i < n && field[i] == ' ') ++i;
@@ -22,14 +30,14 @@ inline std::string_view withoutBlanks(std::string_view field) {
 }
 
 /// 0x80 in each byte of v that is zero, exactly (no borrow runs from byte to byte).
-inline uint64_t zeroBytes(uint64_t v) {
+QUILLMERE_FIELD_READER uint64_t zeroBytes(uint64_t v) {
   constexpr uint64_t kSevens = 0x7F7F7F7F7F7F7F7FULL;
   return ~(((v & kSevens) + kSevens) | v | kSevens);
 }
 
 /// The value of eight digit bytes as they stand in memory (first byte lowest, the most significant
 /// digit); a zero byte or a blank reads as the digit 0.
-inline uint64_t eightDigitsValue(uint64_t w) {
+QUILLMERE_FIELD_READER uint64_t eightDigitsValue(uint64_t w) {
   w &= 0x0F0F0F0F0F0F0F0FULL;
   w = (w * 2561) >> 8;
   w = ((w & 0x00FF00FF00FF00FFULL) * 6553601) >> 16;
@@ -37,7 +45,7 @@ inline uint64_t eightDigitsValue(uint64_t w) {
 }
 
 /// Columns from..to (counted from 1) of a line; a field reaching beyond the line holds what is there.
-inline std::string_view columns(std::string_view line, size_t from, size_t to) {
+QUILLMERE_FIELD_READER std::string_view columns(std::string_view line, size_t from, size_t to) {
   if (from > line.size()) return {};
   return line.substr(from - 1, to - from + 1);
 }
@@ -48,7 +56,7 @@ bool keywordAt(std::string_view line, size_t from, std::string_view word);
 /// keywordAt for a word of one to four capital letters, four bytes at once where the line has them.
 // A byte equals a capital letter, or the small letter, exactly when with bit 5 cleared it equals
 // the capital.
-inline bool capitalsAt(std::string_view line, size_t from, std::string_view word) {
+QUILLMERE_FIELD_READER bool capitalsAt(std::string_view line, size_t from, std::string_view word) {
   if (line.size() < from + 3) return keywordAt(line, from, word);
   uint8_t maskBytes[4] = {0, 0, 0, 0};
   uint8_t wordBytes[4] = {0, 0, 0, 0};
@@ -68,7 +76,7 @@ inline bool capitalsAt(std::string_view line, size_t from, std::string_view word
 /// True when the field is digits between blanks (or blanks only), with the digits' value in *value,
 /// which is then exactly what textToNumber and digitsNumber give. False for every other field, and
 /// for more than nine digits.
-inline bool plainWhole(std::string_view field, uint32_t* value) {
+QUILLMERE_FIELD_READER bool plainWhole(std::string_view field, uint32_t* value) {
   std::string_view digits = withoutBlanks(field);
   if (digits.size() > 9) return false;
   uint32_t v = 0;
@@ -88,7 +96,8 @@ bool plainDecimal(std::string_view field, double* value);
 /// the point; a point only when allowPoint. False where plainDecimal would be false, and on a machine
 /// of the other byte order.
 // The eight bytes are taken as they stand in memory, first byte lowest.
-inline bool plainWord(const char* fieldEnd, size_t width, bool allowPoint, uint64_t* digits, int* afterPoint) {
+QUILLMERE_FIELD_READER bool plainWord(const char* fieldEnd, size_t width, bool allowPoint, uint64_t* digits,
+                                      int* afterPoint) {
   if constexpr (std::endian::native != std::endian::little) return false;
   constexpr uint64_t kHighs = 0x8080808080808080ULL;
   constexpr uint64_t kBlanks = 0x2020202020202020ULL;
@@ -141,7 +150,7 @@ int32_t connectionValue(double x);
 
 /// Columns from..to when they are plain, blanks and digits as the network software writes them,
 /// read at once, eight bytes at a time where the line has them.
-inline bool plainColumns(std::string_view line, size_t from, size_t to, uint32_t* value) {
+QUILLMERE_FIELD_READER bool plainColumns(std::string_view line, size_t from, size_t to, uint32_t* value) {
   uint64_t digits = 0;
   int afterPoint = 0;
   if (to >= 8 && to <= line.size() && to - from < 8) {
@@ -153,7 +162,7 @@ inline bool plainColumns(std::string_view line, size_t from, size_t to, uint32_t
 }
 
 /// Columns from..to as a 16-bit value; false when it does not fit.
-inline bool field16(std::string_view line, size_t from, size_t to, FieldReader reader, int16_t* out) {
+QUILLMERE_FIELD_READER bool field16(std::string_view line, size_t from, size_t to, FieldReader reader, int16_t* out) {
   uint32_t v = 0;
   if (!plainColumns(line, from, to, &v)) return toInt16(generalValue(columns(line, from, to), reader), out);
   if (v > 32767) return false;
@@ -161,14 +170,14 @@ inline bool field16(std::string_view line, size_t from, size_t to, FieldReader r
   return true;
 }
 /// Columns from..to as a 32-bit value; one that does not fit (only a damaged line has one) is 0.
-inline int32_t field32(std::string_view line, size_t from, size_t to, FieldReader reader) {
+QUILLMERE_FIELD_READER int32_t field32(std::string_view line, size_t from, size_t to, FieldReader reader) {
   uint32_t v = 0;
   if (plainColumns(line, from, to, &v)) return static_cast<int32_t>(v);
   return connectionValue(generalValue(columns(line, from, to), reader));
 }
 /// The minutes of a TIME line, columns 17 to 26, read by the digits-and-points reader.
 // The last eight columns at once when the first two are blank.
-inline double minutesField(std::string_view line) {
+QUILLMERE_FIELD_READER double minutesField(std::string_view line) {
   uint64_t digits = 0;
   int afterPoint = 0;
   if (line.size() >= 26 && line[16] == ' ' && line[17] == ' ' &&

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -89,8 +90,31 @@ struct LineReader {
 
 /// Opens a text file for reading line by line.
 bool openLines(std::string_view dosPath, LineReader* reader, std::string* err);
-/// The next line in *line; *got false at the end of the file.
-bool nextLine(LineReader* reader, TextLine* line, bool* got, std::string* err);
+/// Hands out count bytes at start as the line: the kept ones, and whether all are blanks.
+inline void handOutLine(TextLine* line, const char* start, size_t count) {
+  size_t i = 0;
+  while (i < count && start[i] == ' ') ++i;
+  line->allBlank = i == count;
+  line->text = std::string_view(start, count < LineReader::kKeptBytes ? count : LineReader::kKeptBytes);
+}
+
+/// nextLine where the buffer does not hold the next line whole: it reads on, and takes lines
+/// longer than the buffer piece by piece.
+bool nextLineRefilling(LineReader* reader, TextLine* line, bool* got, std::string* err);
+
+/// The next line in *line; *got false at the end of the file. A line that lies whole in the buffer
+/// is handed out in place, without a call.
+inline bool nextLine(LineReader* reader, TextLine* line, bool* got, std::string* err) {
+  const char* start = reader->buffer.get() + reader->begin;
+  const void* lf = reader->begin < reader->end ? std::memchr(start, '\n', reader->end - reader->begin) : nullptr;
+  if (lf == nullptr) return nextLineRefilling(reader, line, got, err);
+  size_t count = static_cast<size_t>(static_cast<const char*>(lf) - start);
+  reader->begin += count + 1;
+  if (count > 0 && start[count - 1] == '\r') --count;
+  handOutLine(line, start, count);
+  *got = true;
+  return true;
+}
 /// Closes the file early; the reader's destructor does it otherwise.
 void closeLines(LineReader* reader);
 

@@ -30,12 +30,6 @@ const uint64_t kPowersOfTen[20] = {1ULL,
                                    1000000000000000000ULL,
                                    10000000000000000000ULL};
 
-double exactQuotient(uint64_t digits, int afterPoint) {
-  double value = static_cast<double>(digits);
-  // Powers of ten up to 10^19 are exact doubles.
-  return afterPoint > 0 ? value / static_cast<double>(kPowersOfTen[afterPoint]) : value;
-}
-
 namespace {
 
 bool isIgnoredSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }

@@ -19,7 +19,11 @@ double textToNumber(std::string_view text);
 extern const uint64_t kPowersOfTen[20];
 /// digits / 10^afterPoint (afterPoint 0 to 19) for digits below 2^53: one division of two exact
 /// doubles, rounded once, which is the double nearest the decimal, as strtod gives it.
-double exactQuotient(uint64_t digits, int afterPoint);
+inline double exactQuotient(uint64_t digits, int afterPoint) {
+  double value = static_cast<double>(digits);
+  // Powers of ten up to 10^19 are exact doubles.
+  return afterPoint > 0 ? value / static_cast<double>(kPowersOfTen[afterPoint]) : value;
+}
 
 /// The nearest 16-bit integer, halves to the even one. False (and *out untouched) when x is NaN or
 /// its rounded value lies outside -32768..32767.
