@@ -1,22 +1,53 @@
-# Installing and packaging: `cmake --install build` puts quillmere, qmview, qmstat and the manual page
-# in the usual places under CMAKE_INSTALL_PREFIX; `cpack --config build/CPackConfig.cmake` makes a
-# Debian package of the same files. Included from the top-level CMakeLists.txt after every target.
+# Installing and packaging: `cmake --install build` puts quillmere, qmview, qmstat, their manual
+# pages and the package's changelog and copyright in the usual places under CMAKE_INSTALL_PREFIX;
+# `cmake --build build --target package` makes a Debian package of the same files. Included from
+# the top-level CMakeLists.txt after every target.
 include(GNUInstallDirs)
 
 if(TARGET quillmere)
   install(TARGETS quillmere RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 endif()
-# qmview, qmstat and docs/quillmere.1 are installed by tools/CMakeLists.txt.
+# qmview and qmstat are installed by tools/CMakeLists.txt.
+
+# The changelog's latest entry names the version being packaged.
+file(STRINGS ${PROJECT_SOURCE_DIR}/cmake/debian/changelog QUILLMERE_CHANGELOG_TOP LIMIT_COUNT 1)
+if(NOT QUILLMERE_CHANGELOG_TOP MATCHES "^quillmere \\(${PROJECT_VERSION}\\) ")
+  message(FATAL_ERROR "cmake/debian/changelog begins with \"${QUILLMERE_CHANGELOG_TOP}\": "
+                      "give version ${PROJECT_VERSION} an entry on top")
+endif()
+
+# Manual pages and the changelog are installed compressed, as Debian installs them (gzip -9n: no
+# name or time stamp inside, so the package's bytes depend on the sources only).
+find_program(QUILLMERE_GZIP gzip REQUIRED)
+set(QUILLMERE_MAN_PAGES)
+foreach(source docs/quillmere.1 docs/qmview.1 docs/qmstat.1 cmake/debian/changelog)
+  get_filename_component(name ${source} NAME)
+  set(copy ${CMAKE_BINARY_DIR}/doc/${name})
+  add_custom_command(OUTPUT ${copy}.gz
+    COMMAND ${CMAKE_COMMAND} -E copy ${PROJECT_SOURCE_DIR}/${source} ${copy}
+    COMMAND ${QUILLMERE_GZIP} -9nf ${copy}
+    DEPENDS ${PROJECT_SOURCE_DIR}/${source}
+    VERBATIM)
+  if(name MATCHES "[.]1$")
+    list(APPEND QUILLMERE_MAN_PAGES ${copy}.gz)
+  endif()
+endforeach()
+add_custom_target(installed-docs ALL DEPENDS ${QUILLMERE_MAN_PAGES} ${CMAKE_BINARY_DIR}/doc/changelog.gz)
+install(FILES ${QUILLMERE_MAN_PAGES} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+install(FILES ${CMAKE_BINARY_DIR}/doc/changelog.gz ${PROJECT_SOURCE_DIR}/cmake/debian/copyright
+        DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME quillmere)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_VENDOR "The Quillmere authors")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Network traffic statistics and bulletins for WWIV BBSes")
-set(CPACK_PACKAGE_DESCRIPTION "quillmere folds a WWIV BBS's WWIVNet connection logs into monthly and \
-yearly statistics and writes colour bulletins for the callers. qmview shows a bulletin in the \
-terminal or as a web page; qmstat exports the statistics files as CSV or JSON and checks them for \
-damage.")
+# The long description, in lines of less than 80 columns as Debian's control files want them.
+set(CPACK_PACKAGE_DESCRIPTION "quillmere folds a WWIV BBS's WWIVNet connection logs into monthly and
+yearly statistics and writes colour bulletins for the callers: a daily one,
+and on request reports on one node, on the local area and on a year.
+qmview shows a bulletin in the terminal or as a web page; qmstat exports
+the statistics files as CSV, JSON or SVG and checks them for damage.")
 set(CPACK_PACKAGE_INSTALL_DIRECTORY quillmere)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)

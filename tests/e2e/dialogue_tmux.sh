@@ -33,9 +33,21 @@ fail() {
   failures=$((failures + 1))
 }
 
-# One plain shell in an 80 by 25 pane, echo done by the terminal itself (no line editor), so a
-# typed command shows up only when the program has given the terminal back as it found it.
-tm new-session -d -s qm -x 80 -y 25 "env PS1='$ ' TERM=screen bash --norc --noprofile --noediting" || {
+# What each scenario types is "./run NAME": the script keeps the paths of the program and of the
+# BBS directories off the screen, so the typed line takes one row wherever the tree is built and
+# whatever TMPDIR is, and no wrapped piece of it is taken for the dialogue's last row.
+{
+  echo '#!/usr/bin/env bash'
+  printf 'cd %q/"$1" && stty -g > stty.before\n' "$work"
+  printf '%q CONFIG\n' "$bin"
+  echo 'echo "STATUS=$?"'
+  echo 'stty -g > stty.after'
+} > "$work/run"
+chmod +x "$work/run"
+
+# One plain shell in an 80 by 25 pane in $work, echo done by the terminal itself (no line editor),
+# so a typed command shows up only when the program has given the terminal back as it found it.
+tm new-session -d -s qm -x 80 -y 25 -c "$work" "env PS1='$ ' TERM=screen bash --norc --noprofile --noediting" || {
   echo "FAIL: tmux cannot start a session"
   exit 1
 }
@@ -90,7 +102,7 @@ begin() {
   keys "clear" Enter
   until_true rowIs 1 '$' || fail "the shell did not clear the screen"
   rawStart=$(stat -c %s "$work/raw" 2>/dev/null || echo 0)
-  typed "cd '$dir' && stty -g > stty.before; '$bin' CONFIG; echo \"STATUS=\$?\"; stty -g > stty.after"
+  typed "./run $1"
   keys Enter
   expectRow 3 "$question1"
   expectRow 4 ":"
