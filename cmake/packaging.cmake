@@ -1,6 +1,7 @@
 # Installing and packaging: `cmake --install build` puts quillmere, qmview, qmstat and the manual page
 # in the usual places under CMAKE_INSTALL_PREFIX; `cpack --config build/CPackConfig.cmake` makes a
-# Debian package of the same files. Included from the top-level CMakeLists.txt after every target.
+# Debian package of the same files. For Windows it makes a ZIP instead: the three .exe, the README
+# and the manual as text, side by side. Included from the top-level CMakeLists.txt after every target.
 include(GNUInstallDirs)
 
 if(TARGET quillmere)
@@ -8,7 +9,27 @@ if(TARGET quillmere)
 endif()
 # qmview, qmstat and docs/quillmere.1 are installed by tools/CMakeLists.txt.
 
-set(CPACK_GENERATOR DEB)
+if(WIN32)
+  # The manual as text for the ZIP, formatted by the build machine's groff.
+  find_program(QUILLMERE_GROFF groff NO_CMAKE_FIND_ROOT_PATH)
+  if(QUILLMERE_GROFF)
+    set(QUILLMERE_MANUAL_TEXT ${CMAKE_BINARY_DIR}/QUILLMERE.TXT)
+    add_custom_command(OUTPUT ${QUILLMERE_MANUAL_TEXT}
+                       COMMAND ${CMAKE_COMMAND} -DGROFF=${QUILLMERE_GROFF} -DPAGE=${PROJECT_SOURCE_DIR}/docs/quillmere.1
+                               -DOUT=${QUILLMERE_MANUAL_TEXT} -P ${PROJECT_SOURCE_DIR}/cmake/manual_text.cmake
+                       DEPENDS ${PROJECT_SOURCE_DIR}/docs/quillmere.1 ${PROJECT_SOURCE_DIR}/cmake/manual_text.cmake)
+    add_custom_target(manual_text ALL DEPENDS ${QUILLMERE_MANUAL_TEXT})
+    install(FILES ${QUILLMERE_MANUAL_TEXT} DESTINATION .)
+  else()
+    message(WARNING "groff not found (install groff-base): the ZIP will hold the manual page's source only")
+  endif()
+  install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION .)
+  set(CPACK_GENERATOR ZIP)
+  set(CPACK_PACKAGE_FILE_NAME quillmere-${PROJECT_VERSION}-windows-x64)
+  set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY ON)
+else()
+  set(CPACK_GENERATOR DEB)
+endif()
 set(CPACK_PACKAGE_NAME quillmere)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_VENDOR "The Quillmere authors")
@@ -18,7 +39,9 @@ yearly statistics and writes colour bulletins for the callers. qmview shows a bu
 terminal or as a web page; qmstat exports the statistics files as CSV or JSON and checks them for \
 damage.")
 set(CPACK_PACKAGE_INSTALL_DIRECTORY quillmere)
-set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+if(NOT WIN32)
+  set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+endif()
 set(CPACK_STRIP_FILES ON)
 
 # The maintainer field is required by the format; a packager sets their own with -D.
