@@ -1,7 +1,7 @@
 # Cross-building the Windows console programs on Linux with Debian's MinGW-w64
 # (g++-mingw-w64-x86-64): cmake --preset windows, or -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake.
-# The programs are linked statically, so quillmere.exe, qmview.exe and qmstat.exe need no DLL
-# beside them on a bare Windows. Where wine is installed, the tests run the programs through it.
+# The programs are linked statically (CMakeLists.txt), so they need no DLL beside them on a bare
+# Windows. Where wine is installed, the tests run the programs through it.
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR x86_64)
 
@@ -18,9 +18,6 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
-
-# The C and C++ runtimes and winpthread inside the executables.
-set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
 
 # Test programs run under wine: wine64 where the wine package provides it, else Debian's loader.
 find_program(QUILLMERE_WINE NAMES wine64 wine PATHS /usr/lib/wine NO_CMAKE_FIND_ROOT_PATH)
