@@ -1,7 +1,8 @@
 # Installing and packaging: `cmake --install build` puts quillmere, qmview, qmstat, their manual
 # pages and the package's changelog and copyright in the usual places under CMAKE_INSTALL_PREFIX;
-# `cmake --build build --target package` makes a Debian package of the same files. Included from
-# the top-level CMakeLists.txt after every target.
+# `cmake --build build --target package` makes a Debian package of the same files. For Windows it
+# makes a ZIP instead: the three .exe, the README and the manual as text, side by side. Included
+# from the top-level CMakeLists.txt after every target.
 include(GNUInstallDirs)
 
 if(TARGET quillmere)
@@ -37,7 +38,27 @@ install(FILES ${QUILLMERE_MAN_PAGES} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES ${CMAKE_BINARY_DIR}/doc/changelog.gz ${PROJECT_SOURCE_DIR}/cmake/debian/copyright
         DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
-set(CPACK_GENERATOR DEB)
+if(WIN32)
+  # The manual as text for the ZIP, formatted by the build machine's groff.
+  find_program(QUILLMERE_GROFF groff NO_CMAKE_FIND_ROOT_PATH)
+  if(QUILLMERE_GROFF)
+    set(QUILLMERE_MANUAL_TEXT ${CMAKE_BINARY_DIR}/QUILLMERE.TXT)
+    add_custom_command(OUTPUT ${QUILLMERE_MANUAL_TEXT}
+                       COMMAND ${CMAKE_COMMAND} -DGROFF=${QUILLMERE_GROFF} -DPAGE=${PROJECT_SOURCE_DIR}/docs/quillmere.1
+                               -DOUT=${QUILLMERE_MANUAL_TEXT} -P ${PROJECT_SOURCE_DIR}/cmake/manual_text.cmake
+                       DEPENDS ${PROJECT_SOURCE_DIR}/docs/quillmere.1 ${PROJECT_SOURCE_DIR}/cmake/manual_text.cmake)
+    add_custom_target(manual_text ALL DEPENDS ${QUILLMERE_MANUAL_TEXT})
+    install(FILES ${QUILLMERE_MANUAL_TEXT} DESTINATION .)
+  else()
+    message(WARNING "groff not found (install groff-base): the ZIP will hold the manual page's source only")
+  endif()
+  install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION .)
+  set(CPACK_GENERATOR ZIP)
+  set(CPACK_PACKAGE_FILE_NAME quillmere-${PROJECT_VERSION}-windows-x64)
+  set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY ON)
+else()
+  set(CPACK_GENERATOR DEB)
+endif()
 set(CPACK_PACKAGE_NAME quillmere)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_VENDOR "The Quillmere authors")
@@ -49,7 +70,9 @@ and on request reports on one node, on the local area and on a year.
 qmview shows a bulletin in the terminal or as a web page; qmstat exports
 the statistics files as CSV, JSON or SVG and checks them for damage.")
 set(CPACK_PACKAGE_INSTALL_DIRECTORY quillmere)
-set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+if(NOT WIN32)
+  set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+endif()
 set(CPACK_STRIP_FILES ON)
 
 # The maintainer field is required by the format; a packager sets their own with -D.

@@ -1,3 +1,4 @@
+// The real terminal of the set-up dialogue on POSIX systems, through ncurses.
 #include "platform/terminal.h"
 
 // Functions, not macros: a macro named move would hide std::move.
@@ -14,6 +15,8 @@
 #include <cstdio>
 #include <cstring>
 #include <iterator>
+
+#include "platform/terminal_device.h"
 
 namespace quillmere::platform {
 
@@ -87,43 +90,6 @@ void appendCrashRestore(const char* bytes) {
   if (crashRestoreLength + length > sizeof crashRestore) return;
   std::memcpy(crashRestore + crashRestoreLength, bytes, length);
   crashRestoreLength += length;
-}
-
-// The real screen shows the recorded rows and cursor after every operation; ncurses sends only
-// what changed.
-void render(Terminal* terminal) {
-  if (terminal->mode != TerminalMode::screen || !terminal->open) return;
-  int height = std::min(LINES, screenRows);
-  int width = std::min(COLS, screenColumns);
-  if (height <= 0 || width <= 0) return;
-  for (int r = 0; r < height; ++r) {
-    ::mvaddnstr(r, 0, terminal->rows[r].c_str(), width);
-    if (COLS > width) ::clrtoeol();
-  }
-  if (LINES > height) {
-    ::move(height, 0);
-    ::clrtobot();
-  }
-  ::move(std::min(terminal->cursorRow, height) - 1, std::min(terminal->cursorColumn, width) - 1);
-  ::refresh();
-}
-
-void lineDown(Terminal* terminal) {
-  terminal->cursorColumn = 1;
-  if (terminal->cursorRow < screenRows) {
-    ++terminal->cursorRow;
-    return;
-  }
-  terminal->rows.erase(terminal->rows.begin());
-  terminal->rows.push_back(std::string(screenColumns, ' '));
-}
-
-void putText(Terminal* terminal, const std::string& text) {
-  for (char c : text) {
-    if (terminal->cursorColumn > screenColumns) lineDown(terminal);
-    terminal->rows[terminal->cursorRow - 1][terminal->cursorColumn - 1] = c;
-    ++terminal->cursorColumn;
-  }
 }
 
 // PC scan codes of the keys ncurses names.
@@ -201,12 +167,6 @@ void queueKey(Terminal* terminal, int key) {
   }
 }
 
-int takePending(Terminal* terminal) {
-  int byte = terminal->pendingBytes.front();
-  terminal->pendingBytes.erase(terminal->pendingBytes.begin());
-  return byte;
-}
-
 long long nowMs() {
   struct timespec now;
   ::clock_gettime(CLOCK_MONOTONIC, &now);
@@ -218,23 +178,7 @@ void pollInput(int ms) {
   ::poll(&in, 1, ms);
 }
 
-// The rows the dialogue wrote, up to the cursor, for the shell's screen.
-std::string transcript(const Terminal& terminal) {
-  std::string text;
-  for (int r = 1; r < terminal.cursorRow; ++r) text += screenRow(terminal, r) + "\r\n";
-  std::string last = screenRow(terminal, terminal.cursorRow);
-  if (!last.empty()) text += last + "\r\n";
-  return text;
-}
-
 }  // namespace
-
-Terminal scriptedTerminal(std::vector<int> keys, size_t typedAhead) {
-  Terminal terminal;
-  terminal.script = std::move(keys);
-  terminal.scriptTyped = std::min(typedAhead, terminal.script.size());
-  return terminal;
-}
 
 bool openTerminal(Terminal* terminal, std::string* err) {
   if (activeScreen != nullptr) {
@@ -280,8 +224,6 @@ bool openTerminal(Terminal* terminal, std::string* err) {
   return true;
 }
 
-Terminal::~Terminal() { closeTerminal(this); }
-
 void closeTerminal(Terminal* terminal) {
   if (terminal->mode != TerminalMode::screen || !terminal->open) return;
   ::endwin();
@@ -294,118 +236,63 @@ void closeTerminal(Terminal* terminal) {
   terminal->open = false;
   // Leaving the alternate screen would take the dialogue's last words with it: show them again.
   if (usesAlternateScreen) {
-    std::string text = transcript(*terminal);
+    std::string text = transcriptOf(*terminal);
     std::fwrite(text.data(), 1, text.size(), stdout);
     std::fflush(stdout);
   }
 }
 
-void clearScreen(Terminal* terminal) {
-  for (auto& row : terminal->rows) row.assign(screenColumns, ' ');
-  terminal->cursorRow = 1;
-  terminal->cursorColumn = 1;
-  render(terminal);
-}
-
-void moveCursor(Terminal* terminal, int row, int column) {
-  terminal->cursorRow = std::clamp(row, 1, screenRows);
-  terminal->cursorColumn = std::clamp(column, 1, screenColumns);
-  render(terminal);
-}
-
-void writeText(Terminal* terminal, const std::string& text) {
-  putText(terminal, text);
-  render(terminal);
-}
-
-void writeLine(Terminal* terminal, const std::string& text) {
-  putText(terminal, text);
-  lineDown(terminal);
-  render(terminal);
-}
-
-void soundBell(Terminal* terminal) {
-  ++terminal->bells;
-  if (terminal->mode == TerminalMode::screen && terminal->open) ::beep();
-}
-
-int readWaitingByte(Terminal* terminal) {
-  if (!terminal->pendingBytes.empty()) return takePending(terminal);
-  if (terminal->mode == TerminalMode::scripted) {
-    if (terminal->scriptRead < terminal->scriptTyped) return terminal->script[terminal->scriptRead++];
-    return terminal->scriptRanOut ? 27 : -1;
+// The real screen shows the recorded rows and cursor after every operation; ncurses sends only
+// what changed.
+void renderScreen(Terminal* terminal) {
+  if (terminal->mode != TerminalMode::screen || !terminal->open) return;
+  int height = std::min(LINES, screenRows);
+  int width = std::min(COLS, screenColumns);
+  if (height <= 0 || width <= 0) return;
+  for (int r = 0; r < height; ++r) {
+    ::mvaddnstr(r, 0, terminal->rows[r].c_str(), width);
+    if (COLS > width) ::clrtoeol();
   }
-  if (!terminal->open) return -1;
+  if (LINES > height) {
+    ::move(height, 0);
+    ::clrtobot();
+  }
+  ::move(std::min(terminal->cursorRow, height) - 1, std::min(terminal->cursorColumn, width) - 1);
+  ::refresh();
+}
+
+void ringBell(Terminal*) { ::beep(); }
+
+int readDeviceByte(Terminal* terminal) {
   if (stopRequested) return 27;
   for (;;) {
     int key = ::getch();
     if (key == ERR) return -1;
     if (key == KEY_RESIZE) {
-      render(terminal);
+      renderScreen(terminal);
       continue;
     }
     queueKey(terminal, key);
-    if (!terminal->pendingBytes.empty()) return takePending(terminal);
+    if (!terminal->pendingBytes.empty()) return takePendingByte(terminal);
   }
 }
 
-void idleForKey(Terminal* terminal) {
-  if (terminal->mode == TerminalMode::scripted) {
-    // The sysop types the next key (both bytes of an extended one) while the program waits.
-    if (terminal->scriptTyped >= terminal->script.size()) {
-      terminal->scriptRanOut = true;
-      return;
-    }
-    bool extended = terminal->script[terminal->scriptTyped] == 0;
-    terminal->scriptTyped = std::min(terminal->scriptTyped + (extended ? 2 : 1), terminal->script.size());
-    return;
-  }
-  if (!terminal->pendingBytes.empty() || stopRequested || !terminal->open) return;
+void idleOnDevice(Terminal*) {
+  if (stopRequested) return;
   pollInput(idleMs);
 }
 
-void waitTwoSecondsOrKey(Terminal* terminal) {
-  if (terminal->mode == TerminalMode::scripted) {
-    terminal->screensAtPause.push_back(terminal->rows);
-    return;
-  }
-  if (!terminal->open) return;
-  if (!terminal->pendingBytes.empty()) {
-    terminal->pendingBytes.clear();
-    return;
-  }
+void waitOnDevice(Terminal* terminal) {
   long long end = nowMs() + 2000;
   for (;;) {
     if (stopRequested) return;
     int key = ::getch();
     if (key != ERR && key != KEY_RESIZE) return;
-    if (key == KEY_RESIZE) render(terminal);
+    if (key == KEY_RESIZE) renderScreen(terminal);
     long long left = end - nowMs();
     if (left <= 0) return;
     pollInput(static_cast<int>(std::min(left, 50LL)));
   }
-}
-
-std::string screenRow(const Terminal& terminal, int row) {
-  if (row < 1 || row > static_cast<int>(terminal.rows.size())) return "";
-  const std::string& text = terminal.rows[row - 1];
-  size_t end = text.find_last_not_of(' ');
-  return end == std::string::npos ? "" : text.substr(0, end + 1);
-}
-
-std::string screenText(const std::vector<std::string>& rows) {
-  std::string text;
-  std::string blankRun;
-  for (const auto& row : rows) {
-    size_t end = row.find_last_not_of(' ');
-    if (end == std::string::npos) {
-      blankRun += "\n";
-      continue;
-    }
-    text += blankRun + row.substr(0, end + 1) + "\n";
-    blankRun.clear();
-  }
-  return text;
 }
 
 }  // namespace quillmere::platform

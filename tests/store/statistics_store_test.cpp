@@ -158,7 +158,13 @@ TEST(SaveStatisticsFiles, WritesOnlyChangedAndNewFilesUnderTheirExistingNames) {
   EXPECT_EQ(readFile(dir / "netlog/NLMONTH.25"), "kept");
   EXPECT_EQ(readFile(dir / "netlog/NLMONTH.26").size(), 12 * kRecordSize);
   EXPECT_EQ(readFile(dir / "netlog/nlyear.26").size(), kRecordSize);
-  EXPECT_FALSE(std::filesystem::exists(dir / "NETLOG"));  // the existing spelling was used
+  // The existing spelling was used, and no second directory made beside it (looked up by listing,
+  // since a file system that ignores case finds NETLOG too).
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
+    names.push_back(entry.path().filename().string());
+  }
+  EXPECT_EQ(names, std::vector<std::string>{"netlog"});
 }
 
 }  // namespace

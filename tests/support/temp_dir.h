@@ -1,7 +1,11 @@
 // Test support: a scratch directory that disappears with the test, and small file helpers.
 #pragma once
 
+#ifdef _WIN32
+#include <random>
+#else
 #include <unistd.h>
+#endif
 
 #include <filesystem>
 #include <fstream>
@@ -13,8 +17,18 @@ namespace quillmere::testing {
 class TempDir {
  public:
   TempDir() {
+#ifdef _WIN32
+    // No mkdtemp on Windows: a new directory under a random name, which only one caller creates.
+    std::random_device seed;
+    std::mt19937_64 random(seed());
+    for (;;) {
+      path_ = std::filesystem::temp_directory_path() / ("quillmere-test-" + std::to_string(random() % 1000000000));
+      if (std::filesystem::create_directory(path_)) break;
+    }
+#else
     std::string pattern = (std::filesystem::temp_directory_path() / "quillmere-test-XXXXXX").string();
     path_ = ::mkdtemp(pattern.data());
+#endif
   }
   ~TempDir() {
     std::error_code ignored;

@@ -1,0 +1,509 @@
+// The file system on Windows, where DOS path texts are native: drive letters are real drives and
+// the file system itself finds names whatever their case. Paths are byte texts in the system's
+// ANSI code page, as the BBS writes them, and reach the system as UTF-16.
+#include <fcntl.h>
+#include <io.h>
+#include <windows.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/files.h"
+
+namespace quillmere::platform {
+
+namespace {
+
+// The system's own words for an error, without the full stop and line end it ends them with.
+std::string systemMessage(DWORD error) {
+  char* text = nullptr;
+  DWORD length = ::FormatMessageA(
+      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, error,
+      MAKELANGID(LANG_NEUTRAL, SUBLANG_DEFAULT), reinterpret_cast<char*>(&text), 0, nullptr);
+  std::string message = length > 0 && text != nullptr ? std::string(text, length) : "error " + std::to_string(error);
+  if (text != nullptr) ::LocalFree(text);
+  while (!message.empty() &&
+         (message.back() == '\n' || message.back() == '\r' || message.back() == '.' || message.back() == ' ')) {
+    message.pop_back();
+  }
+  return message;
+}
+
+std::string describe(std::string_view dosPath, std::string_view what, DWORD error) {
+  return std::string(dosPath) + ": " + std::string(what) + ": " + systemMessage(error);
+}
+
+std::wstring wide(const std::string& text) {
+  if (text.empty()) return std::wstring();
+  int count = ::MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
+  std::wstring result(static_cast<size_t>(count), L'\0');
+  ::MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), result.data(), count);
+  return result;
+}
+
+std::string narrow(const std::wstring& text) {
+  if (text.empty()) return std::string();
+  int count =
+      ::WideCharToMultiByte(CP_ACP, 0, text.data(), static_cast<int>(text.size()), nullptr, 0, nullptr, nullptr);
+  std::string result(static_cast<size_t>(count), '\0');
+  ::WideCharToMultiByte(CP_ACP, 0, text.data(), static_cast<int>(text.size()), result.data(), count, nullptr, nullptr);
+  return result;
+}
+
+bool isSeparator(char c) { return c == '\\' || c == '/'; }
+
+// A handle that closes itself.
+struct FileHandle {
+  HANDLE handle = INVALID_HANDLE_VALUE;
+  explicit FileHandle(HANDLE h) : handle(h) {}
+  FileHandle(const FileHandle&) = delete;
+  FileHandle& operator=(const FileHandle&) = delete;
+  ~FileHandle() {
+    if (handle != INVALID_HANDLE_VALUE) ::CloseHandle(handle);
+  }
+};
+
+// Others may read, write and delete a file while it is open here, as they may on POSIX systems.
+constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+
+bool attributesOf(const std::string& host, WIN32_FILE_ATTRIBUTE_DATA* data) {
+  return ::GetFileAttributesExW(wide(host).c_str(), GetFileExInfoStandard, data) != 0;
+}
+
+// Splits a host path after its directory part (kept with its separator or drive colon, empty for
+// the current directory) and before its last component.
+void splitLast(const std::string& host, std::string* directory, std::string* name) {
+  size_t cut = host.find_last_of("\\/:");
+  size_t start = cut == std::string::npos ? 0 : cut + 1;
+  *directory = host.substr(0, start);
+  *name = host.substr(start);
+}
+
+bool writeAll(HANDLE file, const char* data, size_t count) {
+  while (count > 0) {
+    DWORD chunk = static_cast<DWORD>(std::min<size_t>(count, 1u << 30));
+    DWORD written = 0;
+    if (!::WriteFile(file, data, chunk, &written, nullptr)) return false;
+    if (written == 0) {
+      ::SetLastError(ERROR_WRITE_FAULT);
+      return false;
+    }
+    data += written;
+    count -= written;
+  }
+  return true;
+}
+
+bool sameIgnoringCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    unsigned char x = static_cast<unsigned char>(a[i]);
+    unsigned char y = static_cast<unsigned char>(b[i]);
+    if (x >= 'a' && x <= 'z') x = static_cast<unsigned char>(x - 32);
+    if (y >= 'a' && y <= 'z') y = static_cast<unsigned char>(y - 32);
+    if (x != y) return false;
+  }
+  return true;
+}
+
+// A run that was killed while it wrote the file left its temporary file ("." + name + "." and six
+// characters) behind. Runs of one BBS take turns (the NETLOG directory's lock), so any such file
+// but the writer's own is a leftover.
+void removeLeftTemporaries(const std::string& directory, const std::string& name, const std::string& own) {
+  std::string prefix = "." + name + ".";
+  WIN32_FIND_DATAW found;
+  HANDLE search = ::FindFirstFileW(wide(directory + prefix + "*").c_str(), &found);
+  if (search == INVALID_HANDLE_VALUE) return;
+  std::vector<std::string> left;
+  do {
+    std::string candidate = narrow(found.cFileName);
+    if (candidate.size() == prefix.size() + 6 && sameIgnoringCase(candidate.substr(0, prefix.size()), prefix) &&
+        !sameIgnoringCase(candidate, own) && (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
+      left.push_back(candidate);
+    }
+  } while (::FindNextFileW(search, &found));
+  ::FindClose(search);
+  for (const auto& leftover : left) ::DeleteFileW(wide(directory + leftover).c_str());
+}
+
+// Six characters for a temporary file's name, different for each try.
+std::string temporarySuffix(unsigned attempt) {
+  static const char letters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+  unsigned long long seed = ::GetTickCount64() * 2654435761ULL ^
+                            (static_cast<unsigned long long>(::GetCurrentProcessId()) << 20) ^
+                            (static_cast<unsigned long long>(attempt) * 0x9E3779B97F4A7C15ULL);
+  static unsigned long long counter = 0;
+  seed ^= ++counter * 0xBF58476D1CE4E5B9ULL;
+  std::string suffix;
+  for (int i = 0; i < 6; ++i) {
+    suffix += letters[seed % 36];
+    seed /= 36;
+  }
+  return suffix;
+}
+
+}  // namespace
+
+bool hostPath(std::string_view dosPath, std::string* host, std::string*) {
+  std::string base;
+  std::string_view rest = dosPath;
+  if (dosPath.size() >= 2 && dosPath[1] == ':' &&
+      ((dosPath[0] >= 'A' && dosPath[0] <= 'Z') || (dosPath[0] >= 'a' && dosPath[0] <= 'z'))) {
+    // A drive is itself, unless QUILLMERE_DRIVE_x serves it from a directory.
+    char drive = static_cast<char>(dosPath[0] & ~0x20);
+    std::string variable = std::string("QUILLMERE_DRIVE_") + drive;
+    const char* mapped = std::getenv(variable.c_str());
+    if (mapped != nullptr && *mapped != '\0') {
+      base = mapped;
+      bool root = base.size() == 1 || (base.size() == 3 && base[1] == ':');
+      while (!root && base.size() > 1 && isSeparator(base.back())) {
+        base.pop_back();
+        root = base.size() == 3 && base[1] == ':';
+      }
+    } else {
+      base.assign(1, drive);
+      base += ':';
+      if (dosPath.size() > 2 && isSeparator(dosPath[2])) base += '\\';
+    }
+    rest = dosPath.substr(2);
+  } else if (dosPath.size() >= 2 && isSeparator(dosPath[0]) && isSeparator(dosPath[1])) {
+    base = "\\\\";  // a network share, \\server\share
+  } else if (!dosPath.empty() && isSeparator(dosPath[0])) {
+    base = "\\";  // the root of the current drive
+  }
+  std::string path = base;
+  size_t i = 0;
+  while (i < rest.size()) {
+    while (i < rest.size() && isSeparator(rest[i])) ++i;
+    size_t start = i;
+    while (i < rest.size() && !isSeparator(rest[i])) ++i;
+    if (i == start) break;
+    if (!path.empty() && !isSeparator(path.back()) && path.back() != ':') path += '\\';
+    path.append(rest.substr(start, i - start));
+  }
+  if (path.empty()) path.push_back('.');  // the current directory
+  *host = path;
+  return true;
+}
+
+bool fileExists(std::string_view dosPath, bool* exists, uint64_t* length, std::string* err) {
+  std::string host;
+  if (!hostPath(dosPath, &host, err)) return false;
+  WIN32_FILE_ATTRIBUTE_DATA data;
+  *exists = attributesOf(host, &data) && (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+  *length = *exists ? (static_cast<uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow : 0;
+  return true;
+}
+
+bool fileExists(std::string_view dosPath, bool* exists, std::string* err) {
+  uint64_t length = 0;
+  return fileExists(dosPath, exists, &length, err);
+}
+
+bool directoryExists(std::string_view dosPath, bool* exists, std::string* err) {
+  std::string host;
+  if (!hostPath(dosPath, &host, err)) return false;
+  WIN32_FILE_ATTRIBUTE_DATA data;
+  *exists = attributesOf(host, &data) && (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+  return true;
+}
+
+bool createEmptyFile(std::string_view dosPath, std::string* err) {
+  std::string host;
+  if (!hostPath(dosPath, &host, err)) return false;
+  FileHandle file(::CreateFileW(wide(host).c_str(), GENERIC_WRITE, kShareAll, nullptr, CREATE_ALWAYS,
+                                FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (file.handle == INVALID_HANDLE_VALUE) {
+    *err = describe(dosPath, "cannot create", ::GetLastError());
+    return false;
+  }
+  return true;
+}
+
+bool deleteFile(std::string_view dosPath, std::string* err) {
+  std::string host;
+  if (!hostPath(dosPath, &host, err)) return false;
+  if (!::DeleteFileW(wide(host).c_str())) {
+    *err = describe(dosPath, "cannot delete", ::GetLastError());
+    return false;
+  }
+  return true;
+}
+
+bool readFileBytes(std::string_view dosPath, std::vector<uint8_t>* bytes, std::string* err) {
+  std::string host;
+  if (!hostPath(dosPath, &host, err)) return false;
+  FileHandle file(::CreateFileW(wide(host).c_str(), GENERIC_READ, kShareAll, nullptr, OPEN_EXISTING,
+                                FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (file.handle == INVALID_HANDLE_VALUE) {
+    *err = describe(dosPath, "cannot open", ::GetLastError());
+    return false;
+  }
+  // Read straight into the vector, sized as the file is, and grown should the file be longer.
+  LARGE_INTEGER size;
+  size_t expected = ::GetFileSizeEx(file.handle, &size) && size.QuadPart > 0 ? static_cast<size_t>(size.QuadPart) : 0;
+  bytes->resize(expected + 1);
+  size_t filled = 0;
+  for (;;) {
+    if (filled == bytes->size()) bytes->resize(bytes->size() * 2);
+    DWORD chunk = static_cast<DWORD>(std::min<size_t>(bytes->size() - filled, 1u << 30));
+    DWORD got = 0;
+    if (!::ReadFile(file.handle, bytes->data() + filled, chunk, &got, nullptr)) {
+      *err = describe(dosPath, "cannot read", ::GetLastError());
+      return false;
+    }
+    if (got == 0) break;
+    filled += got;
+  }
+  bytes->resize(filled);
+  return true;
+}
+
+StagedFile::StagedFile(StagedFile&& other) noexcept
+    : dosPath(std::move(other.dosPath)),
+      host(std::move(other.host)),
+      directory(std::move(other.directory)),
+      name(std::move(other.name)),
+      temp(std::move(other.temp)) {
+  other.temp.clear();
+}
+
+StagedFile& StagedFile::operator=(StagedFile&& other) noexcept {
+  if (this != &other) {
+    discardStagedFile(this);
+    dosPath = std::move(other.dosPath);
+    host = std::move(other.host);
+    directory = std::move(other.directory);
+    name = std::move(other.name);
+    temp = std::move(other.temp);
+    other.temp.clear();
+  }
+  return *this;
+}
+
+StagedFile::~StagedFile() { discardStagedFile(this); }
+
+bool stageFile(std::string_view dosPath, std::string_view bytes, StagedFile* staged, std::string* err) {
+  discardStagedFile(staged);
+  std::string host;
+  if (!hostPath(dosPath, &host, err)) return false;
+  std::string directory;
+  std::string name;
+  splitLast(host, &directory, &name);
+  WIN32_FILE_ATTRIBUTE_DATA data;
+  if (attributesOf(host, &data) && (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+    *err = std::string(dosPath) + ": cannot write: it is a directory";
+    return false;
+  }
+  // A new name for each try; the temporary is made only where no file of its name exists.
+  std::string temp;
+  HANDLE handle = INVALID_HANDLE_VALUE;
+  DWORD error = ERROR_FILE_EXISTS;
+  for (unsigned attempt = 0; attempt < 100 && handle == INVALID_HANDLE_VALUE; ++attempt) {
+    temp = directory + "." + name + "." + temporarySuffix(attempt);
+    handle = ::CreateFileW(wide(temp).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, CREATE_NEW,
+                           FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) {
+      error = ::GetLastError();
+      if (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS) break;
+    }
+  }
+  if (handle == INVALID_HANDLE_VALUE) {
+    *err = describe(dosPath, "cannot write", error);
+    return false;
+  }
+  // The bytes reach the disk before the file may take the old one's place.
+  bool ok = writeAll(handle, bytes.data(), bytes.size()) && ::FlushFileBuffers(handle);
+  error = ::GetLastError();
+  if (!::CloseHandle(handle) && ok) {
+    ok = false;
+    error = ::GetLastError();
+  }
+  if (!ok) {
+    ::DeleteFileW(wide(temp).c_str());
+    *err = describe(dosPath, "cannot write", error);
+    return false;
+  }
+  staged->dosPath = std::string(dosPath);
+  staged->host = std::move(host);
+  staged->directory = std::move(directory);
+  staged->name = std::move(name);
+  staged->temp = std::move(temp);
+  return true;
+}
+
+bool commitStagedFile(StagedFile* staged, std::string* err) {
+  if (staged->temp.empty()) return true;
+  // Leftovers go before the rename: a run killed after it leaves none, one killed before it
+  // leaves only its own, for a file that the next run then writes again.
+  removeLeftTemporaries(staged->directory, staged->name, staged->temp.substr(staged->directory.size()));
+  // The replacement is one step of the file system, written through to the disk before it returns.
+  bool ok = ::MoveFileExW(wide(staged->temp).c_str(), wide(staged->host).c_str(),
+                          MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+  if (!ok) {
+    DWORD error = ::GetLastError();
+    ::DeleteFileW(wide(staged->temp).c_str());
+    *err = describe(staged->dosPath, "cannot write", error);
+  }
+  staged->temp.clear();
+  return ok;
+}
+
+void discardStagedFile(StagedFile* staged) {
+  if (!staged->temp.empty()) ::DeleteFileW(wide(staged->temp).c_str());
+  staged->temp.clear();
+}
+
+bool writeFileAtomically(std::string_view dosPath, std::string_view bytes, std::string* err) {
+  StagedFile staged;
+  return stageFile(dosPath, bytes, &staged, err) && commitStagedFile(&staged, err);
+}
+
+// The line reader keeps a C runtime descriptor, opened in binary mode, as on POSIX systems.
+
+LineReader::~LineReader() { closeLines(this); }
+
+bool openLines(std::string_view dosPath, LineReader* reader, std::string* err) {
+  std::string host;
+  if (!hostPath(dosPath, &host, err)) return false;
+  closeLines(reader);
+  HANDLE handle = ::CreateFileW(wide(host).c_str(), GENERIC_READ, kShareAll, nullptr, OPEN_EXISTING,
+                                FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) {
+    *err = describe(dosPath, "cannot open", ::GetLastError());
+    return false;
+  }
+  reader->fd = ::_open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_RDONLY | _O_BINARY);
+  if (reader->fd < 0) {
+    ::CloseHandle(handle);
+    *err = std::string(dosPath) + ": cannot open: " + std::strerror(errno);
+    return false;
+  }
+  reader->dosPath = std::string(dosPath);
+  // Two bytes at least, so that a held CR leaves room for the byte after it.
+  size_t size = std::max<size_t>(reader->fillSize, 2);
+  if (reader->bufferSize != size) {
+    reader->buffer.reset(new char[size]);
+    reader->bufferSize = size;
+  }
+  reader->begin = reader->end = 0;
+  reader->atEnd = false;
+  reader->longLine.clear();
+  return true;
+}
+
+namespace {
+
+// Hands out count bytes of a line: the kept ones, and whether they are all blanks.
+void handOut(TextLine* line, const char* start, size_t count) {
+  size_t i = 0;
+  while (i < count && start[i] == ' ') ++i;
+  line->allBlank = i == count;
+  line->text = std::string_view(start, std::min(count, LineReader::kKeptBytes));
+}
+
+// Adds the bytes of one piece of a long line: kept up to the limit, and looked at for blanks.
+void takePiece(std::string* kept, bool* allBlank, const char* data, size_t count) {
+  for (size_t i = 0; i < count && *allBlank; ++i) {
+    if (data[i] != ' ') *allBlank = false;
+  }
+  if (kept->size() < LineReader::kKeptBytes) {
+    kept->append(data, std::min(count, LineReader::kKeptBytes - kept->size()));
+  }
+}
+
+// Fills the buffer after what it holds; false, with *err set, when the file cannot be read.
+bool fill(LineReader* reader, std::string* err) {
+  HANDLE handle = reinterpret_cast<HANDLE>(::_get_osfhandle(reader->fd));
+  DWORD chunk = static_cast<DWORD>(std::min<size_t>(reader->bufferSize - reader->end, 1u << 30));
+  DWORD got = 0;
+  if (!::ReadFile(handle, reader->buffer.get() + reader->end, chunk, &got, nullptr)) {
+    *err = describe(reader->dosPath, "cannot read", ::GetLastError());
+    return false;
+  }
+  reader->end += got;
+  if (got == 0) reader->atEnd = true;
+  return true;
+}
+
+// A line that does not fit the buffer, which it fills from the front: it is taken piece by piece,
+// a CR at the end of a piece held back until it is known whether the LF follows it.
+bool nextLongLine(LineReader* reader, TextLine* line, std::string* err) {
+  reader->longLine.clear();
+  bool allBlank = true;
+  for (;;) {
+    char* buffer = reader->buffer.get();
+    const char* start = buffer + reader->begin;
+    size_t available = reader->end - reader->begin;
+    const void* lf = std::memchr(start, '\n', available);
+    if (lf != nullptr || reader->atEnd) {
+      size_t count = lf != nullptr ? static_cast<size_t>(static_cast<const char*>(lf) - start) : available;
+      reader->begin += lf != nullptr ? count + 1 : count;
+      if (lf != nullptr && count > 0 && start[count - 1] == '\r') --count;
+      takePiece(&reader->longLine, &allBlank, start, count);
+      break;
+    }
+    size_t held = available > 0 && start[available - 1] == '\r' ? 1 : 0;
+    takePiece(&reader->longLine, &allBlank, start, available - held);
+    if (held > 0) buffer[0] = '\r';
+    reader->begin = 0;
+    reader->end = held;
+    if (!fill(reader, err)) return false;
+  }
+  line->text = reader->longLine;
+  line->allBlank = allBlank;
+  return true;
+}
+
+}  // namespace
+
+bool nextLine(LineReader* reader, TextLine* line, bool* got, std::string* err) {
+  *got = false;
+  if (reader->fd < 0) return true;
+  // A line that lies whole in the buffer is handed out in place. When the buffer holds only the
+  // start of a line, that start moves to the front and the read goes after it.
+  size_t scanned = 0;  // bytes from begin known to hold no LF
+  for (;;) {
+    char* buffer = reader->buffer.get();
+    const char* start = buffer + reader->begin;
+    size_t available = reader->end - reader->begin;
+    const void* lf = std::memchr(start + scanned, '\n', available - scanned);
+    if (lf != nullptr) {
+      size_t count = static_cast<size_t>(static_cast<const char*>(lf) - start);
+      reader->begin += count + 1;
+      if (count > 0 && start[count - 1] == '\r') --count;
+      handOut(line, start, count);
+      *got = true;
+      return true;
+    }
+    scanned = available;
+    if (reader->atEnd) {
+      if (available == 0) return true;
+      // The last line, without a line end: a CR at its very end is one of its bytes.
+      reader->begin = reader->end;
+      handOut(line, start, available);
+      *got = true;
+      return true;
+    }
+    if (reader->begin > 0) {
+      std::memmove(buffer, start, available);
+      reader->begin = 0;
+      reader->end = available;
+    }
+    if (reader->end == reader->bufferSize) {
+      if (!nextLongLine(reader, line, err)) return false;
+      *got = true;
+      return true;
+    }
+    if (!fill(reader, err)) return false;
+  }
+}
+
+void closeLines(LineReader* reader) {
+  if (reader->fd >= 0) ::_close(reader->fd);
+  reader->fd = -1;
+}
+
+}  // namespace quillmere::platform

@@ -1,0 +1,28 @@
+// The real terminal behind a Terminal, one per system: ncurses in terminal.cpp, the Windows
+// console in terminal_windows.cpp. The screen model and the scripted keyboard (terminal_screen.cpp)
+// are the same everywhere and hand the real terminal only what it must show or read.
+#pragma once
+
+#include "platform/terminal.h"
+
+namespace quillmere::platform {
+
+/// Shows the recorded rows and the cursor on the real terminal; nothing when it is not open.
+void renderScreen(Terminal* terminal);
+/// Sounds the real terminal's bell.
+void ringBell(Terminal* terminal);
+/// The next byte of a key waiting on the real terminal, or -1 at once when none is waiting.
+int readDeviceByte(Terminal* terminal);
+/// Idles about 10 ms on the real terminal, less when a key arrives.
+void idleOnDevice(Terminal* terminal);
+/// Waits two seconds on the real terminal, less when a key is pressed (the key is used up).
+void waitOnDevice(Terminal* terminal);
+
+/// Takes the first of the bytes of a key read but not yet handed out.
+int takePendingByte(Terminal* terminal);
+
+/// The rows the dialogue wrote, up to the cursor, each ended by CR LF: what the shell's screen
+/// shows again once the dialogue's own screen is gone.
+std::string transcriptOf(const Terminal& terminal);
+
+}  // namespace quillmere::platform

@@ -1,0 +1,96 @@
+// The Windows side of the platform tests: DOS paths used as they are, whole-file replacement, and
+// the NETLOG lock that leaves no file behind.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "platform/directory_lock.h"
+#include "platform/files.h"
+#include "support/temp_dir.h"
+
+namespace quillmere::platform {
+namespace {
+
+using quillmere::testing::readFile;
+using quillmere::testing::TempDir;
+using quillmere::testing::writeFile;
+
+std::string resolved(std::string_view dosPath) {
+  std::string host, err;
+  EXPECT_TRUE(hostPath(dosPath, &host, &err)) << err;
+  return host;
+}
+
+TEST(HostPathWindows, DosPathsAreNative) {
+  struct Case {
+    std::string dos;
+    std::string host;
+  };
+  const Case cases[] = {
+      {"NETLOG\\NLYEAR.94", "NETLOG\\NLYEAR.94"},
+      {"NETLOG/NLYEAR.94", "NETLOG\\NLYEAR.94"},
+      {"netlog\\\\nlyear.94", "netlog\\nlyear.94"},
+      {"NETLOG\\", "NETLOG"},
+      {"C:\\BBS\\GFILES\\", "C:\\BBS\\GFILES"},
+      {"c:/bbs/gfiles/NETDAT1.LOG", "C:\\bbs\\gfiles\\NETDAT1.LOG"},
+      {"C:\\", "C:\\"},
+      {"C:GFILES\\", "C:GFILES"},  // relative to drive C:'s current directory
+      {"\\BBS\\CHAIN.TXT", "\\BBS\\CHAIN.TXT"},
+      {"\\\\server\\bbs\\CHAIN.TXT", "\\\\server\\bbs\\CHAIN.TXT"},
+      {"", "."},
+  };
+  for (const auto& c : cases) EXPECT_EQ(resolved(c.dos), c.host) << c.dos;
+}
+
+TEST(HostPathWindows, AMappedDriveIsServedFromItsDirectory) {
+  ::_putenv_s("QUILLMERE_DRIVE_Q", "D:\\dosbbs\\");
+  EXPECT_EQ(resolved("Q:\\BBS\\GFILES\\X"), "D:\\dosbbs\\BBS\\GFILES\\X");
+  EXPECT_EQ(resolved("q:bbs"), "D:\\dosbbs\\bbs");
+  ::_putenv_s("QUILLMERE_DRIVE_Q", "");
+  EXPECT_EQ(resolved("Q:\\BBS"), "Q:\\BBS");
+}
+
+TEST(FilesWindows, WholeFileReplacementLeavesOnlyTheNewFile) {
+  TempDir dir;
+  std::string path = (dir / "DAYSTAT.DOC").string();
+  writeFile(dir / "DAYSTAT.DOC", "old");
+  writeFile(dir / ".DAYSTAT.DOC.abc123", "left by a killed run");
+  std::string err;
+  ASSERT_TRUE(writeFileAtomically(path, std::string("new\r\n\x1a", 6), &err)) << err;
+  EXPECT_EQ(readFile(dir / "DAYSTAT.DOC"), std::string("new\r\n\x1a", 6));
+  size_t files = 0;
+  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(dir.path())) ++files;
+  EXPECT_EQ(files, 1u);
+  EXPECT_FALSE(writeFileAtomically(dir.path().string(), "x", &err));
+  EXPECT_NE(err.find("directory"), std::string::npos) << err;
+}
+
+TEST(DirectoryLockWindows, ASecondLockIsBusyAndNoFileStaysBehind) {
+  TempDir dir;
+  std::string netlog = (dir / "NETLOG").string();
+  std::filesystem::create_directory(dir / "NETLOG");
+  bool held = false, busy = false;
+  std::string err;
+  {
+    DirectoryLock first;
+    ASSERT_TRUE(lockDirectory(netlog, 0, &first, &held, &busy, &err)) << err;
+    EXPECT_TRUE(held);
+    DirectoryLock second;
+    EXPECT_FALSE(lockDirectory(netlog, 100, &second, &held, &busy, &err));
+    EXPECT_TRUE(busy);
+  }
+  EXPECT_TRUE(std::filesystem::is_empty(dir / "NETLOG"));
+  DirectoryLock again;
+  EXPECT_TRUE(lockDirectory(netlog, 0, &again, &held, &busy, &err)) << err;
+  EXPECT_TRUE(held);
+  unlockDirectory(&again);
+  EXPECT_TRUE(std::filesystem::is_empty(dir / "NETLOG"));
+  DirectoryLock none;
+  EXPECT_TRUE(lockDirectory((dir / "NOSUCH").string(), 0, &none, &held, &busy, &err));
+  EXPECT_FALSE(held);
+}
+
+}  // namespace
+}  // namespace quillmere::platform
