@@ -396,14 +396,6 @@ bool openLines(std::string_view dosPath, LineReader* reader, std::string* err) {
 
 namespace {
 
-// Hands out count bytes of a line: the kept ones, and whether they are all blanks.
-void handOut(TextLine* line, const char* start, size_t count) {
-  size_t i = 0;
-  while (i < count && start[i] == ' ') ++i;
-  line->allBlank = i == count;
-  line->text = std::string_view(start, std::min(count, LineReader::kKeptBytes));
-}
-
 // Adds the bytes of one piece of a long line: kept up to the limit, and looked at for blanks.
 void takePiece(std::string* kept, bool* allBlank, const char* data, size_t count) {
   for (size_t i = 0; i < count && *allBlank; ++i) {
@@ -459,7 +451,7 @@ bool nextLongLine(LineReader* reader, TextLine* line, std::string* err) {
 
 }  // namespace
 
-bool nextLine(LineReader* reader, TextLine* line, bool* got, std::string* err) {
+bool nextLineRefilling(LineReader* reader, TextLine* line, bool* got, std::string* err) {
   *got = false;
   if (reader->fd < 0) return true;
   // A line that lies whole in the buffer is handed out in place. When the buffer holds only the
@@ -474,7 +466,7 @@ bool nextLine(LineReader* reader, TextLine* line, bool* got, std::string* err) {
       size_t count = static_cast<size_t>(static_cast<const char*>(lf) - start);
       reader->begin += count + 1;
       if (count > 0 && start[count - 1] == '\r') --count;
-      handOut(line, start, count);
+      handOutLine(line, start, count);
       *got = true;
       return true;
     }
@@ -483,7 +475,7 @@ bool nextLine(LineReader* reader, TextLine* line, bool* got, std::string* err) {
       if (available == 0) return true;
       // The last line, without a line end: a CR at its very end is one of its bytes.
       reader->begin = reader->end;
-      handOut(line, start, available);
+      handOutLine(line, start, available);
       *got = true;
       return true;
     }
