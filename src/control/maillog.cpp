@@ -28,8 +28,8 @@ constexpr char kUsage[] =
 // A run started while another is at work in the same BBS directory waits this long for it.
 constexpr int kLockWaitMilliseconds = 5000;
 
-// Two runs must not interleave their updates of the statistics: each holds the NETLOG directory's
-// lock from before it reads NETLOG.CFG until it ends.
+// Two runs must not interleave their updates of the statistics, nor their test files in a /P
+// directory: each holds the NETLOG directory's lock from before the /P test until it ends.
 bool lockStatistics(platform::DirectoryLock* lock, RunEnd* end) {
   bool held = false;
   bool busy = false;
@@ -45,6 +45,8 @@ bool lockStatistics(platform::DirectoryLock* lock, RunEnd* end) {
 bool statisticsRun(RunSettings* settings, RunEnd* end) {
   if (!readConfig(settings, end)) return false;
   if (!readChainFile(settings, end)) return false;
+  if (!checkDirectories(*settings, end)) return false;
+  if (!checkOutputFiles(*settings, end)) return false;
   IngestResult ingest;
   if (!ingestLogs(*settings, &ingest, end)) {
     // What the logs before the failure changed is kept; the failure is the one told.
@@ -62,8 +64,9 @@ bool runSequence(RunSettings* settings, RunEnd* end) {
   if (switchPosition(settings->commandTail, "CONFIG") > 0) return lockStatistics(&lock, end) && runSetup(settings, end);
   size_t posP = switchPosition(settings->commandTail, "/P");
   if (posP > 0) settings->outputDir = switchValue(settings->commandTail, posP, SwitchRule::path);
+  if (!lockStatistics(&lock, end)) return false;
   if (!settings->outputDir.empty() && !checkOutputDir(*settings, end)) return false;
-  return lockStatistics(&lock, end) && statisticsRun(settings, end);
+  return statisticsRun(settings, end);
 }
 
 int runMaillog(const std::string& rawTail) {

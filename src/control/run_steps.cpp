@@ -1,5 +1,7 @@
 #include "control/run_steps.h"
 
+#include <iterator>
+
 #include "control/command_line.h"
 #include "ingest/log_parser.h"
 #include "ingest/node_table.h"
@@ -61,6 +63,14 @@ bool checkOutputDir(const RunSettings& settings, RunEnd* end) {
   std::string err;
   std::string host;
   if (!platform::hostPath(path, &host, &err)) return endWithFailure(end, err);
+  // A link planted there would have a root run create or empty its target: it is left alone.
+  platform::EntryKind kind = platform::EntryKind::none;
+  if (platform::entryKind(path, &kind, &err) && kind != platform::EntryKind::none &&
+      kind != platform::EntryKind::regular) {
+    return endWithFailure(end, path + ": is " + platform::entryKindName(kind) +
+                                   "; the test of the /P directory makes and deletes a regular file of this name "
+                                   "and opens nothing else (remove it)");
+  }
   bool exists = false;
   if (!platform::createEmptyFile(path, &err) || !platform::fileExists(path, &exists, &err) || !exists) {
     return endWithMessage(
@@ -73,10 +83,10 @@ bool checkOutputDir(const RunSettings& settings, RunEnd* end) {
 bool readConfig(RunSettings* settings, RunEnd* end) {
   std::string err;
   bool exists = false;
-  if (!platform::fileExists(kConfigPath, &exists, &err)) return endWithFailure(end, err);
+  if (!platform::ownFileExists(kConfigPath, &exists, &err)) return endWithFailure(end, err);
   if (!exists) return runSetup(settings, end);
   platform::LineReader reader;
-  if (!platform::openLines(kConfigPath, &reader, &err)) return endWithFailure(end, err);
+  if (!platform::openOwnLines(kConfigPath, &reader, &err)) return endWithFailure(end, err);
   platform::TextLine line;
   bool got = false;
   int count = 0;
@@ -98,7 +108,7 @@ bool readConfig(RunSettings* settings, RunEnd* end) {
 bool readChainFile(RunSettings* settings, RunEnd* end) {
   std::string err;
   bool exists = false;
-  if (!platform::fileExists("CHAIN.TXT", &exists, &err)) return endWithFailure(end, err);
+  if (!platform::inputFileExists("CHAIN.TXT", &exists, &err)) return endWithFailure(end, err);
   if (!exists) return endWithMessage(end, {"The CHAIN.TXT file cannot be located??", ""});
   settings->todayText = platform::todayText();
   if (!toInt16(textToNumber(settings->todayText.substr(0, 2)), &settings->todayMonth) ||
@@ -128,6 +138,74 @@ bool readChainFile(RunSettings* settings, RunEnd* end) {
 
 namespace {
 
+// A directory text as a message shows it: control bytes (a UTF-16 file's zero bytes, say) as <hex>,
+// and no more than a line's worth.
+std::string shownText(std::string_view text) {
+  constexpr size_t kShown = 200;
+  std::string shown;
+  for (size_t i = 0; i < text.size() && i < kShown; ++i) {
+    unsigned char c = static_cast<unsigned char>(text[i]);
+    if (c < 32 || c == 127) {
+      static const char kHex[] = "0123456789ABCDEF";
+      shown += std::string("<") + kHex[c >> 4] + kHex[c & 15] + ">";
+    } else {
+      shown += static_cast<char>(c);
+    }
+  }
+  if (text.size() > kShown) shown += "...";
+  return shown;
+}
+
+bool checkDirectory(const std::string& directory, int chainLine, const char* what, RunEnd* end) {
+  std::string where = "CHAIN.TXT line " + std::to_string(chainLine) + ": ";
+  // An empty line names the current directory, which is there.
+  if (directory.empty()) return true;
+  std::string err;
+  bool exists = false;
+  // A zero byte (a CHAIN.TXT in UTF-16, say) can be in no directory's name.
+  if (directory.find('\0') == std::string::npos) {
+    if (!platform::directoryExists(directory, &exists, &err)) return endWithFailure(end, where + err);
+    if (exists) return true;
+  }
+  return endWithFailure(
+      end, where + "there is no directory " + shownText(directory) + " (" + what + "); nothing was counted or written");
+}
+
+}  // namespace
+
+bool checkDirectories(const RunSettings& settings, RunEnd* end) {
+  return checkDirectory(settings.textDir, 17, "the BBS's text-files directory, which holds the NETDAT logs", end) &&
+         checkDirectory(settings.dataDir, 18, "the BBS's data directory, which holds CALLOUT.NET", end);
+}
+
+bool checkOutputFiles(const RunSettings& settings, RunEnd* end) {
+  // The files the switches ask for, as the reports will name them; a switch whose digits do not
+  // fit is told by its report's step.
+  std::vector<std::string> paths = {dailyBulletinPath(settings.outputDir)};
+  const std::string& tail = settings.commandTail;
+  size_t posY = switchPosition(tail, "/Y");
+  size_t posN = switchPosition(tail, "/N");
+  int16_t year = 0;
+  bool haveYear = posY == 0 || toInt16(textToNumber(switchValue(tail, posY, SwitchRule::digits)), &year);
+  if (year == 0) year = settings.todayYear;
+  int16_t node = 0;
+  if (haveYear && posY > 0 && posN == 0) paths.push_back(monthlyBreakdownPath(settings.outputDir, year));
+  if (haveYear && posN > 0 && toInt16(textToNumber(switchValue(tail, posN, SwitchRule::digits)), &node) &&
+      node >= 1000) {
+    paths.push_back(nodeReportPath(settings.outputDir, node, year));
+  }
+  if (haveYear && switchPosition(tail, "/L") > 0) paths.push_back(localAreaReportPath(settings.outputDir, year));
+  std::string err;
+  for (const std::string& path : paths) {
+    bool exists = false;
+    if (!platform::ownFileExists(path, &exists, &err)) return endWithFailure(end, err);
+  }
+  for (const std::string& path : paths) platform::removeLeftTemporaries(path);
+  return true;
+}
+
+namespace {
+
 // The day's logs in the order they are folded: the day before yesterday's, yesterday's (which
 // feeds the day's totals) and today's (whose nodes the bulletin lists).
 struct LogFile {
@@ -140,18 +218,25 @@ constexpr LogFile kLogs[] = {{2, "NETDAT2.LOG"}, {1, "NETDAT1.LOG"}, {0, "NETDAT
 
 bool ingestLogs(const RunSettings& settings, IngestResult* result, RunEnd* end) {
   std::string err;
+  // Every input is looked at before any is read: one that is no regular file (a FIFO would hold
+  // the run for ever) ends the run before anything is counted.
+  bool logExists[std::size(kLogs)] = {};
+  for (size_t n = 0; n < std::size(kLogs); ++n) {
+    if (!platform::inputFileExists(joinDirectory(settings.textDir, kLogs[n].name), &logExists[n], &err)) {
+      return endWithFailure(end, err);
+    }
+  }
   std::vector<int16_t> calloutNodes;
   if (!loadCalloutList(joinDirectory(settings.dataDir, "CALLOUT.NET"), &calloutNodes, &err)) {
     return endWithFailure(end, err);
   }
   NodeTable table;
-  for (const LogFile& log : kLogs) {
+  for (size_t n = 0; n < std::size(kLogs); ++n) {
+    const LogFile& log = kLogs[n];
     // Each log starts from a table of the callout nodes; a missing log leaves just them.
     resetNodeTable(&table, calloutNodes);
     std::string path = joinDirectory(settings.textDir, log.name);
-    bool exists = false;
-    if (!platform::fileExists(path, &exists, &err)) return endWithFailure(end, err);
-    if (!exists) continue;
+    if (!logExists[n]) continue;
     if (!parseLog(path, log.logNumber, settings.todayYear, &table, &result->dailyTotals, &err) ||
         !loadStatisticsFiles(table.elements, settings.todayYear, &result->statistics, &err)) {
       return endWithFailure(end, err);
@@ -190,7 +275,7 @@ bool writeDailyBulletin(const RunSettings& settings, const IngestResult& ingest,
 bool yearFileMissing(int16_t reportYear, bool* missing, RunEnd* end) {
   std::string err;
   bool exists = false;
-  if (!platform::fileExists(yearlyFilePath(reportFileYear(reportYear)), &exists, &err)) {
+  if (!platform::ownFileExists(yearlyFilePath(reportFileYear(reportYear)), &exists, &err)) {
     return endWithFailure(end, err);
   }
   *missing = !exists;

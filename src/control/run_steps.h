@@ -33,12 +33,19 @@ bool endWithFailure(RunEnd* end, std::string message);
 /// A directory text and a file name joined; a directory that ends with no separator gets a "\".
 std::string joinDirectory(const std::string& directory, const std::string& name);
 
-/// Proves the /P directory by creating and deleting TST.TST there.
+/// Proves the /P directory by creating and deleting TST.TST there. A TST.TST that is a link or not
+/// a regular file is left alone and ends the run.
 bool checkOutputDir(const RunSettings& settings, RunEnd* end);
 /// Reads NETLOG\NETLOG.CFG, running the set-up dialogue when it is missing or has fewer than three lines.
 bool readConfig(RunSettings* settings, RunEnd* end);
 /// Reads the date from the clock and the BBS's directories from CHAIN.TXT.
 bool readChainFile(RunSettings* settings, RunEnd* end);
+/// Ends the run when a directory that CHAIN.TXT names (line 17, the text files; line 18, the data)
+/// is not there: without it nothing would be counted, night after night.
+bool checkDirectories(const RunSettings& settings, RunEnd* end);
+/// Ends the run, before anything is written, when a file that it will replace (DAYSTAT.DOC, the
+/// reports asked for) is a link or not a regular file; removes what a killed run left of them.
+bool checkOutputFiles(const RunSettings& settings, RunEnd* end);
 /// Reads the callout list, then NETDAT2.LOG, NETDAT1.LOG and NETDAT0.LOG in that order, each folded
 /// into the statistics images in *result as soon as it is read. Nothing is written; after a failure
 /// *result holds what the logs before it changed.

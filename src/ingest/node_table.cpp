@@ -15,15 +15,10 @@ bool calloutEntry(std::string_view line, int16_t* node) {
 
 bool loadCalloutList(std::string_view dosPath, std::vector<int16_t>* calloutNodes, std::string* err) {
   calloutNodes->clear();
+  // A directory or a FIFO of that name is no missing list: the list is there but cannot be read.
   bool exists = false;
-  if (!platform::fileExists(dosPath, &exists, err)) return false;
-  if (!exists) {
-    // A directory of that name is no missing list: the BBS's list is there but cannot be read.
-    bool directory = false;
-    if (!platform::directoryExists(dosPath, &directory, err)) return false;
-    if (directory) *err = std::string(dosPath) + ": cannot be read: it is a directory";
-    return !directory;
-  }
+  if (!platform::inputFileExists(dosPath, &exists, err)) return false;
+  if (!exists) return true;
   platform::LineReader reader;
   if (!platform::openLines(dosPath, &reader, err)) return false;
   platform::TextLine line;

@@ -28,7 +28,7 @@ struct NodeTable {
 /// read as a number above 0 (rounded, halves to even). False for every other line.
 bool calloutEntry(std::string_view line, int16_t* node);
 /// The entries of CALLOUT.NET in file order. A missing file is an empty list; one that exists but
-/// cannot be read is a failure.
+/// cannot be read, or is no regular file, is a failure.
 bool loadCalloutList(std::string_view dosPath, std::vector<int16_t>* calloutNodes, std::string* err);
 
 /// Empties the table and seeds one element per callout entry (a node listed twice gets two).

@@ -22,7 +22,7 @@ HeldStatsFile* heldFile(StatisticsFiles* files, const std::string& dosPath) {
 bool loadFile(StatisticsFiles* files, const std::string& dosPath, bool monthly, std::string* err) {
   if (files->held.count(dosPath) != 0) return true;
   bool exists = false;
-  if (!platform::fileExists(dosPath, &exists, err)) return false;
+  if (!platform::ownFileExists(dosPath, &exists, err)) return false;
   std::vector<uint8_t> bytes;
   if (exists) {
     if (!platform::readFileBytes(dosPath, &bytes, err)) return false;
@@ -212,6 +212,10 @@ bool saveStatisticsFiles(StatisticsFiles* files, std::string* err) {
   // the files change together, as near as renames allow. The map's order puts the monthly files
   // first.
   bool ok = true;
+  // What killed runs left of these files goes first, so that its room is free for the new copies.
+  for (const auto& [path, held] : files->held) {
+    if (held.changed) platform::removeLeftTemporaries(path);
+  }
   std::vector<platform::StagedFile> staged;
   for (auto& [path, held] : files->held) {
     if (!held.changed) continue;
@@ -245,7 +249,7 @@ bool savedRecords(const StatisticsFiles& files, const std::string& dosPath, std:
     return true;
   }
   std::vector<uint8_t> bytes;
-  if (!platform::fileExists(dosPath, exists, err)) return false;
+  if (!platform::ownFileExists(dosPath, exists, err)) return false;
   if (*exists && !platform::readFileBytes(dosPath, &bytes, err)) return false;
   imageRecords(bytes, records);
   return true;

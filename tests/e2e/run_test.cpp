@@ -143,7 +143,9 @@ TEST_F(RunTest, DriveLettersResolveThroughTheEnvironment) {
   writeFile(bbs() / "CHAIN.TXT", chain + "C:\\GFILES   \r\nC:\\DATA\\\r\n");
   auto unmapped = runQuillmere(bbs(), {});
   EXPECT_EQ(unmapped.status, 2);
-  EXPECT_NE(unmapped.err.find("C:\\DATA\\CALLOUT.NET"), std::string::npos) << unmapped.err;
+  // The directories are looked for first, line 17's before line 18's.
+  EXPECT_EQ(unmapped.err.rfind("quillmere: CHAIN.TXT line 17: C:\\GFILES: drive C: is not mapped", 0), 0u)
+      << unmapped.err;
   EXPECT_NE(unmapped.err.find("QUILLMERE_DRIVE_C"), std::string::npos) << unmapped.err;
   auto mapped = runQuillmere(bbs(), {}, "2026-12-22 06:00:00", {"QUILLMERE_DRIVE_C=" + bbs().string()});
   EXPECT_EQ(mapped.status, 0) << mapped.err;

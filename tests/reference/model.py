@@ -649,6 +649,10 @@ class Run:
             raise EndRun(2)
         self.text_dir = lines[16].rstrip(' ')
         self.data_dir = lines[17].rstrip(' ')
+        for d in (self.text_dir, self.data_dir):
+            if d and not self.fs.dir_exists(d):
+                note('a directory of CHAIN.TXT is not there')
+                raise EndRun(2)
         self.ingest()
         self.daily_bulletin()
         self.dispatch()
