@@ -111,7 +111,35 @@ bool passesMonthMark(const NodeStats& element, const NodeStats& record) {
   return element.day > record.day;
 }
 
-bool passesYearMark(const NodeStats& element, const NodeStats& record) {
+namespace {
+
+// A date text: digits in columns 1-2, 4-5 and 7-8 (mm/dd/yy).
+bool isDateText(const Text8& date) {
+  for (size_t column : {0, 1, 3, 4, 6, 7}) {
+    if (date[column] < '0' || date[column] > '9') return false;
+  }
+  return true;
+}
+
+// The year of a date text's last two characters.
+bool yearOfDate(const Text8& date, int16_t systemYear, int16_t* year) {
+  return connectionYear(std::string_view(reinterpret_cast<const char*>(date.data()) + 6, 2), systemYear, year);
+}
+
+}  // namespace
+
+bool passesYearMark(const NodeStats& element, const NodeStats& record, int16_t systemYear) {
+  // In the first days of January last December's connections come into this year's file as
+  // month-12 records; compared month first, such a mark (12/31/26) would hold back every December
+  // date of this year before it. A mark of an earlier year is therefore always passed. Every other
+  // mark (the same or a later year, a cleared record, a damaged date) is compared as the text it is.
+  int16_t elementYear = 0;
+  int16_t recordYear = 0;
+  if (isDateText(element.lastDate) && isDateText(record.lastDate) &&
+      yearOfDate(element.lastDate, systemYear, &elementYear) && yearOfDate(record.lastDate, systemYear, &recordYear) &&
+      recordYear < elementYear) {
+    return true;
+  }
   int dates = compareText8(element.lastDate, record.lastDate);
   return (dates == 0 && compareText8(element.lastTime, record.lastTime) > 0) || dates > 0;
 }
@@ -199,7 +227,7 @@ void updateYearFile(const std::vector<NodeStats>& nodes, int16_t systemYear, Sta
     size_t index = found >= 0 ? static_cast<size_t>(found) : recordCount(*held);
     NodeStats record = found >= 0 ? storedRecord(*held, index) : clearedRecord();
     // A record refused by the mark is not written; in particular no new record is appended.
-    if (!passesYearMark(element, record)) continue;
+    if (!passesYearMark(element, record, systemYear)) continue;
     changeRecord(held, index, addedRecord(element, record));
     if (found < 0) indexAppended(&recordsOf, static_cast<int32_t>(index), element.node, element.month);
   }

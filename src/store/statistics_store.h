@@ -14,8 +14,10 @@ namespace quillmere {
 
 /// The monthly mark test: same date and a later time, otherwise a later day of the month.
 bool passesMonthMark(const NodeStats& element, const NodeStats& record);
-/// The yearly mark test: same date and a later time, otherwise a later date text.
-bool passesYearMark(const NodeStats& element, const NodeStats& record);
+/// The yearly mark test: same date and a later time, otherwise a later date text; and a record
+/// whose date lies in an earlier year than the element's (both dates, their years read by the
+/// nearest-year rule from the system year) is always passed.
+bool passesYearMark(const NodeStats& element, const NodeStats& record, int16_t systemYear);
 /// The record with the element's totals added: its node, date and time, sums, and the rate
 /// averaged with the stored one (the element's alone when none is stored).
 NodeStats addedRecord(const NodeStats& element, const NodeStats& record);
