@@ -2,6 +2,9 @@
 // settings, the logs folded into the statistics, the bulletins, and how the run ends.
 #include "control/maillog.h"
 
+#include <new>
+#include <stdexcept>
+
 #include "control/command_line.h"
 #include "platform/console.h"
 #include "platform/directory_lock.h"
@@ -57,9 +60,8 @@ bool statisticsRun(RunSettings* settings, RunEnd* end) {
   return saveStatistics(&ingest, end) && writeDailyBulletin(*settings, ingest, end) && dispatchReports(settings, end);
 }
 
-}  // namespace
-
-bool runSequence(RunSettings* settings, RunEnd* end) {
+// The whole run in its order; the lock is held until it returns.
+bool runSteps(RunSettings* settings, RunEnd* end) {
   platform::DirectoryLock lock;
   if (switchPosition(settings->commandTail, "CONFIG") > 0) return lockStatistics(&lock, end) && runSetup(settings, end);
   size_t posP = switchPosition(settings->commandTail, "/P");
@@ -67,6 +69,20 @@ bool runSequence(RunSettings* settings, RunEnd* end) {
   if (!lockStatistics(&lock, end)) return false;
   if (!settings->outputDir.empty() && !checkOutputDir(*settings, end)) return false;
   return statisticsRun(settings, end);
+}
+
+}  // namespace
+
+bool runSequence(RunSettings* settings, RunEnd* end) {
+  // Memory that runs out (a callout list of millions of lines, say) ends the run where it stands:
+  // nothing more is written, and what is staged is discarded as the steps unwind.
+  try {
+    return runSteps(settings, end);
+  } catch (const std::bad_alloc&) {
+    return endOutOfMemory(end);
+  } catch (const std::length_error&) {
+    return endOutOfMemory(end);
+  }
 }
 
 int runMaillog(const std::string& rawTail) {

@@ -32,6 +32,7 @@ bool readInt16(std::string_view text, const std::string& where, int16_t* value, 
 
 // Every bulletin and report is written whole, or not at all.
 bool writeOutput(const std::string& dosPath, const std::string& text, RunEnd* end) {
+  end->inHand = "writing " + dosPath;
   std::string err;
   if (!platform::writeFileAtomically(dosPath, text, &err)) return endWithFailure(end, err);
   return true;
@@ -49,6 +50,11 @@ bool endWithFailure(RunEnd* end, std::string message) {
   end->status = 2;
   end->failure = std::move(message);
   return false;
+}
+
+bool endOutOfMemory(RunEnd* end) {
+  end->consoleLines.clear();
+  return endWithFailure(end, "out of memory while " + (end->inHand.empty() ? "starting" : end->inHand));
 }
 
 std::string joinDirectory(const std::string& directory, const std::string& name) {
@@ -83,6 +89,7 @@ bool checkOutputDir(const RunSettings& settings, RunEnd* end) {
 bool readConfig(RunSettings* settings, RunEnd* end) {
   std::string err;
   bool exists = false;
+  end->inHand = std::string("reading ") + kConfigPath;
   if (!platform::ownFileExists(kConfigPath, &exists, &err)) return endWithFailure(end, err);
   if (!exists) return runSetup(settings, end);
   platform::LineReader reader;
@@ -108,6 +115,7 @@ bool readConfig(RunSettings* settings, RunEnd* end) {
 bool readChainFile(RunSettings* settings, RunEnd* end) {
   std::string err;
   bool exists = false;
+  end->inHand = "reading CHAIN.TXT";
   if (!platform::inputFileExists("CHAIN.TXT", &exists, &err)) return endWithFailure(end, err);
   if (!exists) return endWithMessage(end, {"The CHAIN.TXT file cannot be located??", ""});
   settings->todayText = platform::todayText();
@@ -227,9 +235,9 @@ bool ingestLogs(const RunSettings& settings, IngestResult* result, RunEnd* end) 
     }
   }
   std::vector<int16_t> calloutNodes;
-  if (!loadCalloutList(joinDirectory(settings.dataDir, "CALLOUT.NET"), &calloutNodes, &err)) {
-    return endWithFailure(end, err);
-  }
+  std::string calloutPath = joinDirectory(settings.dataDir, "CALLOUT.NET");
+  end->inHand = "reading " + calloutPath;
+  if (!loadCalloutList(calloutPath, &calloutNodes, &err)) return endWithFailure(end, err);
   NodeTable table;
   for (size_t n = 0; n < std::size(kLogs); ++n) {
     const LogFile& log = kLogs[n];
@@ -237,18 +245,24 @@ bool ingestLogs(const RunSettings& settings, IngestResult* result, RunEnd* end) 
     resetNodeTable(&table, calloutNodes);
     std::string path = joinDirectory(settings.textDir, log.name);
     if (!logExists[n]) continue;
-    if (!parseLog(path, log.logNumber, settings.todayYear, &table, &result->dailyTotals, &err) ||
-        !loadStatisticsFiles(table.elements, settings.todayYear, &result->statistics, &err)) {
+    end->inHand = "reading " + path;
+    if (!parseLog(path, log.logNumber, settings.todayYear, &table, &result->dailyTotals, &err)) {
       return endWithFailure(end, err);
     }
-    updateMonthFile(&table.elements, &result->statistics);
+    for (const std::string& file : statisticsFilesNeeded(table.elements, settings.todayYear, result->statistics)) {
+      end->inHand = "reading " + file;
+      if (!loadStatisticsFile(file, &result->statistics, &err)) return endWithFailure(end, err);
+    }
+    end->inHand = "reading " + path;
+    updateMonthFile(&table.elements, &table.places, tableSize(table), &result->statistics);
     updateYearFile(table.elements, settings.todayYear, &result->statistics);
   }
-  result->listedNodes = std::move(table.enteredNodes);
+  result->listedNodes = enteredNodes(table, calloutNodes);
   return true;
 }
 
 bool saveStatistics(IngestResult* ingest, RunEnd* end) {
+  end->inHand = "writing the statistics files";
   std::string err;
   if (!saveStatisticsFiles(&ingest->statistics, &err)) return endWithFailure(end, err);
   return true;
@@ -261,6 +275,7 @@ bool writeDailyBulletin(const RunSettings& settings, const IngestResult& ingest,
   std::string yy = twoDigitYear(settings.todayYear);
   std::string err;
   bool exists = false;
+  end->inHand = "reading " + yearlyFilePath(yy);
   std::vector<NodeStats> yearRecords;
   if (!savedRecords(ingest.statistics, yearlyFilePath(yy), &yearRecords, &exists, &err) ||
       !savedRecords(ingest.statistics, monthlyFilePath(yy), &input.monthRecords, &exists, &err) ||
@@ -297,6 +312,7 @@ bool reportYearRecords(RunSettings* settings, std::string_view firstLine, std::v
   }
   std::string err;
   bool exists = false;
+  end->inHand = "reading " + yearlyFilePath(reportFileYear(settings->reportYear));
   if (!readStatsFile(yearlyFilePath(reportFileYear(settings->reportYear)), records, &exists, &err)) {
     return endWithFailure(end, err);
   }

@@ -16,6 +16,9 @@ struct RunEnd {
   int status = 0;                         // the exit status
   std::vector<std::string> consoleLines;  // status 1: the message lines, then the pause
   std::string failure;                    // status 2: one line naming the file or value and the cause
+  // What the run is at ("reading DATA\CALLOUT.NET"), for a failure that may strike anywhere: memory
+  // running out.
+  std::string inHand;
 };
 
 // What the logs leave for the daily bulletin.
@@ -29,6 +32,8 @@ struct IngestResult {
 bool endWithMessage(RunEnd* end, std::vector<std::string> lines);
 /// Ends the run with a failure (exit status 2). Always false.
 bool endWithFailure(RunEnd* end, std::string message);
+/// Ends the run because memory ran out, naming what it was at (exit status 2). Always false.
+bool endOutOfMemory(RunEnd* end);
 
 /// A directory text and a file name joined; a directory that ends with no separator gets a "\".
 std::string joinDirectory(const std::string& directory, const std::string& name);

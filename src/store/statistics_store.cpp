@@ -20,7 +20,6 @@ HeldStatsFile* heldFile(StatisticsFiles* files, const std::string& dosPath) {
 
 // Loads a file unless the run holds it already; a missing one is held as the new file's bytes.
 bool loadFile(StatisticsFiles* files, const std::string& dosPath, bool monthly, std::string* err) {
-  if (files->held.count(dosPath) != 0) return true;
   bool exists = false;
   if (!platform::ownFileExists(dosPath, &exists, err)) return false;
   std::vector<uint8_t> bytes;
@@ -31,6 +30,13 @@ bool loadFile(StatisticsFiles* files, const std::string& dosPath, bool monthly, 
   }
   holdStatisticsFile(files, dosPath, std::move(bytes), exists);
   return true;
+}
+
+// Adds a file to the list of those to load, unless it is held or listed already.
+void addNeeded(std::vector<std::string>* needed, const StatisticsFiles& files, const std::string& path) {
+  if (files.held.count(path) == 0 && std::find(needed->begin(), needed->end(), path) == needed->end()) {
+    needed->push_back(path);
+  }
 }
 
 size_t recordCount(const HeldStatsFile& held) { return held.records; }
@@ -186,18 +192,27 @@ std::vector<uint8_t> newMonthFileImage() {
   return image;
 }
 
-bool loadStatisticsFiles(const std::vector<NodeStats>& nodes, int16_t systemYear, StatisticsFiles* files,
-                         std::string* err) {
+std::vector<std::string> statisticsFilesNeeded(const std::vector<NodeStats>& nodes, int16_t systemYear,
+                                               const StatisticsFiles& files) {
+  std::vector<std::string> needed;
   for (const NodeStats& element : nodes) {
     // The table may span a year end: each year of its connections has a monthly file.
     if (element.connects <= 0 || element.month < 1 || element.month > 12) continue;
-    if (!loadFile(files, monthlyFilePath(twoDigitYear(element.year)), true, err)) return false;
+    addNeeded(&needed, files, monthlyFilePath(twoDigitYear(element.year)));
   }
-  return loadFile(files, yearlyFilePath(twoDigitYear(systemYear)), false, err);
+  addNeeded(&needed, files, yearlyFilePath(twoDigitYear(systemYear)));
+  return needed;
 }
 
-void updateMonthFile(std::vector<NodeStats>* nodes, StatisticsFiles* files) {
-  sortByLastTime(nodes);
+bool loadStatisticsFile(const std::string& dosPath, StatisticsFiles* files, std::string* err) {
+  if (files->held.count(dosPath) != 0) return true;
+  bool monthly = dosPath.rfind(monthlyFilePath(""), 0) == 0;
+  return loadFile(files, dosPath, monthly, err);
+}
+
+void updateMonthFile(std::vector<NodeStats>* nodes, std::vector<uint32_t>* places, size_t tableSize,
+                     StatisticsFiles* files) {
+  sortPlacedByLastTime(nodes, places, tableSize);
   for (NodeStats& element : *nodes) {
     if (element.connects <= 0) continue;
     // The node's average rate in this log, whether or not it reaches the monthly file.

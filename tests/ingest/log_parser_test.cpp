@@ -200,14 +200,19 @@ TEST(NodeTable, CalloutEntriesSeedEveryLogAndNewNodesFollow) {
       EXPECT_EQ(node, c.node) << c.line;
     }
   }
-  // A node listed twice has two seeded elements; its connections go to the first.
+  // A node listed twice has two places; its connections go to the first. Only the places whose
+  // node connected hold an element, in the order of their first connection.
+  std::vector<int16_t> callout = {3021, 3050, 3021};
   Parsed p = parse(
       {connection("12/21/26", "01:00:00", "7", "1", "1"), "", connection("12/21/26", "02:00:00", "3021", "1", "1"), ""},
-      {3021, 3050, 3021});
-  ASSERT_EQ(p.table.elements.size(), 4u);
-  EXPECT_EQ(p.table.elements[0].connects, 1);
-  EXPECT_EQ(p.table.elements[2].connects, 0);
-  EXPECT_EQ(p.table.enteredNodes, (std::vector<int16_t>{3021, 3050, 3021, 7}));
+      callout);
+  EXPECT_EQ(tableSize(p.table), 4u);
+  ASSERT_EQ(p.table.elements.size(), 2u);
+  EXPECT_EQ(p.table.elements[0].node, 7);
+  EXPECT_EQ(p.table.elements[1].node, 3021);
+  EXPECT_EQ(p.table.elements[1].connects, 1);
+  EXPECT_EQ(p.table.places, (std::vector<uint32_t>{3, 0}));
+  EXPECT_EQ(enteredNodes(p.table, callout), (std::vector<int16_t>{3021, 3050, 3021, 7}));
 }
 
 TEST(NodeTable, MissingCalloutListIsEmpty) {

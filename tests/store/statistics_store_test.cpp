@@ -120,12 +120,23 @@ TEST(UpdateMonthFile, NewFilesStartWithTwelveClearedRecordsAndRatesAreAveraged) 
   std::vector<NodeStats> nodes = {element(1, "12/05/26", "10:00:00", 2), element(2, "12/05/26", "09:00:00", 1),
                                   element(3, "12/05/26", "10:00:00", 1), element(4, "13/05/26", "11:00:00", 1),
                                   element(5, "01/01/27", "00:01:00", 4)};
-  nodes.push_back(NodeStats{});  // a callout node the log never mentioned
+  // At place 5, a callout node the log never mentioned: held as an element of its own, or not.
+  std::vector<NodeStats> held = nodes;
+  std::vector<uint32_t> heldPlaces = {0, 1, 2, 3, 4};
+  nodes.push_back(NodeStats{});
   nodes.back().node = 6;
+  std::vector<uint32_t> places = {0, 1, 2, 3, 4, 5};
   StatisticsFiles files;
   holdStatisticsFile(&files, "NETLOG\\NLMONTH.26", newMonthFileImage(), false);
   holdStatisticsFile(&files, "NETLOG\\NLMONTH.27", newMonthFileImage(), false);
-  updateMonthFile(&nodes, &files);
+  StatisticsFiles heldFiles = files;
+  updateMonthFile(&nodes, &places, nodes.size(), &files);
+  updateMonthFile(&held, &heldPlaces, 6, &heldFiles);
+  for (const std::string path : {"NETLOG\\NLMONTH.26", "NETLOG\\NLMONTH.27"}) {
+    EXPECT_EQ(heldFiles.held[path].image, files.held[path].image) << path;
+  }
+  ASSERT_EQ(held.size(), 5u);
+  for (size_t k = 0; k < held.size(); ++k) EXPECT_EQ(held[k].node, nodes[k + 1].node);
   // Sorted by time, ties where the gap passes leave them (traced by hand: node 3 ends before node 1);
   // every node with connections has its average rate, also node 4 with its damaged month 13.
   std::vector<int16_t> order;
