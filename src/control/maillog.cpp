@@ -49,7 +49,7 @@ bool statisticsRun(RunSettings* settings, RunEnd* end) {
   if (!readConfig(settings, end)) return false;
   if (!readChainFile(settings, end)) return false;
   if (!checkDirectories(*settings, end)) return false;
-  if (!checkOutputFiles(*settings, end)) return false;
+  if (!checkOwnFiles(*settings, end)) return false;
   IngestResult ingest;
   if (!ingestLogs(*settings, &ingest, end)) {
     // What the logs before the failure changed is kept; the failure is the one told.

@@ -186,7 +186,7 @@ bool checkDirectories(const RunSettings& settings, RunEnd* end) {
          checkDirectory(settings.dataDir, 18, "the BBS's data directory, which holds CALLOUT.NET", end);
 }
 
-bool checkOutputFiles(const RunSettings& settings, RunEnd* end) {
+bool checkOwnFiles(const RunSettings& settings, RunEnd* end) {
   // The files the switches ask for, as the reports will name them; a switch whose digits do not
   // fit is told by its report's step.
   std::vector<std::string> paths = {dailyBulletinPath(settings.outputDir)};
@@ -203,12 +203,20 @@ bool checkOutputFiles(const RunSettings& settings, RunEnd* end) {
     paths.push_back(nodeReportPath(settings.outputDir, node, year));
   }
   if (haveYear && switchPosition(tail, "/L") > 0) paths.push_back(localAreaReportPath(settings.outputDir, year));
+  size_t written = paths.size();
+  // The statistics files that the bulletin and the reports read after the statistics are saved.
+  paths.push_back(yearlyFilePath(twoDigitYear(settings.todayYear)));
+  paths.push_back(monthlyFilePath(twoDigitYear(settings.todayYear)));
+  paths.push_back(monthlyFilePath(twoDigitYear(settings.todayYear - 1)));
+  if (haveYear && (posY > 0 || posN > 0 || switchPosition(tail, "/L") > 0)) {
+    paths.push_back(yearlyFilePath(reportFileYear(year)));
+  }
   std::string err;
   for (const std::string& path : paths) {
     bool exists = false;
     if (!platform::ownFileExists(path, &exists, &err)) return endWithFailure(end, err);
   }
-  for (const std::string& path : paths) platform::removeLeftTemporaries(path);
+  for (size_t k = 0; k < written; ++k) platform::removeLeftTemporaries(paths[k]);
   return true;
 }
 

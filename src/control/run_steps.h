@@ -48,9 +48,11 @@ bool readChainFile(RunSettings* settings, RunEnd* end);
 /// Ends the run when a directory that CHAIN.TXT names (line 17, the text files; line 18, the data)
 /// is not there: without it nothing would be counted, night after night.
 bool checkDirectories(const RunSettings& settings, RunEnd* end);
-/// Ends the run, before anything is written, when a file that it will replace (DAYSTAT.DOC, the
-/// reports asked for) is a link or not a regular file; removes what a killed run left of them.
-bool checkOutputFiles(const RunSettings& settings, RunEnd* end);
+/// Ends the run, before anything is written, when a file of the program's own that the run will
+/// read or replace is a link or not a regular file: this year's statistics files and last year's
+/// monthly file, DAYSTAT.DOC, the reports asked for and their year's yearly file. Removes what a
+/// killed run left of the bulletin and the reports.
+bool checkOwnFiles(const RunSettings& settings, RunEnd* end);
 /// Reads the callout list, then NETDAT2.LOG, NETDAT1.LOG and NETDAT0.LOG in that order, each folded
 /// into the statistics images in *result as soon as it is read. Nothing is written; after a failure
 /// *result holds what the logs before it changed.
