@@ -22,10 +22,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
   }
   FUZZ_CHECK(loaded == expected);
-  // The node table seeded with the list has one element per entry, duplicates included.
+  // The node table seeded with the list has a place per entry, duplicates included, and a node's
+  // connections go to the place of its first entry.
   NodeTable table;
   resetNodeTable(&table, loaded);
-  FUZZ_CHECK(table.elements.size() == loaded.size());
-  for (size_t k = 0; k < loaded.size(); ++k) FUZZ_CHECK(findOrAddNode(&table, loaded[k]) <= k);
+  FUZZ_CHECK(tableSize(table) == loaded.size());
+  for (size_t k = 0; k < loaded.size(); ++k) {
+    size_t place = table.places[findOrAddNode(&table, loaded[k])];
+    FUZZ_CHECK(place <= k && loaded[place] == loaded[k]);
+  }
+  FUZZ_CHECK(tableSize(table) == loaded.size());
   return 0;
 }

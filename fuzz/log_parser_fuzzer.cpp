@@ -23,7 +23,8 @@ std::string tableBytes(const Parsed& parsed) {
   };
   for (const NodeStats& element : parsed.table.elements) add(element);
   add(parsed.dailyTotals);
-  for (int16_t node : parsed.table.enteredNodes) bytes += std::to_string(node) + ",";
+  for (uint32_t place : parsed.table.places) bytes += std::to_string(place) + ",";
+  for (int16_t node : parsed.table.addedNodes) bytes += std::to_string(node) + ",";
   return bytes;
 }
 

@@ -2,6 +2,9 @@
 // settings, the logs folded into the statistics, the bulletins, and how the run ends.
 #include "control/maillog.h"
 
+#include <new>
+#include <stdexcept>
+
 #include "control/command_line.h"
 #include "platform/console.h"
 #include "platform/directory_lock.h"
@@ -28,8 +31,8 @@ constexpr char kUsage[] =
 // A run started while another is at work in the same BBS directory waits this long for it.
 constexpr int kLockWaitMilliseconds = 5000;
 
-// Two runs must not interleave their updates of the statistics: each holds the NETLOG directory's
-// lock from before it reads NETLOG.CFG until it ends.
+// Two runs must not interleave their updates of the statistics, nor their test files in a /P
+// directory: each holds the NETLOG directory's lock from before the /P test until it ends.
 bool lockStatistics(platform::DirectoryLock* lock, RunEnd* end) {
   bool held = false;
   bool busy = false;
@@ -45,6 +48,8 @@ bool lockStatistics(platform::DirectoryLock* lock, RunEnd* end) {
 bool statisticsRun(RunSettings* settings, RunEnd* end) {
   if (!readConfig(settings, end)) return false;
   if (!readChainFile(settings, end)) return false;
+  if (!checkDirectories(*settings, end)) return false;
+  if (!checkOwnFiles(*settings, end)) return false;
   IngestResult ingest;
   if (!ingestLogs(*settings, &ingest, end)) {
     // What the logs before the failure changed is kept; the failure is the one told.
@@ -55,15 +60,29 @@ bool statisticsRun(RunSettings* settings, RunEnd* end) {
   return saveStatistics(&ingest, end) && writeDailyBulletin(*settings, ingest, end) && dispatchReports(settings, end);
 }
 
-}  // namespace
-
-bool runSequence(RunSettings* settings, RunEnd* end) {
+// The whole run in its order; the lock is held until it returns.
+bool runSteps(RunSettings* settings, RunEnd* end) {
   platform::DirectoryLock lock;
   if (switchPosition(settings->commandTail, "CONFIG") > 0) return lockStatistics(&lock, end) && runSetup(settings, end);
   size_t posP = switchPosition(settings->commandTail, "/P");
   if (posP > 0) settings->outputDir = switchValue(settings->commandTail, posP, SwitchRule::path);
+  if (!lockStatistics(&lock, end)) return false;
   if (!settings->outputDir.empty() && !checkOutputDir(*settings, end)) return false;
-  return lockStatistics(&lock, end) && statisticsRun(settings, end);
+  return statisticsRun(settings, end);
+}
+
+}  // namespace
+
+bool runSequence(RunSettings* settings, RunEnd* end) {
+  // Memory that runs out (a callout list of millions of lines, say) ends the run where it stands:
+  // nothing more is written, and what is staged is discarded as the steps unwind.
+  try {
+    return runSteps(settings, end);
+  } catch (const std::bad_alloc&) {
+    return endOutOfMemory(end);
+  } catch (const std::length_error&) {
+    return endOutOfMemory(end);
+  }
 }
 
 int runMaillog(const std::string& rawTail) {

@@ -1,5 +1,7 @@
 #include "control/run_steps.h"
 
+#include <iterator>
+
 #include "control/command_line.h"
 #include "ingest/log_parser.h"
 #include "ingest/node_table.h"
@@ -30,6 +32,7 @@ bool readInt16(std::string_view text, const std::string& where, int16_t* value, 
 
 // Every bulletin and report is written whole, or not at all.
 bool writeOutput(const std::string& dosPath, const std::string& text, RunEnd* end) {
+  end->inHand = "writing " + dosPath;
   std::string err;
   if (!platform::writeFileAtomically(dosPath, text, &err)) return endWithFailure(end, err);
   return true;
@@ -49,6 +52,11 @@ bool endWithFailure(RunEnd* end, std::string message) {
   return false;
 }
 
+bool endOutOfMemory(RunEnd* end) {
+  end->consoleLines.clear();
+  return endWithFailure(end, "out of memory while " + (end->inHand.empty() ? "starting" : end->inHand));
+}
+
 std::string joinDirectory(const std::string& directory, const std::string& name) {
   if (directory.empty()) return name;
   char last = directory.back();
@@ -61,6 +69,14 @@ bool checkOutputDir(const RunSettings& settings, RunEnd* end) {
   std::string err;
   std::string host;
   if (!platform::hostPath(path, &host, &err)) return endWithFailure(end, err);
+  // A link planted there would have a root run create or empty its target: it is left alone.
+  platform::EntryKind kind = platform::EntryKind::none;
+  if (platform::entryKind(path, &kind, &err) && kind != platform::EntryKind::none &&
+      kind != platform::EntryKind::regular) {
+    return endWithFailure(end, path + ": is " + platform::entryKindName(kind) +
+                                   "; the test of the /P directory makes and deletes a regular file of this name "
+                                   "and opens nothing else (remove it)");
+  }
   bool exists = false;
   if (!platform::createEmptyFile(path, &err) || !platform::fileExists(path, &exists, &err) || !exists) {
     return endWithMessage(
@@ -73,10 +89,11 @@ bool checkOutputDir(const RunSettings& settings, RunEnd* end) {
 bool readConfig(RunSettings* settings, RunEnd* end) {
   std::string err;
   bool exists = false;
-  if (!platform::fileExists(kConfigPath, &exists, &err)) return endWithFailure(end, err);
+  end->inHand = std::string("reading ") + kConfigPath;
+  if (!platform::ownFileExists(kConfigPath, &exists, &err)) return endWithFailure(end, err);
   if (!exists) return runSetup(settings, end);
   platform::LineReader reader;
-  if (!platform::openLines(kConfigPath, &reader, &err)) return endWithFailure(end, err);
+  if (!platform::openOwnLines(kConfigPath, &reader, &err)) return endWithFailure(end, err);
   platform::TextLine line;
   bool got = false;
   int count = 0;
@@ -98,7 +115,8 @@ bool readConfig(RunSettings* settings, RunEnd* end) {
 bool readChainFile(RunSettings* settings, RunEnd* end) {
   std::string err;
   bool exists = false;
-  if (!platform::fileExists("CHAIN.TXT", &exists, &err)) return endWithFailure(end, err);
+  end->inHand = "reading CHAIN.TXT";
+  if (!platform::inputFileExists("CHAIN.TXT", &exists, &err)) return endWithFailure(end, err);
   if (!exists) return endWithMessage(end, {"The CHAIN.TXT file cannot be located??", ""});
   settings->todayText = platform::todayText();
   if (!toInt16(textToNumber(settings->todayText.substr(0, 2)), &settings->todayMonth) ||
@@ -128,6 +146,82 @@ bool readChainFile(RunSettings* settings, RunEnd* end) {
 
 namespace {
 
+// A directory text as a message shows it: control bytes (a UTF-16 file's zero bytes, say) as <hex>,
+// and no more than a line's worth.
+std::string shownText(std::string_view text) {
+  constexpr size_t kShown = 200;
+  std::string shown;
+  for (size_t i = 0; i < text.size() && i < kShown; ++i) {
+    unsigned char c = static_cast<unsigned char>(text[i]);
+    if (c < 32 || c == 127) {
+      static const char kHex[] = "0123456789ABCDEF";
+      shown += std::string("<") + kHex[c >> 4] + kHex[c & 15] + ">";
+    } else {
+      shown += static_cast<char>(c);
+    }
+  }
+  if (text.size() > kShown) shown += "...";
+  return shown;
+}
+
+bool checkDirectory(const std::string& directory, int chainLine, const char* what, RunEnd* end) {
+  std::string where = "CHAIN.TXT line " + std::to_string(chainLine) + ": ";
+  // An empty line names the current directory, which is there.
+  if (directory.empty()) return true;
+  std::string err;
+  bool exists = false;
+  // A zero byte (a CHAIN.TXT in UTF-16, say) can be in no directory's name.
+  if (directory.find('\0') == std::string::npos) {
+    if (!platform::directoryExists(directory, &exists, &err)) return endWithFailure(end, where + err);
+    if (exists) return true;
+  }
+  return endWithFailure(
+      end, where + "there is no directory " + shownText(directory) + " (" + what + "); nothing was counted or written");
+}
+
+}  // namespace
+
+bool checkDirectories(const RunSettings& settings, RunEnd* end) {
+  return checkDirectory(settings.textDir, 17, "the BBS's text-files directory, which holds the NETDAT logs", end) &&
+         checkDirectory(settings.dataDir, 18, "the BBS's data directory, which holds CALLOUT.NET", end);
+}
+
+bool checkOwnFiles(const RunSettings& settings, RunEnd* end) {
+  // The files the switches ask for, as the reports will name them; a switch whose digits do not
+  // fit is told by its report's step.
+  std::vector<std::string> paths = {dailyBulletinPath(settings.outputDir)};
+  const std::string& tail = settings.commandTail;
+  size_t posY = switchPosition(tail, "/Y");
+  size_t posN = switchPosition(tail, "/N");
+  int16_t year = 0;
+  bool haveYear = posY == 0 || toInt16(textToNumber(switchValue(tail, posY, SwitchRule::digits)), &year);
+  if (year == 0) year = settings.todayYear;
+  int16_t node = 0;
+  if (haveYear && posY > 0 && posN == 0) paths.push_back(monthlyBreakdownPath(settings.outputDir, year));
+  if (haveYear && posN > 0 && toInt16(textToNumber(switchValue(tail, posN, SwitchRule::digits)), &node) &&
+      node >= 1000) {
+    paths.push_back(nodeReportPath(settings.outputDir, node, year));
+  }
+  if (haveYear && switchPosition(tail, "/L") > 0) paths.push_back(localAreaReportPath(settings.outputDir, year));
+  size_t written = paths.size();
+  // The statistics files that the bulletin and the reports read after the statistics are saved.
+  paths.push_back(yearlyFilePath(twoDigitYear(settings.todayYear)));
+  paths.push_back(monthlyFilePath(twoDigitYear(settings.todayYear)));
+  paths.push_back(monthlyFilePath(twoDigitYear(settings.todayYear - 1)));
+  if (haveYear && (posY > 0 || posN > 0 || switchPosition(tail, "/L") > 0)) {
+    paths.push_back(yearlyFilePath(reportFileYear(year)));
+  }
+  std::string err;
+  for (const std::string& path : paths) {
+    bool exists = false;
+    if (!platform::ownFileExists(path, &exists, &err)) return endWithFailure(end, err);
+  }
+  for (size_t k = 0; k < written; ++k) platform::removeLeftTemporaries(paths[k]);
+  return true;
+}
+
+namespace {
+
 // The day's logs in the order they are folded: the day before yesterday's, yesterday's (which
 // feeds the day's totals) and today's (whose nodes the bulletin lists).
 struct LogFile {
@@ -140,30 +234,43 @@ constexpr LogFile kLogs[] = {{2, "NETDAT2.LOG"}, {1, "NETDAT1.LOG"}, {0, "NETDAT
 
 bool ingestLogs(const RunSettings& settings, IngestResult* result, RunEnd* end) {
   std::string err;
-  std::vector<int16_t> calloutNodes;
-  if (!loadCalloutList(joinDirectory(settings.dataDir, "CALLOUT.NET"), &calloutNodes, &err)) {
-    return endWithFailure(end, err);
+  // Every input is looked at before any is read: one that is no regular file (a FIFO would hold
+  // the run for ever) ends the run before anything is counted.
+  bool logExists[std::size(kLogs)] = {};
+  for (size_t n = 0; n < std::size(kLogs); ++n) {
+    if (!platform::inputFileExists(joinDirectory(settings.textDir, kLogs[n].name), &logExists[n], &err)) {
+      return endWithFailure(end, err);
+    }
   }
+  std::vector<int16_t> calloutNodes;
+  std::string calloutPath = joinDirectory(settings.dataDir, "CALLOUT.NET");
+  end->inHand = "reading " + calloutPath;
+  if (!loadCalloutList(calloutPath, &calloutNodes, &err)) return endWithFailure(end, err);
   NodeTable table;
-  for (const LogFile& log : kLogs) {
+  for (size_t n = 0; n < std::size(kLogs); ++n) {
+    const LogFile& log = kLogs[n];
     // Each log starts from a table of the callout nodes; a missing log leaves just them.
     resetNodeTable(&table, calloutNodes);
     std::string path = joinDirectory(settings.textDir, log.name);
-    bool exists = false;
-    if (!platform::fileExists(path, &exists, &err)) return endWithFailure(end, err);
-    if (!exists) continue;
-    if (!parseLog(path, log.logNumber, settings.todayYear, &table, &result->dailyTotals, &err) ||
-        !loadStatisticsFiles(table.elements, settings.todayYear, &result->statistics, &err)) {
+    if (!logExists[n]) continue;
+    end->inHand = "reading " + path;
+    if (!parseLog(path, log.logNumber, settings.todayYear, &table, &result->dailyTotals, &err)) {
       return endWithFailure(end, err);
     }
-    updateMonthFile(&table.elements, &result->statistics);
+    for (const std::string& file : statisticsFilesNeeded(table.elements, settings.todayYear, result->statistics)) {
+      end->inHand = "reading " + file;
+      if (!loadStatisticsFile(file, &result->statistics, &err)) return endWithFailure(end, err);
+    }
+    end->inHand = "reading " + path;
+    updateMonthFile(&table.elements, &table.places, tableSize(table), &result->statistics);
     updateYearFile(table.elements, settings.todayYear, &result->statistics);
   }
-  result->listedNodes = std::move(table.enteredNodes);
+  result->listedNodes = enteredNodes(table, calloutNodes);
   return true;
 }
 
 bool saveStatistics(IngestResult* ingest, RunEnd* end) {
+  end->inHand = "writing the statistics files";
   std::string err;
   if (!saveStatisticsFiles(&ingest->statistics, &err)) return endWithFailure(end, err);
   return true;
@@ -176,6 +283,7 @@ bool writeDailyBulletin(const RunSettings& settings, const IngestResult& ingest,
   std::string yy = twoDigitYear(settings.todayYear);
   std::string err;
   bool exists = false;
+  end->inHand = "reading " + yearlyFilePath(yy);
   std::vector<NodeStats> yearRecords;
   if (!savedRecords(ingest.statistics, yearlyFilePath(yy), &yearRecords, &exists, &err) ||
       !savedRecords(ingest.statistics, monthlyFilePath(yy), &input.monthRecords, &exists, &err) ||
@@ -190,7 +298,7 @@ bool writeDailyBulletin(const RunSettings& settings, const IngestResult& ingest,
 bool yearFileMissing(int16_t reportYear, bool* missing, RunEnd* end) {
   std::string err;
   bool exists = false;
-  if (!platform::fileExists(yearlyFilePath(reportFileYear(reportYear)), &exists, &err)) {
+  if (!platform::ownFileExists(yearlyFilePath(reportFileYear(reportYear)), &exists, &err)) {
     return endWithFailure(end, err);
   }
   *missing = !exists;
@@ -212,6 +320,7 @@ bool reportYearRecords(RunSettings* settings, std::string_view firstLine, std::v
   }
   std::string err;
   bool exists = false;
+  end->inHand = "reading " + yearlyFilePath(reportFileYear(settings->reportYear));
   if (!readStatsFile(yearlyFilePath(reportFileYear(settings->reportYear)), records, &exists, &err)) {
     return endWithFailure(end, err);
   }

@@ -16,6 +16,9 @@ struct RunEnd {
   int status = 0;                         // the exit status
   std::vector<std::string> consoleLines;  // status 1: the message lines, then the pause
   std::string failure;                    // status 2: one line naming the file or value and the cause
+  // What the run is at ("reading DATA\CALLOUT.NET"), for a failure that may strike anywhere: memory
+  // running out.
+  std::string inHand;
 };
 
 // What the logs leave for the daily bulletin.
@@ -29,16 +32,27 @@ struct IngestResult {
 bool endWithMessage(RunEnd* end, std::vector<std::string> lines);
 /// Ends the run with a failure (exit status 2). Always false.
 bool endWithFailure(RunEnd* end, std::string message);
+/// Ends the run because memory ran out, naming what it was at (exit status 2). Always false.
+bool endOutOfMemory(RunEnd* end);
 
 /// A directory text and a file name joined; a directory that ends with no separator gets a "\".
 std::string joinDirectory(const std::string& directory, const std::string& name);
 
-/// Proves the /P directory by creating and deleting TST.TST there.
+/// Proves the /P directory by creating and deleting TST.TST there. A TST.TST that is a link or not
+/// a regular file is left alone and ends the run.
 bool checkOutputDir(const RunSettings& settings, RunEnd* end);
 /// Reads NETLOG\NETLOG.CFG, running the set-up dialogue when it is missing or has fewer than three lines.
 bool readConfig(RunSettings* settings, RunEnd* end);
 /// Reads the date from the clock and the BBS's directories from CHAIN.TXT.
 bool readChainFile(RunSettings* settings, RunEnd* end);
+/// Ends the run when a directory that CHAIN.TXT names (line 17, the text files; line 18, the data)
+/// is not there: without it nothing would be counted, night after night.
+bool checkDirectories(const RunSettings& settings, RunEnd* end);
+/// Ends the run, before anything is written, when a file of the program's own that the run will
+/// read or replace is a link or not a regular file: this year's statistics files and last year's
+/// monthly file, DAYSTAT.DOC, the reports asked for and their year's yearly file. Removes what a
+/// killed run left of the bulletin and the reports.
+bool checkOwnFiles(const RunSettings& settings, RunEnd* end);
 /// Reads the callout list, then NETDAT2.LOG, NETDAT1.LOG and NETDAT0.LOG in that order, each folded
 /// into the statistics images in *result as soon as it is read. Nothing is written; after a failure
 /// *result holds what the logs before it changed.

@@ -29,11 +29,6 @@ struct LogConnection {
   int32_t msgsLocal = 0;
 };
 
-/// The four-digit year of a connection line's two-character year: two digits give the year ending
-/// in them that lies nearest to the system year (a tie to the earlier); anything else is read as
-/// "19" followed by the two characters. False when the result does not fit 16 bits.
-bool connectionYear(std::string_view twoChars, int16_t systemYear, int16_t* year);
-
 // The parser between lines: a counted connection waits here while the lines after it are examined.
 struct LogParser {
   int logNumber = 0;  // 2, 1 or 0; log 1 is yesterday's and feeds the day's totals

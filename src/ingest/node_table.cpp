@@ -15,15 +15,10 @@ bool calloutEntry(std::string_view line, int16_t* node) {
 
 bool loadCalloutList(std::string_view dosPath, std::vector<int16_t>* calloutNodes, std::string* err) {
   calloutNodes->clear();
+  // A directory or a FIFO of that name is no missing list: the list is there but cannot be read.
   bool exists = false;
-  if (!platform::fileExists(dosPath, &exists, err)) return false;
-  if (!exists) {
-    // A directory of that name is no missing list: the BBS's list is there but cannot be read.
-    bool directory = false;
-    if (!platform::directoryExists(dosPath, &directory, err)) return false;
-    if (directory) *err = std::string(dosPath) + ": cannot be read: it is a directory";
-    return !directory;
-  }
+  if (!platform::inputFileExists(dosPath, &exists, err)) return false;
+  if (!exists) return true;
   platform::LineReader reader;
   if (!platform::openLines(dosPath, &reader, err)) return false;
   platform::TextLine line;
@@ -39,38 +34,75 @@ bool loadCalloutList(std::string_view dosPath, std::vector<int16_t>* calloutNode
 
 namespace {
 
-// Lays the lookup out again over the given number of slots, each node at its first element.
-void rebuildLookup(NodeTable* table, size_t slots) {
+// The most slots a lookup needs: twice the 65,536 node numbers there are.
+constexpr size_t kMostSlots = size_t{1} << 17;
+
+void insertSlot(NodeTable* table, const LookupSlot& entry) {
+  LookupSlot* slot = slotOf(table, entry.node);
+  if (slot->place == 0) ++table->slotsTaken;
+  *slot = entry;
+}
+
+// Lays the lookup out again over the given number of slots.
+void growLookup(NodeTable* table, size_t slots) {
+  std::vector<LookupSlot> old = std::move(table->slots);
   table->slots.assign(slots, LookupSlot{});
-  for (size_t k = 0; k < table->enteredNodes.size(); ++k) {
-    LookupSlot* slot = slotOf(table, table->enteredNodes[k]);
-    if (slot->firstIndex == 0) *slot = LookupSlot{static_cast<int32_t>(k + 1), table->enteredNodes[k]};
+  table->slotsTaken = 0;
+  for (const LookupSlot& entry : old) {
+    if (entry.place != 0) insertSlot(table, entry);
   }
 }
 
 }  // namespace
 
 void resetNodeTable(NodeTable* table, const std::vector<int16_t>& calloutNodes) {
-  table->elements.assign(calloutNodes.size(), NodeStats{});
-  table->enteredNodes = calloutNodes;
-  for (size_t k = 0; k < calloutNodes.size(); ++k) table->elements[k].node = calloutNodes[k];
+  table->elements.clear();
+  table->places.clear();
+  table->addedNodes.clear();
+  table->calloutCount = calloutNodes.size();
   // The last log's size is kept: the next log most likely brings as many nodes.
   size_t slots = std::max<size_t>(table->slots.size(), 64);
-  while (slots < 2 * (calloutNodes.size() + 1)) slots *= 2;
-  rebuildLookup(table, slots);
+  while (slots < kMostSlots && slots < 2 * (calloutNodes.size() + 1)) slots *= 2;
+  table->slots.assign(slots, LookupSlot{});
+  table->slotsTaken = 0;
+  for (size_t k = 0; k < calloutNodes.size(); ++k) {
+    LookupSlot* slot = slotOf(table, calloutNodes[k]);
+    if (slot->place != 0) continue;  // listed before: the first entry takes the connections
+    if (2 * (table->slotsTaken + 1) > table->slots.size()) {
+      growLookup(table, table->slots.size() * 2);
+      slot = slotOf(table, calloutNodes[k]);
+    }
+    *slot = LookupSlot{0, static_cast<int32_t>(k + 1), calloutNodes[k]};
+    ++table->slotsTaken;
+  }
 }
 
 size_t addNode(NodeTable* table, int16_t node) {
   LookupSlot* slot = slotOf(table, node);
-  if (2 * (table->enteredNodes.size() + 1) > table->slots.size()) {
-    rebuildLookup(table, table->slots.size() * 2);
-    slot = slotOf(table, node);
+  if (slot->place == 0) {
+    if (2 * (table->slotsTaken + 1) > table->slots.size()) {
+      growLookup(table, table->slots.size() * 2);
+      slot = slotOf(table, node);
+    }
+    slot->place = static_cast<int32_t>(tableSize(*table) + 1);
+    slot->node = node;
+    ++table->slotsTaken;
+    table->addedNodes.push_back(node);
   }
   size_t index = table->elements.size();
   table->elements.push_back(NodeStats{});
-  table->enteredNodes.push_back(node);
-  *slot = LookupSlot{static_cast<int32_t>(index + 1), node};
+  table->elements.back().node = node;
+  table->places.push_back(static_cast<uint32_t>(slot->place - 1));
+  slot->element = static_cast<int32_t>(index + 1);
   return index;
+}
+
+std::vector<int16_t> enteredNodes(const NodeTable& table, const std::vector<int16_t>& calloutNodes) {
+  std::vector<int16_t> nodes;
+  nodes.reserve(calloutNodes.size() + table.addedNodes.size());
+  nodes.insert(nodes.end(), calloutNodes.begin(), calloutNodes.end());
+  nodes.insert(nodes.end(), table.addedNodes.begin(), table.addedNodes.end());
+  return nodes;
 }
 
 }  // namespace quillmere

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -86,27 +87,84 @@ bool writeAll(int fd, const char* data, size_t count) {
   return true;
 }
 
-// A run that was killed while it wrote the file left its temporary file ("." + name + "." and six
-// characters) behind. Runs of one BBS take turns (the NETLOG directory's lock), so any such file
-// but the writer's own is a leftover.
-void removeLeftTemporaries(const std::string& directory, const std::string& name, const std::string& own) {
+// The temporary files this run has staged and not yet renamed or removed, by host path. Every
+// other temporary file in a directory is a leftover of a killed run.
+std::vector<std::string>& liveTemporaries() {
+  static std::vector<std::string> live;
+  return live;
+}
+
+bool isLive(const std::string& temp) {
+  const auto& live = liveTemporaries();
+  return std::find(live.begin(), live.end(), temp) != live.end();
+}
+
+void forgetTemporary(const std::string& temp) { std::erase(liveTemporaries(), temp); }
+
+// A temporary file is "." + the file's name + "." + six letters and digits (mkstemp's).
+bool isTemporaryOf(std::string_view candidate, std::string_view name) {
+  if (candidate.size() != name.size() + 8 || candidate[0] != '.' || candidate.substr(1, name.size()) != name ||
+      candidate[name.size() + 1] != '.') {
+    return false;
+  }
+  for (char c : candidate.substr(name.size() + 2)) {
+    if (!std::isalnum(static_cast<unsigned char>(c))) return false;
+  }
+  return true;
+}
+
+// A temporary file of any of the program's files, which all have a point in their names.
+bool isAnyTemporary(std::string_view candidate) {
+  if (candidate.size() < 11 || candidate[0] != '.') return false;
+  std::string_view name = candidate.substr(1, candidate.size() - 8);
+  return name.find('.') != std::string_view::npos && name.front() != '.' && isTemporaryOf(candidate, name);
+}
+
+// The temporary files in a directory that are not this run's own, in byte order: those of the
+// named file, or, with an empty name, those of any file.
+std::vector<std::string> leftTemporaries(const std::string& directory, std::string_view name) {
+  std::vector<std::string> found;
   DIR* dir = ::opendir(directory.c_str());
-  if (dir == nullptr) return;
-  std::string prefix = "." + name + ".";
-  std::vector<std::string> left;
+  if (dir == nullptr) return found;
   while (struct dirent* entry = ::readdir(dir)) {
     std::string_view candidate(entry->d_name);
-    if (candidate.size() == prefix.size() + 6 && candidate.substr(0, prefix.size()) == prefix && candidate != own) {
-      left.emplace_back(candidate);
-    }
+    bool wanted = name.empty() ? isAnyTemporary(candidate) : isTemporaryOf(candidate, name);
+    if (wanted && !isLive(directory + "/" + std::string(candidate))) found.emplace_back(candidate);
   }
   ::closedir(dir);
-  for (const auto& leftover : left) ::unlink((directory + "/" + leftover).c_str());
+  std::sort(found.begin(), found.end());
+  return found;
+}
+
+// A run that was killed while it wrote the file left its temporary file behind. Runs of one BBS
+// take turns (the NETLOG directory's lock), so any such file but this run's own is a leftover.
+void removeTemporariesOf(const std::string& directory, const std::string& name) {
+  for (const auto& leftover : leftTemporaries(directory, name)) {
+    ::unlink((directory + "/" + leftover).c_str());
+  }
+}
+
+// The note a "no space" failure ends with when temporary files of other files, left by a killed
+// run, take room in the directory: the sysop can delete them.
+std::string leftTemporariesNote(std::string_view dosPath, const std::string& directory) {
+  std::vector<std::string> left = leftTemporaries(directory, "");
+  if (left.empty()) return "";
+  size_t separator = dosPath.find_last_of("\\/");
+  std::string where = separator == std::string_view::npos ? std::string("the current directory")
+                                                          : std::string(dosPath.substr(0, separator + 1));
+  std::string note = "; temporary files that a stopped run left take room in " + where + " (delete them):";
+  for (const auto& name : left) note += " " + name;
+  return note;
 }
 
 }  // namespace
 
 bool hostPath(std::string_view dosPath, std::string* host, std::string* err) {
+  // The operating system would read such a name only up to the zero byte: another file.
+  if (dosPath.find('\0') != std::string_view::npos) {
+    *err = std::string(dosPath.substr(0, dosPath.find('\0'))) + "...: cannot name a file: it holds a zero byte";
+    return false;
+  }
   std::string base;
   std::string_view rest = dosPath;
   if (dosPath.size() >= 2 && dosPath[1] == ':' &&
@@ -142,6 +200,81 @@ bool hostPath(std::string_view dosPath, std::string* host, std::string* err) {
   return true;
 }
 
+namespace {
+
+EntryKind kindOf(mode_t mode) {
+  if (S_ISREG(mode)) return EntryKind::regular;
+  if (S_ISDIR(mode)) return EntryKind::directory;
+  if (S_ISLNK(mode)) return EntryKind::link;
+  if (S_ISFIFO(mode)) return EntryKind::fifo;
+  if (S_ISCHR(mode)) return EntryKind::characterDevice;
+  if (S_ISBLK(mode)) return EntryKind::blockDevice;
+  if (S_ISSOCK(mode)) return EntryKind::socket;
+  return EntryKind::other;
+}
+
+// An input that turned out to be no regular file.
+std::string notReadable(std::string_view dosPath, EntryKind kind) {
+  return std::string(dosPath) + ": cannot be read: it is " + entryKindName(kind);
+}
+
+// A file of the program's own that turned out to be a link or no regular file.
+std::string notReplaceable(std::string_view dosPath, EntryKind kind) {
+  std::string what = entryKindName(kind);
+  if (kind != EntryKind::link) what += ", not a regular file";
+  return std::string(dosPath) + ": is " + what +
+         "; quillmere replaces its files whole and does not write through links or into other kinds of files (to "
+         "have the bulletins appear elsewhere, name that directory with /P)";
+}
+
+// True when an open failed because the name itself is a link (O_NOFOLLOW).
+bool failedOnLink(int error, const std::string& host) {
+  struct stat st;
+  return (error == ELOOP || error == EMLINK) && ::lstat(host.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+}
+
+}  // namespace
+
+const char* entryKindName(EntryKind kind) {
+  switch (kind) {
+    case EntryKind::none:
+      return "nothing";
+    case EntryKind::regular:
+      return "a regular file";
+    case EntryKind::directory:
+      return "a directory";
+    case EntryKind::link:
+      return "a symbolic link";
+    case EntryKind::fifo:
+      return "a FIFO";
+    case EntryKind::characterDevice:
+      return "a character device";
+    case EntryKind::blockDevice:
+      return "a block device";
+    case EntryKind::socket:
+      return "a socket";
+    case EntryKind::other:
+      break;
+  }
+  return "a special file";
+}
+
+bool entryKind(std::string_view dosPath, EntryKind* kind, std::string* err) {
+  std::string host;
+  if (!hostPath(dosPath, &host, err)) return false;
+  struct stat st;
+  if (::lstat(host.c_str(), &st) == 0) {
+    *kind = kindOf(st.st_mode);
+    return true;
+  }
+  if (errno == ENOENT || errno == ENOTDIR) {
+    *kind = EntryKind::none;
+    return true;
+  }
+  *err = describe(dosPath, "cannot look it up", errno);
+  return false;
+}
+
 bool fileExists(std::string_view dosPath, bool* exists, uint64_t* length, std::string* err) {
   std::string host;
   if (!hostPath(dosPath, &host, err)) return false;
@@ -164,16 +297,50 @@ bool directoryExists(std::string_view dosPath, bool* exists, std::string* err) {
   return true;
 }
 
+bool inputFileExists(std::string_view dosPath, bool* exists, std::string* err) {
+  std::string host;
+  if (!hostPath(dosPath, &host, err)) return false;
+  struct stat st;
+  *exists = false;
+  if (::stat(host.c_str(), &st) != 0) {
+    // A dangling link is no file either.
+    if (errno == ENOENT || errno == ENOTDIR) return true;
+    *err = describe(dosPath, "cannot open", errno);
+    return false;
+  }
+  if (!S_ISREG(st.st_mode)) {
+    *err = notReadable(dosPath, kindOf(st.st_mode));
+    return false;
+  }
+  *exists = true;
+  return true;
+}
+
+bool ownFileExists(std::string_view dosPath, bool* exists, std::string* err) {
+  EntryKind kind = EntryKind::none;
+  if (!entryKind(dosPath, &kind, err)) return false;
+  *exists = kind == EntryKind::regular;
+  if (kind == EntryKind::none || kind == EntryKind::regular) return true;
+  *err = notReplaceable(dosPath, kind);
+  return false;
+}
+
 bool createEmptyFile(std::string_view dosPath, std::string* err) {
   std::string host;
   if (!hostPath(dosPath, &host, err)) return false;
-  int fd = ::open(host.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  // Not emptied: an existing file of that name may have other names (hard links) too.
+  int fd = ::open(host.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
   if (fd < 0) {
-    *err = describe(dosPath, "cannot create", errno);
+    int error = errno;
+    *err = failedOnLink(error, host) ? notReplaceable(dosPath, EntryKind::link)
+                                     : describe(dosPath, "cannot create", error);
     return false;
   }
+  struct stat st;
+  bool regular = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+  if (!regular) *err = notReplaceable(dosPath, kindOf(st.st_mode));
   ::close(fd);
-  return true;
+  return regular;
 }
 
 bool deleteFile(std::string_view dosPath, std::string* err) {
@@ -199,16 +366,37 @@ struct Descriptor {
   }
 };
 
+// Opens a file for reading without waiting (a FIFO or a device would hold the run), and makes
+// sure that it is a regular file. A file of the program's own is not reached through a link.
+int openRegularFile(std::string_view dosPath, const std::string& host, bool own, std::string* err) {
+  int fd = ::open(host.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | (own ? O_NOFOLLOW : 0));
+  if (fd < 0) {
+    int error = errno;
+    *err = own && failedOnLink(error, host) ? notReplaceable(dosPath, EntryKind::link)
+                                            : describe(dosPath, "cannot open", error);
+    return -1;
+  }
+  struct stat st;
+  if (::fstat(fd, &st) != 0) {
+    *err = describe(dosPath, "cannot open", errno);
+    ::close(fd);
+    return -1;
+  }
+  if (!S_ISREG(st.st_mode)) {
+    *err = own ? notReplaceable(dosPath, kindOf(st.st_mode)) : notReadable(dosPath, kindOf(st.st_mode));
+    ::close(fd);
+    return -1;
+  }
+  return fd;
+}
+
 }  // namespace
 
 bool readFileBytes(std::string_view dosPath, std::vector<uint8_t>* bytes, std::string* err) {
   std::string host;
   if (!hostPath(dosPath, &host, err)) return false;
-  Descriptor file(::open(host.c_str(), O_RDONLY | O_CLOEXEC));
-  if (file.fd < 0) {
-    *err = describe(dosPath, "cannot open", errno);
-    return false;
-  }
+  Descriptor file(openRegularFile(dosPath, host, true, err));
+  if (file.fd < 0) return false;
   // Read straight into the vector, sized as the file is, and grown should the file be longer.
   struct stat st;
   size_t expected = ::fstat(file.fd, &st) == 0 && st.st_size > 0 ? static_cast<size_t>(st.st_size) : 0;
@@ -243,6 +431,68 @@ mode_t fileModeMask() {
   return mask;
 }
 
+// What the new file takes over from the one it replaces.
+struct ReplacedFile {
+  bool exists = false;
+  mode_t mode = 0;  // permission bits only
+  uid_t owner = 0;
+  gid_t group = 0;
+};
+
+// The file about to be replaced, opened without following a link and without waiting. False,
+// changing nothing, when the name is a link or not a regular file.
+bool replacedFile(std::string_view dosPath, const std::string& host, ReplacedFile* replaced, std::string* err) {
+  struct stat st;
+  if (::lstat(host.c_str(), &st) != 0) {
+    if (errno != ENOENT) {
+      *err = describe(dosPath, "cannot write", errno);
+      return false;
+    }
+    replaced->mode = 0666 & ~fileModeMask();
+    return true;
+  }
+  if (!S_ISREG(st.st_mode)) {
+    *err = notReplaceable(dosPath, kindOf(st.st_mode));
+    return false;
+  }
+  // What the name holds now: a file that a reader may not open is taken as looked up.
+  int fd = ::open(host.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (fd >= 0) {
+    bool looked = ::fstat(fd, &st) == 0;
+    ::close(fd);
+    if (looked && !S_ISREG(st.st_mode)) {
+      *err = notReplaceable(dosPath, kindOf(st.st_mode));
+      return false;
+    }
+  } else if (failedOnLink(errno, host)) {
+    *err = notReplaceable(dosPath, EntryKind::link);
+    return false;
+  }
+  replaced->exists = true;
+  replaced->mode = st.st_mode & 0777;
+  replaced->owner = st.st_uid;
+  replaced->group = st.st_gid;
+  return true;
+}
+
+// Gives the staged file the owner and group of the file it replaces. Only root may give a file
+// away; a run as the BBS's user keeps the group where it belongs to it, and that is no failure.
+bool keepOwner(int fd, const ReplacedFile& replaced, int* error) {
+  struct stat st;
+  if (::fstat(fd, &st) != 0) {
+    *error = errno;
+    return false;
+  }
+  if (st.st_uid == replaced.owner && st.st_gid == replaced.group) return true;
+  if (::fchown(fd, replaced.owner, replaced.group) == 0) return true;
+  if (::geteuid() == 0) {
+    *error = errno;
+    return false;
+  }
+  if (st.st_gid != replaced.group) (void)::fchown(fd, static_cast<uid_t>(-1), replaced.group);
+  return true;
+}
+
 }  // namespace
 
 StagedFile::StagedFile(StagedFile&& other) noexcept
@@ -269,6 +519,16 @@ StagedFile& StagedFile::operator=(StagedFile&& other) noexcept {
 
 StagedFile::~StagedFile() { discardStagedFile(this); }
 
+void removeLeftTemporaries(std::string_view dosPath) {
+  std::string host;
+  std::string ignored;
+  if (!hostPath(dosPath, &host, &ignored)) return;
+  std::string directory;
+  std::string name;
+  splitLast(host, &directory, &name);
+  removeTemporariesOf(directory, name);
+}
+
 bool stageFile(std::string_view dosPath, std::string_view bytes, StagedFile* staged, std::string* err) {
   discardStagedFile(staged);
   std::string host;
@@ -276,33 +536,41 @@ bool stageFile(std::string_view dosPath, std::string_view bytes, StagedFile* sta
   std::string directory;
   std::string name;
   splitLast(host, &directory, &name);
-  struct stat st;
-  mode_t mode = 0;
-  bool replacing = ::stat(host.c_str(), &st) == 0;
-  if (replacing) {
-    if (S_ISDIR(st.st_mode)) {
-      *err = std::string(dosPath) + ": cannot write: it is a directory";
-      return false;
-    }
-    mode = st.st_mode & 07777;
-  } else {
-    mode = 0666 & ~fileModeMask();
-  }
+  ReplacedFile replaced;
+  if (!replacedFile(dosPath, host, &replaced, err)) return false;
+  // A killed run's temporary file is as big as the file: with room for one copy but not two, it
+  // would stop every later run, so it goes before the new one is made.
+  removeTemporariesOf(directory, name);
   std::string temp = directory + "/." + name + ".XXXXXX";
   int fd = ::mkstemp(temp.data());
   if (fd < 0) {
-    *err = describe(dosPath, "cannot write", errno);
+    int error = errno;
+    *err = describe(dosPath, "cannot write", error);
+    if (error == ENOSPC || error == EDQUOT) *err += leftTemporariesNote(dosPath, directory);
     return false;
   }
-  bool ok = writeAll(fd, bytes.data(), bytes.size()) && ::fchmod(fd, mode) == 0 && ::fsync(fd) == 0;
-  int error = errno;
+  liveTemporaries().push_back(temp);
+  int error = 0;
+  const char* what = "cannot write";
+  bool ok = writeAll(fd, bytes.data(), bytes.size());
+  if (!ok) error = errno;
+  if (ok && replaced.exists && !keepOwner(fd, replaced, &error)) {
+    ok = false;
+    what = "cannot write: cannot give the new file the owner of the old one";
+  }
+  if (ok && (::fchmod(fd, replaced.mode) != 0 || ::fsync(fd) != 0)) {
+    ok = false;
+    error = errno;
+  }
   if (::close(fd) != 0 && ok) {
     ok = false;
     error = errno;
   }
   if (!ok) {
     ::unlink(temp.c_str());
-    *err = describe(dosPath, "cannot write", error);
+    forgetTemporary(temp);
+    *err = describe(dosPath, what, error);
+    if (error == ENOSPC || error == EDQUOT) *err += leftTemporariesNote(dosPath, directory);
     return false;
   }
   staged->dosPath = std::string(dosPath);
@@ -315,21 +583,22 @@ bool stageFile(std::string_view dosPath, std::string_view bytes, StagedFile* sta
 
 bool commitStagedFile(StagedFile* staged, std::string* err) {
   if (staged->temp.empty()) return true;
-  // Leftovers go before the rename: a run killed after it leaves none, one killed before it
-  // leaves only its own, for a file that the next run then writes again.
-  removeLeftTemporaries(staged->directory, staged->name, staged->temp.substr(staged->directory.size() + 1));
   bool ok = ::rename(staged->temp.c_str(), staged->host.c_str()) == 0;
   if (!ok) {
     int error = errno;
     ::unlink(staged->temp.c_str());
     *err = describe(staged->dosPath, "cannot write", error);
   }
+  forgetTemporary(staged->temp);
   staged->temp.clear();
   return ok;
 }
 
 void discardStagedFile(StagedFile* staged) {
-  if (!staged->temp.empty()) ::unlink(staged->temp.c_str());
+  if (!staged->temp.empty()) {
+    ::unlink(staged->temp.c_str());
+    forgetTemporary(staged->temp);
+  }
   staged->temp.clear();
 }
 
@@ -340,15 +609,14 @@ bool writeFileAtomically(std::string_view dosPath, std::string_view bytes, std::
 
 LineReader::~LineReader() { closeLines(this); }
 
-bool openLines(std::string_view dosPath, LineReader* reader, std::string* err) {
+namespace {
+
+bool openLinesOf(std::string_view dosPath, bool own, LineReader* reader, std::string* err) {
   std::string host;
   if (!hostPath(dosPath, &host, err)) return false;
   closeLines(reader);
-  reader->fd = ::open(host.c_str(), O_RDONLY | O_CLOEXEC);
-  if (reader->fd < 0) {
-    *err = describe(dosPath, "cannot open", errno);
-    return false;
-  }
+  reader->fd = openRegularFile(dosPath, host, own, err);
+  if (reader->fd < 0) return false;
   reader->dosPath = std::string(dosPath);
   // Two bytes at least, so that a held CR leaves room for the byte after it.
   size_t size = std::max<size_t>(reader->fillSize, 2);
@@ -360,6 +628,16 @@ bool openLines(std::string_view dosPath, LineReader* reader, std::string* err) {
   reader->atEnd = false;
   reader->longLine.clear();
   return true;
+}
+
+}  // namespace
+
+bool openLines(std::string_view dosPath, LineReader* reader, std::string* err) {
+  return openLinesOf(dosPath, false, reader, err);
+}
+
+bool openOwnLines(std::string_view dosPath, LineReader* reader, std::string* err) {
+  return openLinesOf(dosPath, true, reader, err);
 }
 
 namespace {

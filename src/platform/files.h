@@ -21,23 +21,52 @@ namespace quillmere::platform {
 /// drive letter that no QUILLMERE_DRIVE_x maps.
 bool hostPath(std::string_view dosPath, std::string* host, std::string* err);
 
+// Two kinds of files. The BBS's own files that the program only reads (CHAIN.TXT, CALLOUT.NET,
+// the NETDAT logs) are inputs: they may be reached through a symbolic link, but must turn out
+// regular files. The files the program replaces whole (the statistics files, NETLOG.CFG, the
+// bulletins and reports) are its own: the name itself must be a regular file, and no link is
+// ever read or written through. Nothing is opened in a way that waits (a FIFO, a device).
+
+/// What a name is, the name itself looked at (a link is not followed).
+enum class EntryKind { none, regular, directory, link, fifo, characterDevice, blockDevice, socket, other };
+/// "a regular file", "a directory", "a symbolic link", "a FIFO", ... as a message names it.
+const char* entryKindName(EntryKind kind);
+/// The kind of the name itself; EntryKind::none when there is no such name (or no such directory
+/// on its way). False, with *err set, when the name cannot be looked up.
+bool entryKind(std::string_view dosPath, EntryKind* kind, std::string* err);
+
 /// True in *exists when a file (not a directory) of that name exists.
 bool fileExists(std::string_view dosPath, bool* exists, std::string* err);
 /// fileExists that also gives the file's length (0 when there is none).
 bool fileExists(std::string_view dosPath, bool* exists, uint64_t* length, std::string* err);
 /// True in *exists when a directory of that name exists.
 bool directoryExists(std::string_view dosPath, bool* exists, std::string* err);
-/// Creates an empty file, emptying an existing one.
+/// An input: true in *exists when the name is a regular file, links followed, false when there is
+/// no such name. False, with *err ("...: cannot be read: it is a FIFO"), when it is something else.
+bool inputFileExists(std::string_view dosPath, bool* exists, std::string* err);
+/// A file of the program's own: true in *exists when the name itself is a regular file, false
+/// when there is no such name. False, with *err naming it, when it is a link (also one to a regular
+/// file) or anything but a regular file.
+bool ownFileExists(std::string_view dosPath, bool* exists, std::string* err);
+/// Creates an empty file, or finds one there, without following a link; an existing file keeps its
+/// bytes. False, with *err set, when it cannot be created or the name is not a regular file.
 bool createEmptyFile(std::string_view dosPath, std::string* err);
 /// Deletes a file.
 bool deleteFile(std::string_view dosPath, std::string* err);
-/// The whole file; false when it cannot be opened or read.
+/// The whole of a file of the program's own; false when it cannot be opened or read, or when the
+/// name is a link or not a regular file (as ownFileExists).
 bool readFileBytes(std::string_view dosPath, std::vector<uint8_t>* bytes, std::string* err);
 /// Writes a whole file so that readers see either the old file or the new one, never a part:
-/// a temporary file in the same directory, renamed over the old one when complete. On failure
-/// the old file is left as it was and no temporary file remains. Temporary files of the same name
-/// that a killed run left behind are removed.
+/// a temporary file in the same directory, renamed over the old one when complete. The new file
+/// keeps the old one's owner and group where the run may set them, and its permission bits (never
+/// set-user-ID, set-group-ID or sticky). On failure the old file is left as it was and no temporary
+/// file remains. Refused, changing nothing, when the name is a link or not a regular file.
+/// Temporary files of the same name that a killed run left behind are removed first; when the disk
+/// is full, the message names those of other files still lying in the directory.
 bool writeFileAtomically(std::string_view dosPath, std::string_view bytes, std::string* err);
+/// Removes the temporary files of that name that a killed run left behind, so that the room they
+/// take is free before the file is written again. Nothing happens when there are none.
+void removeLeftTemporaries(std::string_view dosPath);
 
 /// writeFileAtomically in two halves, so that several files are all written out before any takes
 /// its place: the bytes in a synced temporary file beside the file, then the rename. A staged file
@@ -88,7 +117,7 @@ struct LineReader {
   ~LineReader();
 };
 
-/// Opens a text file for reading line by line.
+/// Opens an input for reading line by line: a regular file, reached through links if need be.
 bool openLines(std::string_view dosPath, LineReader* reader, std::string* err);
 /// Hands out count bytes at start as the line: the kept ones, and whether all are blanks.
 inline void handOutLine(TextLine* line, const char* start, size_t count) {
@@ -115,6 +144,9 @@ inline bool nextLine(LineReader* reader, TextLine* line, bool* got, std::string*
   *got = true;
   return true;
 }
+
+/// Opens a file of the program's own for reading line by line: the name itself a regular file.
+bool openOwnLines(std::string_view dosPath, LineReader* reader, std::string* err);
 /// Closes the file early; the reader's destructor does it otherwise.
 void closeLines(LineReader* reader);
 

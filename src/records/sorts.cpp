@@ -1,5 +1,6 @@
 #include "records/sorts.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <utility>
@@ -42,18 +43,77 @@ void gapSort(std::vector<NodeStats>* records, std::vector<uint64_t> keys) {
   *records = std::move(sorted);
 }
 
+// A held record in its chain: its key, its place and where it stands in the list.
+struct Keyed {
+  uint64_t key;
+  uint64_t place;
+  uint32_t record;
+  bool operator<(const Keyed& other) const { return key != other.key ? key < other.key : place < other.place; }
+};
+
+// The 8 bytes read big-endian compare as the text does, byte by byte.
+uint64_t lastTimeKey(const NodeStats& r) {
+  uint64_t key = 0;
+  for (uint8_t b : r.lastTime) key = (key << 8) | b;
+  return key;
+}
+
 }  // namespace
 
 void sortByLastTime(std::vector<NodeStats>* records) {
-  // The 8 bytes read big-endian compare as the text does, byte by byte.
   std::vector<uint64_t> keys;
   keys.reserve(records->size());
-  for (const auto& r : *records) {
-    uint64_t key = 0;
-    for (uint8_t b : r.lastTime) key = (key << 8) | b;
-    keys.push_back(key);
-  }
+  for (const auto& r : *records) keys.push_back(lastTimeKey(r));
   gapSort(records, std::move(keys));
+}
+
+void sortPlacedByLastTime(std::vector<NodeStats>* records, std::vector<uint32_t>* places, size_t tableSize) {
+  // Each gap leaves every chain of places gap apart sorted stably (see gapSort). In a chain, the
+  // records not held all have the least key, as a held record with a zero key has: those keep
+  // their order at the chain's front, the held ones with a key above zero follow them sorted.
+  // So the places of the held records are all there is to work out, chain by chain.
+  size_t count = records->size();
+  std::vector<uint64_t> keys(count);
+  for (size_t i = 0; i < count; ++i) keys[i] = lastTimeKey((*records)[i]);
+  std::vector<uint64_t> at(places->begin(), places->end());
+  std::vector<std::pair<uint64_t, uint32_t>> byChain(count);  // (chain, place) packed, record
+  std::vector<Keyed> raised;                                  // a chain's records with a key above zero
+  for (size_t gap = halfGap(tableSize); gap > 0; gap = halfGap(gap)) {
+    for (size_t i = 0; i < count; ++i) byChain[i] = {(at[i] % gap) << 32 | at[i], static_cast<uint32_t>(i)};
+    std::sort(byChain.begin(), byChain.end());
+    for (size_t first = 0; first < count;) {
+      uint64_t chain = byChain[first].first >> 32;
+      size_t last = first;
+      while (last < count && byChain[last].first >> 32 == chain) ++last;
+      size_t length = (tableSize - 1 - chain) / gap + 1;
+      // Front: the zero keys keep their order, each moved up past the keyed records before it.
+      raised.clear();
+      for (size_t k = first; k < last; ++k) {
+        uint32_t i = byChain[k].second;
+        if (keys[i] == 0) {
+          at[i] = chain + (at[i] / gap - raised.size()) * gap;
+        } else {
+          raised.push_back({keys[i], at[i], i});
+        }
+      }
+      // Back: the keyed records by key, equal keys in their order, after all the zero keys.
+      std::sort(raised.begin(), raised.end());
+      size_t front = length - raised.size();
+      for (size_t rank = 0; rank < raised.size(); ++rank) at[raised[rank].record] = chain + (front + rank) * gap;
+      first = last;
+    }
+  }
+  // The records in the order of their places.
+  std::vector<std::pair<uint64_t, uint32_t>> order(count);
+  for (size_t i = 0; i < count; ++i) order[i] = {at[i], static_cast<uint32_t>(i)};
+  std::sort(order.begin(), order.end());
+  std::vector<NodeStats> sorted;
+  sorted.reserve(count);
+  for (size_t k = 0; k < count; ++k) {
+    sorted.push_back((*records)[order[k].second]);
+    (*places)[k] = static_cast<uint32_t>(order[k].first);
+  }
+  *records = std::move(sorted);
 }
 
 void sortByNode(std::vector<NodeStats>* records) {

@@ -2,6 +2,7 @@
 // Both leave the order of the diminishing-gap exchange sort, whose exchanges decide where equal keys land.
 #pragma once
 
+#include <cstdint>
 #include <vector>
 
 #include "records/node_stats.h"
@@ -10,6 +11,12 @@ namespace quillmere {
 
 /// Sorts the records by lastTime (8 bytes compared as unsigned values), ascending, in place.
 void sortByLastTime(std::vector<NodeStats>* records);
+/// sortByLastTime over a table of tableSize records of which only these are held, each at its
+/// place (all different, below tableSize); every other place holds a record whose lastTime is
+/// eight zero bytes. The held records, with their places, end in the order the sort of the whole
+/// table leaves them, and each place is then the record's place after that sort. The work grows
+/// with the held records, not with the table.
+void sortPlacedByLastTime(std::vector<NodeStats>* records, std::vector<uint32_t>* places, size_t tableSize);
 /// Sorts the records by node number (signed), ascending, in place.
 void sortByNode(std::vector<NodeStats>* records);
 

@@ -20,9 +20,8 @@ HeldStatsFile* heldFile(StatisticsFiles* files, const std::string& dosPath) {
 
 // Loads a file unless the run holds it already; a missing one is held as the new file's bytes.
 bool loadFile(StatisticsFiles* files, const std::string& dosPath, bool monthly, std::string* err) {
-  if (files->held.count(dosPath) != 0) return true;
   bool exists = false;
-  if (!platform::fileExists(dosPath, &exists, err)) return false;
+  if (!platform::ownFileExists(dosPath, &exists, err)) return false;
   std::vector<uint8_t> bytes;
   if (exists) {
     if (!platform::readFileBytes(dosPath, &bytes, err)) return false;
@@ -31,6 +30,13 @@ bool loadFile(StatisticsFiles* files, const std::string& dosPath, bool monthly, 
   }
   holdStatisticsFile(files, dosPath, std::move(bytes), exists);
   return true;
+}
+
+// Adds a file to the list of those to load, unless it is held or listed already.
+void addNeeded(std::vector<std::string>* needed, const StatisticsFiles& files, const std::string& path) {
+  if (files.held.count(path) == 0 && std::find(needed->begin(), needed->end(), path) == needed->end()) {
+    needed->push_back(path);
+  }
 }
 
 size_t recordCount(const HeldStatsFile& held) { return held.records; }
@@ -111,7 +117,35 @@ bool passesMonthMark(const NodeStats& element, const NodeStats& record) {
   return element.day > record.day;
 }
 
-bool passesYearMark(const NodeStats& element, const NodeStats& record) {
+namespace {
+
+// A date text: digits in columns 1-2, 4-5 and 7-8 (mm/dd/yy).
+bool isDateText(const Text8& date) {
+  for (size_t column : {0, 1, 3, 4, 6, 7}) {
+    if (date[column] < '0' || date[column] > '9') return false;
+  }
+  return true;
+}
+
+// The year of a date text's last two characters.
+bool yearOfDate(const Text8& date, int16_t systemYear, int16_t* year) {
+  return connectionYear(std::string_view(reinterpret_cast<const char*>(date.data()) + 6, 2), systemYear, year);
+}
+
+}  // namespace
+
+bool passesYearMark(const NodeStats& element, const NodeStats& record, int16_t systemYear) {
+  // In the first days of January last December's connections come into this year's file as
+  // month-12 records; compared month first, such a mark (12/31/26) would hold back every December
+  // date of this year before it. A mark of an earlier year is therefore always passed. Every other
+  // mark (the same or a later year, a cleared record, a damaged date) is compared as the text it is.
+  int16_t elementYear = 0;
+  int16_t recordYear = 0;
+  if (isDateText(element.lastDate) && isDateText(record.lastDate) &&
+      yearOfDate(element.lastDate, systemYear, &elementYear) && yearOfDate(record.lastDate, systemYear, &recordYear) &&
+      recordYear < elementYear) {
+    return true;
+  }
   int dates = compareText8(element.lastDate, record.lastDate);
   return (dates == 0 && compareText8(element.lastTime, record.lastTime) > 0) || dates > 0;
 }
@@ -158,18 +192,27 @@ std::vector<uint8_t> newMonthFileImage() {
   return image;
 }
 
-bool loadStatisticsFiles(const std::vector<NodeStats>& nodes, int16_t systemYear, StatisticsFiles* files,
-                         std::string* err) {
+std::vector<std::string> statisticsFilesNeeded(const std::vector<NodeStats>& nodes, int16_t systemYear,
+                                               const StatisticsFiles& files) {
+  std::vector<std::string> needed;
   for (const NodeStats& element : nodes) {
     // The table may span a year end: each year of its connections has a monthly file.
     if (element.connects <= 0 || element.month < 1 || element.month > 12) continue;
-    if (!loadFile(files, monthlyFilePath(twoDigitYear(element.year)), true, err)) return false;
+    addNeeded(&needed, files, monthlyFilePath(twoDigitYear(element.year)));
   }
-  return loadFile(files, yearlyFilePath(twoDigitYear(systemYear)), false, err);
+  addNeeded(&needed, files, yearlyFilePath(twoDigitYear(systemYear)));
+  return needed;
 }
 
-void updateMonthFile(std::vector<NodeStats>* nodes, StatisticsFiles* files) {
-  sortByLastTime(nodes);
+bool loadStatisticsFile(const std::string& dosPath, StatisticsFiles* files, std::string* err) {
+  if (files->held.count(dosPath) != 0) return true;
+  bool monthly = dosPath.rfind(monthlyFilePath(""), 0) == 0;
+  return loadFile(files, dosPath, monthly, err);
+}
+
+void updateMonthFile(std::vector<NodeStats>* nodes, std::vector<uint32_t>* places, size_t tableSize,
+                     StatisticsFiles* files) {
+  sortPlacedByLastTime(nodes, places, tableSize);
   for (NodeStats& element : *nodes) {
     if (element.connects <= 0) continue;
     // The node's average rate in this log, whether or not it reaches the monthly file.
@@ -199,7 +242,7 @@ void updateYearFile(const std::vector<NodeStats>& nodes, int16_t systemYear, Sta
     size_t index = found >= 0 ? static_cast<size_t>(found) : recordCount(*held);
     NodeStats record = found >= 0 ? storedRecord(*held, index) : clearedRecord();
     // A record refused by the mark is not written; in particular no new record is appended.
-    if (!passesYearMark(element, record)) continue;
+    if (!passesYearMark(element, record, systemYear)) continue;
     changeRecord(held, index, addedRecord(element, record));
     if (found < 0) indexAppended(&recordsOf, static_cast<int32_t>(index), element.node, element.month);
   }
@@ -212,6 +255,10 @@ bool saveStatisticsFiles(StatisticsFiles* files, std::string* err) {
   // the files change together, as near as renames allow. The map's order puts the monthly files
   // first.
   bool ok = true;
+  // What killed runs left of these files goes first, so that its room is free for the new copies.
+  for (const auto& [path, held] : files->held) {
+    if (held.changed) platform::removeLeftTemporaries(path);
+  }
   std::vector<platform::StagedFile> staged;
   for (auto& [path, held] : files->held) {
     if (!held.changed) continue;
@@ -245,7 +292,7 @@ bool savedRecords(const StatisticsFiles& files, const std::string& dosPath, std:
     return true;
   }
   std::vector<uint8_t> bytes;
-  if (!platform::fileExists(dosPath, exists, err)) return false;
+  if (!platform::ownFileExists(dosPath, exists, err)) return false;
   if (*exists && !platform::readFileBytes(dosPath, &bytes, err)) return false;
   imageRecords(bytes, records);
   return true;

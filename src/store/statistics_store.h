@@ -14,8 +14,10 @@ namespace quillmere {
 
 /// The monthly mark test: same date and a later time, otherwise a later day of the month.
 bool passesMonthMark(const NodeStats& element, const NodeStats& record);
-/// The yearly mark test: same date and a later time, otherwise a later date text.
-bool passesYearMark(const NodeStats& element, const NodeStats& record);
+/// The yearly mark test: same date and a later time, otherwise a later date text; and a record
+/// whose date lies in an earlier year than the element's (both dates, their years read by the
+/// nearest-year rule from the system year) is always passed.
+bool passesYearMark(const NodeStats& element, const NodeStats& record, int16_t systemYear);
 /// The record with the element's totals added: its node, date and time, sums, and the rate
 /// averaged with the stored one (the element's alone when none is stored).
 NodeStats addedRecord(const NodeStats& element, const NodeStats& record);
@@ -51,17 +53,21 @@ void holdStatisticsFile(StatisticsFiles* files, const std::string& dosPath, std:
 /// The bytes a new monthly file starts with: 12 cleared records.
 std::vector<uint8_t> newMonthFileImage();
 
-/// Loads, when not yet held, the files that folding these nodes touches: NLMONTH.yy of every year
-/// in which a node's last connection falls, and NLYEAR.yy of the system year. A missing monthly file
-/// is held as 12 cleared records, a missing yearly file as no records. False, with *err set, when a
-/// file exists but cannot be read.
-bool loadStatisticsFiles(const std::vector<NodeStats>& nodes, int16_t systemYear, StatisticsFiles* files,
-                         std::string* err);
+/// The files that folding these nodes touches and the run does not hold yet, in the order they are
+/// loaded: NLMONTH.yy of every year in which a node's last connection falls, then NLYEAR.yy of the
+/// system year.
+std::vector<std::string> statisticsFilesNeeded(const std::vector<NodeStats>& nodes, int16_t systemYear,
+                                               const StatisticsFiles& files);
+/// Loads a statistics file unless the run holds it already. A missing monthly file is held as 12
+/// cleared records, a missing yearly file as no records. False, with *err set, when the file exists
+/// but cannot be read, or is a link or no regular file.
+bool loadStatisticsFile(const std::string& dosPath, StatisticsFiles* files, std::string* err);
 
-/// Sorts the table by last connection time, replaces each node's summed rate by its average and
-/// adds every node past its month's mark into the held NLMONTH.yy of the node's year. Touches no file;
-/// the files must be loaded.
-void updateMonthFile(std::vector<NodeStats>* nodes, StatisticsFiles* files);
+/// Sorts the node table by last connection time (its held elements, at their places in a table of
+/// tableSize), replaces each node's summed rate by its average and adds every node past its month's
+/// mark into the held NLMONTH.yy of the node's year. Touches no file; the files must be loaded.
+void updateMonthFile(std::vector<NodeStats>* nodes, std::vector<uint32_t>* places, size_t tableSize,
+                     StatisticsFiles* files);
 
 /// Adds every node with connections into its (node, month) record of the held NLYEAR.yy of the
 /// system year, past the record's mark; a node and month without a record is appended. Touches no

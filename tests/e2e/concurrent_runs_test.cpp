@@ -129,5 +129,29 @@ TEST(ConcurrentRuns, TwoRunsAtOnceLeaveTheStatisticsOfOneRunAfterTheOther) {
   }
 }
 
+TEST(ConcurrentRuns, RunsWithOneOutputDirectoryTakeTurnsOverItsTestFile) {
+  // The /P test makes and deletes TST.TST; two runs doing so at once would find each other's file
+  // gone. Taking the lock first, they take turns: every run ends normally with one run's files.
+  TempDir dir;
+  copySampleBbs(dir / "reference");
+  std::filesystem::create_directory(dir / "reference/OUT");
+  ASSERT_EQ(runQuillmere(dir / "reference", {"/POUT", "/L"}).status, 0);
+  const auto expected = snapshot(dir / "reference");
+  for (size_t together : {size_t{2}, size_t{2}, size_t{2}, size_t{10}, size_t{10}}) {
+    std::filesystem::remove_all(dir / "bbs");
+    copySampleBbs(dir / "bbs");
+    std::filesystem::create_directory(dir / "bbs/OUT");
+    std::vector<BackgroundRun> runs;
+    for (size_t k = 0; k < together; ++k) runs.push_back(startQuillmere(dir / "bbs", {"/POUT", "/L"}));
+    for (BackgroundRun& run : runs) {
+      finishRun(&run);
+      EXPECT_EQ(run.status, 0) << together << " at once: " << run.err;
+    }
+    // The same logs again add nothing, so one run after another leaves what one run leaves.
+    EXPECT_EQ(snapshot(dir / "bbs"), expected) << together << " at once";
+    EXPECT_EQ(namesIn(dir / "bbs"), namesIn(dir / "reference")) << together << " at once";
+  }
+}
+
 }  // namespace
 }  // namespace quillmere

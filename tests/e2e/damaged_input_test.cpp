@@ -217,15 +217,70 @@ TEST_F(DamagedInput, AChainFileOfBinaryJunk) {
   EXPECT_EQ(shortChain.status, 2);
   EXPECT_EQ(shortChain.err.rfind("quillmere: CHAIN.TXT: has 1 lines", 0), 0u) << shortChain.err;
   EXPECT_EQ(snapshot(bbs()), before);
-  // Eighteen lines or more: lines 17 and 18 name directories that do not exist, so there are no
-  // logs and no callout list; the statistics stay as they were and the bulletin shows no traffic.
+  // Eighteen lines or more: lines 17 and 18 name directories that do not exist. Nothing could be
+  // counted, so the run says so and leaves everything as it was.
   fs::copy(clean() / "NETLOG", bbs() / "NETLOG", fs::copy_options::overwrite_existing | fs::copy_options::recursive);
   std::string chain;
   for (int n = 0; n < 20; ++n) chain += junkLine(1 + random() % 200) + "\r\n";
   write("CHAIN.TXT", chain);
+  before = snapshot(bbs());
   auto longChain = runQuillmere(bbs(), {});
-  EXPECT_EQ(longChain.status, 0) << longChain.err;
-  EXPECT_EQ(statisticsOf(bbs()), statisticsOf(clean()));
+  EXPECT_EQ(longChain.status, 2);
+  EXPECT_EQ(longChain.err.rfind("quillmere: CHAIN.TXT line 17: there is no directory JK", 0), 0u) << longChain.err;
+  EXPECT_EQ(longChain.err.find('\n'), longChain.err.size() - 1) << longChain.err;
+  EXPECT_EQ(snapshot(bbs()), before);
+}
+
+TEST_F(DamagedInput, AChainFileThatNamesNoDirectory) {
+  // Each of these used to count nothing and say nothing, night after night: the bulletin showed
+  // zeros. Now the run stops before it writes anything, naming the line and the directory.
+  std::string chain = read("CHAIN.TXT");
+  std::string head = chain.substr(0, chain.find("GFILES\\"));
+  std::string utf16 = "\xFF\xFE";
+  for (char c : chain) utf16 += std::string{c, '\0'};
+  std::string cutDirectory;
+  for (int i = 0; i < 2046; ++i) cutDirectory += ".\\";
+  struct Case {
+    std::string name;
+    std::string chain;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"a typing error on line 17", head + "GFILEZ\\\r\nDATA\\\r\n",
+       "CHAIN.TXT line 17: there is no directory GFILEZ\\ (the BBS's text-files directory, which holds the NETDAT "
+       "logs); nothing was counted or written\n"},
+      {"a typing error on line 18", head + "GFILES\\\r\nDAT\\\r\n",
+       "CHAIN.TXT line 18: there is no directory DAT\\ (the BBS's data directory, which holds CALLOUT.NET); nothing "
+       "was counted or written\n"},
+      {"line 17 names a file", head + "CHAIN.TXT\r\nDATA\\\r\n",
+       "CHAIN.TXT line 17: there is no directory CHAIN.TXT (the BBS's text-files directory, which holds the NETDAT "
+       "logs); nothing was counted or written\n"},
+      {"a CHAIN.TXT in UTF-16", utf16,
+       "CHAIN.TXT line 17: there is no directory <00>G<00>F<00>I<00>L<00>E<00>S<00>\\<00><0D><00> (the BBS's "
+       "text-files "
+       "directory, which holds the NETDAT logs); nothing was counted or written\n"},
+      // The line reader keeps the first 4096 bytes of a line, which cut this one inside "GFILES".
+      {"a line 17 cut at the line reader's limit", head + cutDirectory + "GFILES\\\r\nDATA\\\r\n",
+       "CHAIN.TXT line 17: there is no directory " + cutDirectory.substr(0, 200) +
+           "... (the BBS's text-files directory, which holds the NETDAT logs); nothing was counted or written\n"},
+  };
+  for (const auto& c : cases) {
+    TempDir dir;
+    fs::copy(clean(), dir / "bbs", fs::copy_options::recursive);
+    writeFile(dir / "bbs/CHAIN.TXT", c.chain);
+    auto before = snapshot(dir / "bbs");
+    auto run = runQuillmere(dir / "bbs", {});
+    EXPECT_EQ(run.status, 2) << c.name;
+    EXPECT_EQ(run.err, "quillmere: " + c.message) << c.name;
+    EXPECT_EQ(snapshot(dir / "bbs"), before) << c.name;
+  }
+  // Directories that are there but hold no logs and no callout list are a quiet day, as before.
+  fs::remove(bbs() / "GFILES/NETDAT0.LOG");
+  fs::remove(bbs() / "GFILES/NETDAT1.LOG");
+  fs::remove(bbs() / "GFILES/NETDAT2.LOG");
+  fs::remove(bbs() / "DATA/CALLOUT.NET");
+  auto quiet = runQuillmere(bbs(), {});
+  EXPECT_EQ(quiet.status, 0) << quiet.err;
   EXPECT_NE(read("NETLOG/DAYSTAT.DOC").find("Daily Totals"), std::string::npos);
 }
 
@@ -418,6 +473,62 @@ TEST_F(DamagedInput, ADiskThatFillsUpWhileTheYearlyFileGrows) {
   EXPECT_EQ(again.status, 0) << again.err;
   ASSERT_EQ(runQuillmere(dir_ / "roomy", {}, "2026-12-22 07:00:00").status, 0);
   EXPECT_EQ(statisticsOf(bbs()), statisticsOf(dir_ / "roomy"));
+}
+
+// A temporary file that a run killed while it saved the yearly file left behind: as big as the file.
+void leaveTemporary(const fs::path& file, const std::string& name) {
+  writeFile(file.parent_path() / name, readFile(file));
+}
+
+// The free pages of the disk that holds dir.
+uintmax_t freePages(const fs::path& dir) { return fs::space(dir).available / 4096; }
+
+TEST_F(DamagedInput, AKilledRunsTemporaryFileOnANearlyFullDisk) {
+  // Room for the new copies of the statistics, but not also for the copy a killed run left: the
+  // leftover goes first, so the run goes through, and every night after it.
+  fs::copy(clean() / "NETLOG", bbs() / "NETLOG", fs::copy_options::overwrite_existing | fs::copy_options::recursive);
+  std::string year = read("NETLOG/NLYEAR.26");
+  NodeStats filler = recordsOf(year)[0];
+  for (int node = 9000; year.size() < 40000; ++node) {
+    filler.node = static_cast<int16_t>(node);
+    filler.month = 1;
+    year += recordBytes(filler);
+  }
+  write("NETLOG/NLYEAR.26", year);
+  write("GFILES/NETDAT0.LOG", newNodesLog());
+  fs::copy(bbs(), dir_ / "roomy", fs::copy_options::recursive);
+  Mount disk;
+  std::string why;
+  if (!mountSmallDisk(bbs() / "NETLOG", "256k", &disk, &why)) GTEST_SKIP() << why;
+  // Free: the new monthly and yearly files and a page to spare, less than the leftover takes.
+  uintmax_t needed = 1 + (year.size() + 8 * kRecordSize + 4095) / 4096 + 1;
+  fillDisk(bbs() / "NETLOG", needed);
+  leaveTemporary(bbs() / "NETLOG/NLYEAR.26", ".NLYEAR.26.k1LLed");
+  ASSERT_LT(freePages(bbs() / "NETLOG"), needed);
+  auto run = runQuillmere(bbs(), {}, "2026-12-22 07:00:00");
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_TRUE(temporaryFilesIn(bbs()).empty());
+  ASSERT_EQ(runQuillmere(dir_ / "roomy", {}, "2026-12-22 07:00:00").status, 0);
+  EXPECT_EQ(statisticsOf(bbs()), statisticsOf(dir_ / "roomy"));
+}
+
+TEST_F(DamagedInput, ANoSpaceMessageNamesTheTemporaryFilesLeftBehind) {
+  // Leftovers of files this run does not write stay where they are, but the message names them.
+  fs::copy(clean() / "NETLOG", bbs() / "NETLOG", fs::copy_options::overwrite_existing | fs::copy_options::recursive);
+  write("GFILES/NETDAT0.LOG", newNodesLog());
+  Mount disk;
+  std::string why;
+  if (!mountSmallDisk(bbs() / "NETLOG", "64k", &disk, &why)) GTEST_SKIP() << why;
+  leaveTemporary(bbs() / "NETLOG/NLYEAR.26", ".YRSTAT.26.AbC123");
+  leaveTemporary(bbs() / "NETLOG/NLYEAR.26", ".NLYEAR.25.x9Y8z7");
+  fillDisk(bbs() / "NETLOG");
+  auto before = snapshot(bbs());
+  auto full = runQuillmere(bbs(), {}, "2026-12-22 07:00:00");
+  EXPECT_EQ(full.status, 2);
+  EXPECT_EQ(full.err,
+            "quillmere: NETLOG\\NLMONTH.26: cannot write: No space left on device; temporary files that a stopped "
+            "run left take room in NETLOG\\ (delete them): .NLYEAR.25.x9Y8z7 .YRSTAT.26.AbC123\n");
+  EXPECT_EQ(snapshot(bbs()), before);
 }
 
 TEST_F(DamagedInput, ADiskTooFullForTheBulletin) {

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "records/node_stats.h"
+#include "support/record_images.h"
 #include "support/run_program.h"
 #include "support/temp_dir.h"
 
@@ -13,6 +15,7 @@ namespace {
 
 using quillmere::testing::copySampleBbs;
 using quillmere::testing::readFile;
+using quillmere::testing::recordsOf;
 using quillmere::testing::runQuillmere;
 using quillmere::testing::snapshot;
 using quillmere::testing::TempDir;
@@ -143,7 +146,9 @@ TEST_F(RunTest, DriveLettersResolveThroughTheEnvironment) {
   writeFile(bbs() / "CHAIN.TXT", chain + "C:\\GFILES   \r\nC:\\DATA\\\r\n");
   auto unmapped = runQuillmere(bbs(), {});
   EXPECT_EQ(unmapped.status, 2);
-  EXPECT_NE(unmapped.err.find("C:\\DATA\\CALLOUT.NET"), std::string::npos) << unmapped.err;
+  // The directories are looked for first, line 17's before line 18's.
+  EXPECT_EQ(unmapped.err.rfind("quillmere: CHAIN.TXT line 17: C:\\GFILES: drive C: is not mapped", 0), 0u)
+      << unmapped.err;
   EXPECT_NE(unmapped.err.find("QUILLMERE_DRIVE_C"), std::string::npos) << unmapped.err;
   auto mapped = runQuillmere(bbs(), {}, "2026-12-22 06:00:00", {"QUILLMERE_DRIVE_C=" + bbs().string()});
   EXPECT_EQ(mapped.status, 0) << mapped.err;
@@ -173,6 +178,59 @@ TEST_F(RunTest, FailuresNameTheFileAndEndWithStatusTwo) {
     EXPECT_NE(run.err.find(c.mentions), std::string::npos) << c.name << ": " << run.err;
     EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << c.name << ": one line";
   }
+}
+
+// A day's log: three connections of node 3021 in the small hours of mm/dd/yy.
+std::string nightLog(const std::string& date) {
+  std::string log = "WWIV network log for " + date + "\r\n\r\n";
+  for (const char* time : {"01:00:00", "02:00:00", "03:00:00"}) {
+    log += "=" + date + " " + time + " To  3021   Sent:   10k, Recd   20k\r\n CPS :      1200\r\n TIME online  :  " +
+           "      2.0\r\n!  TOTAL        4\r\n!  LOCAL        1\r\n\r\n";
+  }
+  return log;
+}
+
+std::string twoDigits(int n) { return (n < 10 ? "0" : "") + std::to_string(n); }
+
+TEST_F(RunTest, ADecemberAfterLastDecembersConnectionsCountsEveryNight) {
+  // New Year's Day: yesterday's log holds last December's last connections, which go into this
+  // year's file as node 3021's record of month 12, marked 12/31/26.
+  std::filesystem::remove(bbs() / "GFILES/NETDAT2.LOG");
+  std::filesystem::remove(bbs() / "GFILES/NETDAT0.LOG");
+  writeFile(bbs() / "GFILES/NETDAT1.LOG", nightLog("12/31/26"));
+  ASSERT_EQ(runQuillmere(bbs(), {}, "2027-01-01 06:00:00").status, 0);
+  auto december = [&] {
+    for (const NodeStats& r : recordsOf(readFile(bbs() / "NETLOG/NLYEAR.27"))) {
+      if (r.node == 3021 && r.month == 12) return r;
+    }
+    return NodeStats{};
+  };
+  ASSERT_EQ(december().connects, 3);
+  ASSERT_EQ(std::string(text8View(december().lastDate)), "12/31/26");
+  // Every night of the next December, after the logs have rotated, three connections more.
+  for (int day = 2; day <= 31; ++day) {
+    std::string when = "2027-12-" + twoDigits(day) + " 06:00:00";
+    for (int log = 0; log < 3; ++log) {
+      auto path = bbs() / "GFILES" / ("NETDAT" + std::to_string(log) + ".LOG");
+      if (day - log >= 1) {
+        writeFile(path, nightLog("12/" + twoDigits(day - log) + "/27"));
+      } else {
+        std::filesystem::remove(path);
+      }
+    }
+    auto run = runQuillmere(bbs(), {}, when);
+    ASSERT_EQ(run.status, 0) << when << ": " << run.err;
+    // None is held back by last December's mark: by tonight every connection of the month is in.
+    ASSERT_EQ(december().connects, 3 + 3 * day) << when;
+  }
+  EXPECT_EQ(std::string(text8View(december().lastDate)), "12/31/27");
+  std::string bulletin = readFile(bbs() / "NETLOG/DAYSTAT.DOC");
+  EXPECT_NE(bulletin.find("3021                            \x03"
+                          "3Connections \x03"
+                          "0: \x03"
+                          "1   96"),
+            std::string::npos)
+      << bulletin;
 }
 
 }  // namespace

@@ -184,24 +184,6 @@ TEST(LogParser, TheLastConnectionGivesTheDateAndOnlyYesterdaysLogFeedsTheDay) {
   EXPECT_EQ(p.daily.connects, 0);
 }
 
-TEST(ConnectionYear, TwoDigitsGiveTheNearestYear) {
-  struct Case {
-    std::string text;
-    int16_t systemYear;
-    int16_t expected;
-  };
-  const Case cases[] = {{"26", 2026, 2026}, {"94", 2026, 1994}, {"75", 2026, 2075}, {"76", 2026, 1976},
-                        {"99", 2000, 1999}, {"00", 1999, 2000}, {"50", 2000, 1950}, {"9 ", 2026, 199},
-                        {" 9", 2026, 199},  {"", 2026, 19},     {"x4", 2026, 19}};
-  for (const auto& c : cases) {
-    int16_t year = 0;
-    EXPECT_TRUE(connectionYear(c.text, c.systemYear, &year)) << c.text;
-    EXPECT_EQ(year, c.expected) << "[" << c.text << "] in " << c.systemYear;
-  }
-  int16_t year = 0;
-  EXPECT_FALSE(connectionYear("E9", 2026, &year));
-}
-
 TEST(NodeTable, CalloutEntriesSeedEveryLogAndNewNodesFollow) {
   struct Case {
     std::string line;
@@ -218,14 +200,19 @@ TEST(NodeTable, CalloutEntriesSeedEveryLogAndNewNodesFollow) {
       EXPECT_EQ(node, c.node) << c.line;
     }
   }
-  // A node listed twice has two seeded elements; its connections go to the first.
+  // A node listed twice has two places; its connections go to the first. Only the places whose
+  // node connected hold an element, in the order of their first connection.
+  std::vector<int16_t> callout = {3021, 3050, 3021};
   Parsed p = parse(
       {connection("12/21/26", "01:00:00", "7", "1", "1"), "", connection("12/21/26", "02:00:00", "3021", "1", "1"), ""},
-      {3021, 3050, 3021});
-  ASSERT_EQ(p.table.elements.size(), 4u);
-  EXPECT_EQ(p.table.elements[0].connects, 1);
-  EXPECT_EQ(p.table.elements[2].connects, 0);
-  EXPECT_EQ(p.table.enteredNodes, (std::vector<int16_t>{3021, 3050, 3021, 7}));
+      callout);
+  EXPECT_EQ(tableSize(p.table), 4u);
+  ASSERT_EQ(p.table.elements.size(), 2u);
+  EXPECT_EQ(p.table.elements[0].node, 7);
+  EXPECT_EQ(p.table.elements[1].node, 3021);
+  EXPECT_EQ(p.table.elements[1].connects, 1);
+  EXPECT_EQ(p.table.places, (std::vector<uint32_t>{3, 0}));
+  EXPECT_EQ(enteredNodes(p.table, callout), (std::vector<int16_t>{3021, 3050, 3021, 7}));
 }
 
 TEST(NodeTable, MissingCalloutListIsEmpty) {

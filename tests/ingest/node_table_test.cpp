@@ -18,38 +18,62 @@ size_t searchedIndex(std::vector<int16_t>* nodes, int16_t node) {
   return nodes->size() - 1;
 }
 
-TEST(NodeTable, FindsTheFirstElementOfANodeAsASearchInIndexOrderWould) {
+TEST(NodeTable, FindsTheFirstPlaceOfANodeAsASearchInIndexOrderWould) {
   std::mt19937 random(3021);
   NodeTable table;
   for (int log = 0; log < 40; ++log) {
     // Callout lists with repeats, nodes across the whole 16-bit range, logs of up to 9,000 nodes.
     std::vector<int16_t> callout;
-    size_t calloutCount = random() % 60;
+    size_t calloutCount = log == 6 ? 50000 : random() % 60;
     for (size_t k = 0; k < calloutCount; ++k) callout.push_back(static_cast<int16_t>(random() % 200));
     resetNodeTable(&table, callout);
-    ASSERT_EQ(table.enteredNodes, callout);
-    ASSERT_EQ(table.elements.size(), callout.size());
+    ASSERT_EQ(tableSize(table), callout.size());
+    ASSERT_TRUE(table.elements.empty());
     std::vector<int16_t> searched = callout;
+    std::vector<bool> looked(65536, false);
+    size_t held = 0;
     int spread = log % 3 == 0 ? 300 : 65536;
     size_t lookups = log % 5 == 0 ? 60000 : 2000;
     for (size_t n = 0; n < lookups; ++n) {
       int16_t node = static_cast<int16_t>(static_cast<int>(random() % static_cast<uint32_t>(spread)) - spread / 2);
-      ASSERT_EQ(findOrAddNode(&table, node), searchedIndex(&searched, node)) << "log " << log << ", node " << node;
+      size_t element = findOrAddNode(&table, node);
+      ASSERT_EQ(table.places[element], searchedIndex(&searched, node)) << "log " << log << ", node " << node;
+      ASSERT_EQ(table.elements[element].node, node);
+      if (!looked[static_cast<uint16_t>(node)]) ++held;
+      looked[static_cast<uint16_t>(node)] = true;
     }
-    ASSERT_EQ(table.enteredNodes, searched);
-    ASSERT_EQ(table.elements.size(), searched.size());
+    ASSERT_EQ(enteredNodes(table, callout), searched);
+    ASSERT_EQ(tableSize(table), searched.size());
+    // An element for each node that was looked up, none for the silent rest of the list.
+    ASSERT_EQ(table.elements.size(), held);
   }
 }
 
-TEST(NodeTable, SeedsEveryCalloutEntryAndSendsARepeatedNodeToItsFirst) {
+TEST(NodeTable, GivesEveryCalloutEntryAPlaceAndSendsARepeatedNodeToItsFirst) {
   NodeTable table;
-  resetNodeTable(&table, {3021, 3050, 3021});
-  ASSERT_EQ(table.elements.size(), 3u);
-  EXPECT_EQ(table.elements[2].node, 3021);
+  std::vector<int16_t> callout = {3021, 3050, 3021};
+  resetNodeTable(&table, callout);
+  EXPECT_EQ(tableSize(table), 3u);
   EXPECT_EQ(findOrAddNode(&table, 3021), 0u);
-  EXPECT_EQ(findOrAddNode(&table, 3050), 1u);
-  EXPECT_EQ(findOrAddNode(&table, 1), 3u);
-  EXPECT_EQ(table.enteredNodes, (std::vector<int16_t>{3021, 3050, 3021, 1}));
+  EXPECT_EQ(findOrAddNode(&table, 1), 1u);
+  EXPECT_EQ(findOrAddNode(&table, 3050), 2u);
+  EXPECT_EQ(findOrAddNode(&table, 3021), 0u);
+  EXPECT_EQ(table.places, (std::vector<uint32_t>{0, 3, 1}));
+  EXPECT_EQ(enteredNodes(table, callout), (std::vector<int16_t>{3021, 3050, 3021, 1}));
+}
+
+TEST(NodeTable, ALongCalloutListTakesTwoBytesAnEntry) {
+  // A million entries: the table's lookup is bounded by the node numbers there are, and the
+  // elements by the nodes that connect.
+  std::vector<int16_t> callout;
+  for (int k = 0; k < 1000000; ++k) callout.push_back(static_cast<int16_t>(1 + k % 32767));
+  NodeTable table;
+  resetNodeTable(&table, callout);
+  EXPECT_LE(table.slots.size(), size_t{1} << 17);
+  for (int16_t node : {5, 32767, 4000}) findOrAddNode(&table, node);
+  EXPECT_EQ(table.elements.size(), 3u);
+  EXPECT_EQ(table.places, (std::vector<uint32_t>{4, 32766, 3999}));
+  EXPECT_EQ(tableSize(table), callout.size());
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "platform/files.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstdlib>
 #include <vector>
@@ -132,6 +133,132 @@ TEST(WriteFileAtomically, ReplacesTheFileUnderItsExistingNameAndLeavesNoTemporar
   EXPECT_EQ(entries, 1u);
   EXPECT_FALSE(writeFileAtomically("MISSING\\DAYSTAT.DOC", "x", &err));
   EXPECT_NE(err.find("MISSING\\DAYSTAT.DOC"), std::string::npos) << err;
+}
+
+// A directory with one name of each kind: a regular file, a link to it, a dangling link, a FIFO, a
+// directory and a link to a character device.
+struct KindsOfNames {
+  TempDir dir;
+  KindsOfNames() {
+    writeFile(dir / "file", "bytes\r\n");
+    std::filesystem::create_symlink(dir / "file", dir / "link");
+    std::filesystem::create_symlink(dir / "nowhere", dir / "dangling");
+    ::mkfifo((dir / "fifo").c_str(), 0666);
+    std::filesystem::create_directory(dir / "directory");
+    std::filesystem::create_symlink("/dev/null", dir / "device");
+  }
+  std::string operator()(const std::string& name) const { return (dir / name).string(); }
+};
+
+TEST(FileKinds, InputsMayBeLinksOwnFilesMayNotAndNeitherWaits) {
+  KindsOfNames names;
+  struct Case {
+    std::string name;
+    EntryKind kind;
+    int input;  // inputFileExists: 1 exists, 0 missing, -1 refused
+    int own;    // ownFileExists, and what readFileBytes and openOwnLines make of it
+  };
+  const Case cases[] = {
+      {"file", EntryKind::regular, 1, 1},          {"link", EntryKind::link, 1, -1},
+      {"dangling", EntryKind::link, 0, -1},        {"fifo", EntryKind::fifo, -1, -1},
+      {"directory", EntryKind::directory, -1, -1}, {"device", EntryKind::link, -1, -1},
+      {"missing", EntryKind::none, 0, 0},
+  };
+  for (const auto& c : cases) {
+    std::string err;
+    EntryKind kind = EntryKind::other;
+    ASSERT_TRUE(entryKind(names(c.name), &kind, &err)) << c.name << ": " << err;
+    EXPECT_EQ(kind, c.kind) << c.name;
+    bool exists = false;
+    err.clear();
+    bool ok = inputFileExists(names(c.name), &exists, &err);
+    EXPECT_EQ(ok ? (exists ? 1 : 0) : -1, c.input) << c.name << ": " << err;
+    if (!ok) {
+      EXPECT_EQ(err.find(names(c.name) + ": cannot be read: it is a"), 0u) << err;
+    }
+    err.clear();
+    ok = ownFileExists(names(c.name), &exists, &err);
+    EXPECT_EQ(ok ? (exists ? 1 : 0) : -1, c.own) << c.name << ": " << err;
+    if (!ok) {
+      EXPECT_NE(err.find("replaces its files whole and does not write through links"), std::string::npos) << err;
+    }
+    // The opening functions say the same, and none of them waits for a FIFO's other end.
+    if (c.own == 0) continue;
+    std::vector<uint8_t> bytes;
+    EXPECT_EQ(readFileBytes(names(c.name), &bytes, &err), c.own == 1) << c.name;
+    LineReader own;
+    EXPECT_EQ(openOwnLines(names(c.name), &own, &err), c.own == 1) << c.name;
+    LineReader input;
+    if (c.input != 0) {
+      EXPECT_EQ(openLines(names(c.name), &input, &err), c.input == 1) << c.name;
+    }
+  }
+}
+
+TEST(FileKinds, TheTestFileIsNeverMadeOrEmptiedThroughALink) {
+  KindsOfNames names;
+  std::string err;
+  EXPECT_FALSE(createEmptyFile(names("link"), &err));
+  EXPECT_EQ(err.find(names("link") + ": is a symbolic link"), 0u) << err;
+  EXPECT_EQ(readFile(names.dir / "file"), "bytes\r\n");
+  EXPECT_FALSE(createEmptyFile(names("dangling"), &err));
+  EXPECT_FALSE(std::filesystem::exists(names.dir / "nowhere"));
+  EXPECT_FALSE(createEmptyFile(names("directory"), &err));
+  EXPECT_TRUE(createEmptyFile(names("new"), &err)) << err;
+  EXPECT_EQ(readFile(names.dir / "new"), "");
+}
+
+TEST(WriteFileAtomically, RefusesLinksAndOtherKindsChangingNothing) {
+  KindsOfNames names;
+  for (std::string name : {"link", "dangling", "fifo", "directory", "device"}) {
+    std::string err;
+    EXPECT_FALSE(writeFileAtomically(names(name), "new", &err)) << name;
+    EXPECT_EQ(err.find(names(name) + ": is a"), 0u) << err;
+    EntryKind kind = EntryKind::none;
+    ASSERT_TRUE(entryKind(names(name), &kind, &err));
+    EXPECT_NE(kind, EntryKind::regular) << name << " is still what it was";
+  }
+  EXPECT_EQ(readFile(names.dir / "file"), "bytes\r\n");
+  EXPECT_FALSE(std::filesystem::exists(names.dir / "nowhere"));
+}
+
+TEST(WriteFileAtomically, KeepsThePermissionBitsAndNothingElse) {
+  TempDir dir;
+  struct Case {
+    mode_t before;
+    mode_t after;
+  };
+  const Case cases[] = {{0640, 0640}, {0604, 0604}, {06755, 0755}, {01777, 0777}, {02660, 0660}};
+  for (const auto& c : cases) {
+    writeFile(dir / "DAYSTAT.DOC", "old");
+    ASSERT_EQ(::chmod((dir / "DAYSTAT.DOC").c_str(), c.before), 0);
+    std::string err;
+    ASSERT_TRUE(writeFileAtomically((dir / "DAYSTAT.DOC").string(), "new", &err)) << err;
+    struct stat st;
+    ASSERT_EQ(::stat((dir / "DAYSTAT.DOC").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, c.after) << std::oct << c.before;
+  }
+}
+
+TEST(WriteFileAtomically, RemovesWhatAKilledRunLeftOfTheFileOnly) {
+  TempDir dir;
+  writeFile(dir / "NLYEAR.26", "old");
+  writeFile(dir / ".NLYEAR.26.aB3dE9", "left by a killed run");
+  writeFile(dir / ".NLMONTH.26.aB3dE9", "another file's");
+  writeFile(dir / ".NLYEAR.26.ab-c12", "not six letters and digits");
+  std::string err;
+  ASSERT_TRUE(writeFileAtomically((dir / "NLYEAR.26").string(), "new", &err)) << err;
+  EXPECT_FALSE(std::filesystem::exists(dir / ".NLYEAR.26.aB3dE9"));
+  EXPECT_TRUE(std::filesystem::exists(dir / ".NLMONTH.26.aB3dE9"));
+  EXPECT_TRUE(std::filesystem::exists(dir / ".NLYEAR.26.ab-c12"));
+  removeLeftTemporaries((dir / "NLMONTH.26").string());
+  EXPECT_FALSE(std::filesystem::exists(dir / ".NLMONTH.26.aB3dE9"));
+}
+
+TEST(HostPath, AZeroByteNamesNoFile) {
+  std::string host, err;
+  EXPECT_FALSE(hostPath(std::string("GFILES\\\0X", 9), &host, &err));
+  EXPECT_EQ(err, "GFILES\\...: cannot name a file: it holds a zero byte");
 }
 
 }  // namespace

@@ -84,6 +84,44 @@ void expectSameOrder(const std::vector<NodeStats>& list) {
   exchangePasses(&passesByNode, static_cast<int>(list.size()), higherNode);
   ASSERT_EQ(identities(byTime, 0), identities(passesByTime, 1)) << "by time, " << list.size() << " records";
   ASSERT_EQ(identities(byNode, 0), identities(passesByNode, 1)) << "by node, " << list.size() << " records";
+  // The node table holds only the records of nodes with connections: the sort over their places
+  // must leave them where the passes over the whole list do. Some records with a zero time are held
+  // too (a connection whose time field is eight zero bytes).
+  std::vector<NodeStats> held;
+  std::vector<uint32_t> places;
+  for (size_t i = 0; i < list.size(); ++i) {
+    bool zero = list[i].lastTime == Text8{};
+    if (!zero || i % 7 == 3) {
+      held.push_back(list[i]);
+      places.push_back(static_cast<uint32_t>(i));
+    }
+  }
+  sortPlacedByLastTime(&held, &places, list.size());
+  std::vector<int32_t> passesHeld;
+  std::vector<uint32_t> passesPlaces;
+  for (size_t k = 1; k < passesByTime.size(); ++k) {
+    size_t was = static_cast<size_t>(passesByTime[k].kbSent);
+    if (list[was].lastTime != Text8{} || was % 7 == 3) {
+      passesHeld.push_back(passesByTime[k].kbSent);
+      passesPlaces.push_back(static_cast<uint32_t>(k - 1));
+    }
+  }
+  ASSERT_EQ(identities(held, 0), passesHeld) << "held by time, " << list.size() << " records";
+  ASSERT_EQ(places, passesPlaces) << "held by time, " << list.size() << " records";
+}
+
+TEST(SortsAgainstTheExchangePasses, AFewHeldRecordsInALongTable) {
+  // A callout list of a hundred thousand entries of which a few nodes connect.
+  std::mt19937 random(3);
+  for (int round = 0; round < 20; ++round) {
+    std::vector<NodeStats> list(20000 + random() % 100000);
+    for (size_t i = 0; i < list.size(); ++i) list[i].kbSent = static_cast<int32_t>(i);
+    for (int n = 0; n < 60; ++n) {
+      NodeStats& r = list[random() % list.size()];
+      std::memcpy(r.lastTime.data(), round % 2 == 0 ? "01:00:00" : (random() % 2 ? "02:00:00" : "03:00:00"), 8);
+    }
+    expectSameOrder(list);
+  }
 }
 
 TEST(SortsAgainstTheExchangePasses, ShortListsOfEveryLength) {

@@ -649,6 +649,10 @@ class Run:
             raise EndRun(2)
         self.text_dir = lines[16].rstrip(' ')
         self.data_dir = lines[17].rstrip(' ')
+        for d in (self.text_dir, self.data_dir):
+            if d and not self.fs.dir_exists(d):
+                note('a directory of CHAIN.TXT is not there')
+                raise EndRun(2)
         self.ingest()
         self.daily_bulletin()
         self.dispatch()
@@ -841,6 +845,16 @@ class Run:
             else:
                 note('monthly mark refused')
 
+    def earlier_year_mark(self, element_date, record_date):
+        """Both texts dates (digits in columns 1-2, 4-5 and 7-8) and the record's year, read by
+        the log's nearest-year rule, earlier than the element's."""
+        def is_date(t):
+            return all(0x30 <= t[i] <= 0x39 for i in (0, 1, 3, 4, 6, 7))
+        if not (is_date(element_date) and is_date(record_date)):
+            return False
+        return (self.log_year(record_date[6:8].decode('latin-1'))
+                < self.log_year(element_date[6:8].decode('latin-1')))
+
     def update_year(self, table):
         name = 'NETLOG\\NLYEAR.%02d' % (self.year % 100)
         data = self.fs.read(name)
@@ -858,8 +872,10 @@ class Run:
                 continue
             n = index.get((e.node, e.month))
             rec = records[n] if n is not None else Rec.cleared()
-            if not ((e.lastDate == rec.lastDate and e.lastTime > rec.lastTime)
-                    or e.lastDate > rec.lastDate):
+            if self.earlier_year_mark(e.lastDate, rec.lastDate):
+                note('yearly mark of an earlier year passed')
+            elif not ((e.lastDate == rec.lastDate and e.lastTime > rec.lastTime)
+                      or e.lastDate > rec.lastDate):
                 note('yearly mark refused' + (' an append' if n is None else ''))
                 continue
             self.add_into(rec, e)

@@ -348,6 +348,10 @@ class Gen:
         if not self.out_dirs:
             self.dirs.append('OUT')
             self.out_dirs.append('OUT\\')
+        # The BBS's own directories are there from the start, also before any log is.
+        for d in (self.text_dir, self.data_dir):
+            if d and d not in self.dirs:
+                self.dirs.append(d)
         runs = []
         for d in range(self.days + 1):
             day = (self.rotation + d * DAY).date() + (DAY if self.rotation.hour >= 20 else 0 * DAY)
@@ -383,6 +387,10 @@ class Gen:
                     files[self.chain_name] = b'\r\n'.join(lines[:17])     # a short CHAIN.TXT
                 elif trouble < 0.02:
                     files[cfg] = b'303\r\n40000\r\n3099\r\n'              # a node beyond 16 bits
+                elif trouble < 0.025:
+                    lines = self.setup[self.chain_name].split(b'\r\n')
+                    lines[16] = b'GFILEZ\\'                               # a typing error on line 17
+                    files[self.chain_name] = b'\r\n'.join(lines)
                 else:
                     if runs and self.chain_name in runs[-1]['files']:
                         files[self.chain_name] = self.setup[self.chain_name]

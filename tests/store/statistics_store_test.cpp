@@ -46,13 +46,51 @@ TEST(MarkTests, MonthlyByDateAndTimeThenByDayYearlyByWholeDate) {
       {"same date, earlier time", element(1, "12/05/26", "09:00:00"), element(2, "12/05/26", "10:00:00"), false, false},
       {"later day, earlier time", element(1, "12/06/26", "00:10:00"), element(2, "12/05/26", "23:59:00"), true, true},
       {"earlier day, later time", element(1, "12/05/26", "23:59:50"), element(2, "12/06/26", "00:10:00"), false, false},
-      // the yearly test reads the date text month first, so a January date of next year is not later
-      {"next year's January", element(1, "01/01/27", "00:10:00"), element(2, "12/31/26", "23:00:00"), false, false},
+      // a mark of last year is passed: the monthly test, by the day, is not
+      {"next year's January", element(1, "01/01/27", "00:10:00"), element(2, "12/31/26", "23:00:00"), false, true},
       {"a cleared mark", element(1, "12/05/26", "10:00:00"), clearedRecord(), true, true},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(passesMonthMark(c.node, c.mark), c.month) << c.name;
-    EXPECT_EQ(passesYearMark(c.node, c.mark), c.year) << c.name;
+    EXPECT_EQ(passesYearMark(c.node, c.mark, 2027), c.year) << c.name;
+  }
+}
+
+TEST(MarkTests, AYearlyMarkOfAnEarlierYearIsAlwaysPassed) {
+  // The first days of January bring last December's connections into this year's file as
+  // month-12 records; in this year's December they must not hold the new connections back.
+  // Only when both marks are dates and the record's year is the earlier one; otherwise the date
+  // texts compare as they are, so a damaged far-future date blocks no more than before.
+  struct Case {
+    std::string name;
+    std::string elementDate;
+    Text8 markDate;
+    int16_t systemYear;
+    bool passes;
+  };
+  const Case cases[] = {
+      {"this December after last December's 31st", "12/05/27", text8("12/31/26"), 2027, true},
+      {"this December's first day after last December's last", "12/01/27", text8("12/31/26"), 2027, true},
+      {"two years on", "06/01/28", text8("07/01/26"), 2028, true},
+      {"across a century end", "12/02/00", text8("12/31/99"), 2000, true},
+      {"the same year, an earlier date", "12/05/27", text8("12/31/27"), 2027, false},
+      {"the same year, a later date", "12/31/27", text8("12/05/27"), 2027, true},
+      // the texts as they are: month first
+      {"a later year in the record", "01/05/26", text8("12/01/27"), 2027, false},
+      {"a later year in the record, a later month in the log", "12/05/27", text8("01/02/28"), 2027, true},
+      {"a far-future year in the record", "12/05/27", text8("12/31/76"), 2027, false},
+      {"80 read as 1980, an earlier year", "12/05/27", text8("12/31/80"), 2027, true},
+      {"a damaged year in the record", "12/05/27", text8("12/31/2x"), 2027, false},
+      {"a damaged month in the record", "12/05/27", text8("1a/31/26"), 2027, false},
+      {"a damaged date in the log", "1a/05/27", text8("12/31/26"), 2027, true},
+      {"eight blanks", "12/05/27", text8(""), 2027, true},
+  };
+  for (const auto& c : cases) {
+    NodeStats node = element(1, "12/05/27", "01:00:00");
+    node.lastDate = text8(c.elementDate);
+    NodeStats mark = element(1, "12/31/26", "23:00:00");
+    mark.lastDate = c.markDate;
+    EXPECT_EQ(passesYearMark(node, mark, c.systemYear), c.passes) << c.name;
   }
 }
 
@@ -82,12 +120,23 @@ TEST(UpdateMonthFile, NewFilesStartWithTwelveClearedRecordsAndRatesAreAveraged) 
   std::vector<NodeStats> nodes = {element(1, "12/05/26", "10:00:00", 2), element(2, "12/05/26", "09:00:00", 1),
                                   element(3, "12/05/26", "10:00:00", 1), element(4, "13/05/26", "11:00:00", 1),
                                   element(5, "01/01/27", "00:01:00", 4)};
-  nodes.push_back(NodeStats{});  // a callout node the log never mentioned
+  // At place 5, a callout node the log never mentioned: held as an element of its own, or not.
+  std::vector<NodeStats> held = nodes;
+  std::vector<uint32_t> heldPlaces = {0, 1, 2, 3, 4};
+  nodes.push_back(NodeStats{});
   nodes.back().node = 6;
+  std::vector<uint32_t> places = {0, 1, 2, 3, 4, 5};
   StatisticsFiles files;
   holdStatisticsFile(&files, "NETLOG\\NLMONTH.26", newMonthFileImage(), false);
   holdStatisticsFile(&files, "NETLOG\\NLMONTH.27", newMonthFileImage(), false);
-  updateMonthFile(&nodes, &files);
+  StatisticsFiles heldFiles = files;
+  updateMonthFile(&nodes, &places, nodes.size(), &files);
+  updateMonthFile(&held, &heldPlaces, 6, &heldFiles);
+  for (const std::string path : {"NETLOG\\NLMONTH.26", "NETLOG\\NLMONTH.27"}) {
+    EXPECT_EQ(heldFiles.held[path].image, files.held[path].image) << path;
+  }
+  ASSERT_EQ(held.size(), 5u);
+  for (size_t k = 0; k < held.size(); ++k) EXPECT_EQ(held[k].node, nodes[k + 1].node);
   // Sorted by time, ties where the gap passes leave them (traced by hand: node 3 ends before node 1);
   // every node with connections has its average rate, also node 4 with its damaged month 13.
   std::vector<int16_t> order;

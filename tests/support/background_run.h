@@ -39,14 +39,6 @@ inline BackgroundRun startQuillmere(const std::filesystem::path& dir, const std:
   return run;
 }
 
-// A run killed by a signal leaves libfaketime's shared memory and semaphore, named by its process
-// number, behind; once the numbers come round again, a new run of that number would fail on them.
-inline void removeClockLeftovers(pid_t pid) {
-  std::error_code ignored;
-  std::filesystem::remove("/dev/shm/faketime_shm_" + std::to_string(pid), ignored);
-  std::filesystem::remove("/dev/shm/sem.faketime_sem_" + std::to_string(pid), ignored);
-}
-
 // Waits for the run to end and collects its status and output.
 inline void finishRun(BackgroundRun* run) {
   if (run->pid > 0) {

@@ -3,13 +3,18 @@
 #pragma once
 
 #include <fcntl.h>
+#include <grp.h>
+#include <signal.h>
 #include <spawn.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "support/temp_dir.h"
@@ -63,6 +68,29 @@ inline pid_t spawnQuillmere(const std::filesystem::path& dir, const std::vector<
   return pid;
 }
 
+// The program's standard error. libfaketime complains on its own when it finds a shared-memory
+// segment that a killed run of an earlier process of the same number left; that line is not the
+// program's.
+inline std::string programErrors(const std::string& err) {
+  std::string kept;
+  size_t start = 0;
+  while (start < err.size()) {
+    size_t end = err.find('\n', start);
+    end = end == std::string::npos ? err.size() : end + 1;
+    if (err.compare(start, 12, "libfaketime:") != 0) kept += err.substr(start, end - start);
+    start = end;
+  }
+  return kept;
+}
+
+// A run killed by a signal leaves libfaketime's shared memory and semaphore, named by its process
+// number, behind; once the numbers come round again, a new run of that number would fail on them.
+inline void removeClockLeftovers(pid_t pid) {
+  std::error_code ignored;
+  std::filesystem::remove("/dev/shm/faketime_shm_" + std::to_string(pid), ignored);
+  std::filesystem::remove("/dev/shm/sem.faketime_sem_" + std::to_string(pid), ignored);
+}
+
 // Runs the program to its end; arguments as for spawnQuillmere.
 inline ProgramRun runQuillmere(const std::filesystem::path& dir, const std::vector<std::string>& args,
                                const std::string& dateTime = "2026-12-22 06:00:00",
@@ -78,16 +106,86 @@ inline ProgramRun runQuillmere(const std::filesystem::path& dir, const std::vect
     run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   }
   run.out = readFile(outPath);
-  // libfaketime complains on its own when it finds a shared-memory segment that a killed run of an
-  // earlier process of the same number left; that line is not the program's.
-  std::string err = readFile(errPath);
-  size_t start = 0;
-  while (start < err.size()) {
-    size_t end = err.find('\n', start);
-    end = end == std::string::npos ? err.size() : end + 1;
-    if (err.compare(start, 12, "libfaketime:") != 0) run.err += err.substr(start, end - start);
-    start = end;
+  run.err = programErrors(readFile(errPath));
+  return run;
+}
+
+// What a run started by runQuillmereWith differs in: the user it runs as (root only), the address
+// space it may take, and how long it may take before it is killed.
+struct RunLimits {
+  bool asUser = false;
+  uid_t uid = 0;
+  gid_t gid = 0;
+  std::vector<gid_t> groups;     // the supplementary groups of that user
+  size_t addressSpaceBytes = 0;  // 0: no limit
+  int timeoutSeconds = 60;       // then SIGKILL: status 128 + 9
+};
+
+// runQuillmere with limits, through fork and exec: the child takes them on before it becomes the
+// program.
+inline ProgramRun runQuillmereWith(const std::filesystem::path& dir, const std::vector<std::string>& args,
+                                   const RunLimits& limits, const std::string& dateTime = "2026-12-22 06:00:00") {
+  TempDir outputs;
+  std::string outPath = (outputs / "out").string();
+  std::string errPath = (outputs / "err").string();
+  if (limits.asUser) {
+    // The user must be able to write its output and reach the program.
+    ::chmod(outputs.path().c_str(), 0777);
   }
+  std::vector<std::string> env;
+  for (char** e = environ; *e; ++e) {
+    std::string entry(*e);
+    if (entry.rfind("LD_PRELOAD=", 0) != 0 && entry.rfind("FAKETIME=", 0) != 0) env.push_back(entry);
+  }
+  env.push_back(std::string("LD_PRELOAD=") + kFakeTimeLibrary);
+  env.push_back("FAKETIME=@" + dateTime);
+  env.push_back("FAKETIME_DONT_FAKE_MONOTONIC=1");
+  std::string binary = QUILLMERE_BINARY;
+  std::vector<std::string> argv = {binary};
+  argv.insert(argv.end(), args.begin(), args.end());
+  std::vector<char*> argvPtrs, envPtrs;
+  for (auto& a : argv) argvPtrs.push_back(a.data());
+  argvPtrs.push_back(nullptr);
+  for (auto& e : env) envPtrs.push_back(e.data());
+  envPtrs.push_back(nullptr);
+  std::string where = dir.string();
+  ProgramRun run;
+  pid_t pid = ::fork();
+  if (pid == 0) {
+    // Only calls that are safe between fork and exec.
+    int in = ::open("/dev/null", O_RDONLY);
+    int out = ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+    int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+    if (in < 0 || out < 0 || err < 0 || ::dup2(in, 0) < 0 || ::dup2(out, 1) < 0 || ::dup2(err, 2) < 0) ::_exit(126);
+    if (limits.asUser && (::setgroups(limits.groups.size(), limits.groups.data()) != 0 || ::setgid(limits.gid) != 0 ||
+                          ::setuid(limits.uid) != 0)) {
+      ::_exit(125);
+    }
+    if (limits.addressSpaceBytes > 0) {
+      struct rlimit limit = {limits.addressSpaceBytes, limits.addressSpaceBytes};
+      if (::setrlimit(RLIMIT_AS, &limit) != 0) ::_exit(124);
+    }
+    if (::chdir(where.c_str()) != 0) ::_exit(123);
+    ::execve(argvPtrs[0], argvPtrs.data(), envPtrs.data());
+    ::_exit(127);
+  }
+  if (pid > 0) {
+    int status = 0;
+    for (int waited = 0;; waited += 10) {
+      pid_t done = ::waitpid(pid, &status, WNOHANG);
+      if (done == pid) break;
+      if (waited >= limits.timeoutSeconds * 1000) {
+        ::kill(pid, SIGKILL);
+        ::waitpid(pid, &status, 0);
+        break;
+      }
+      ::usleep(10000);
+    }
+    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    if (WIFSIGNALED(status)) removeClockLeftovers(pid);
+  }
+  run.out = readFile(outPath);
+  run.err = programErrors(readFile(errPath));
   return run;
 }
 
