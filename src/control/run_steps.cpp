@@ -1,9 +1,12 @@
 #include "control/run_steps.h"
 
 #include "control/command_line.h"
+#include "control/wwiv5_config.h"
 #include "ingest/log_parser.h"
+#include "ingest/net_log.h"
 #include "ingest/node_table.h"
 #include "platform/console.h"
+#include "platform/environment.h"
 #include "platform/files.h"
 #include "records/numbers.h"
 #include "records/stats_file.h"
@@ -95,16 +98,27 @@ bool readConfig(RunSettings* settings, RunEnd* end) {
   return true;
 }
 
+namespace {
+
+// The system date as mm-dd-yyyy, and its month, day and year.
+bool readSystemDate(RunSettings* settings, RunEnd* end) {
+  settings->todayText = platform::todayText();
+  if (!toInt16(textToNumber(settings->todayText.substr(0, 2)), &settings->todayMonth) ||
+      !toInt16(textToNumber(settings->todayText.substr(3, 2)), &settings->todayDay) ||
+      !toInt16(textToNumber(settings->todayText.substr(6, 4)), &settings->todayYear)) {
+    return endWithFailure(end, "the system date " + settings->todayText + " cannot be used");
+  }
+  return true;
+}
+
+}  // namespace
+
 bool readChainFile(RunSettings* settings, RunEnd* end) {
   std::string err;
   bool exists = false;
   if (!platform::fileExists("CHAIN.TXT", &exists, &err)) return endWithFailure(end, err);
   if (!exists) return endWithMessage(end, {"The CHAIN.TXT file cannot be located??", ""});
-  settings->todayText = platform::todayText();
-  if (!toInt16(textToNumber(settings->todayText.substr(0, 2)), &settings->todayMonth) ||
-      !toInt16(textToNumber(settings->todayText.substr(6, 4)), &settings->todayYear)) {
-    return endWithFailure(end, "the system date " + settings->todayText + " cannot be used");
-  }
+  if (!readSystemDate(settings, end)) return false;
   platform::LineReader reader;
   if (!platform::openLines("CHAIN.TXT", &reader, &err)) return endWithFailure(end, err);
   platform::TextLine line;
@@ -126,6 +140,30 @@ bool readChainFile(RunSettings* settings, RunEnd* end) {
   return true;
 }
 
+bool findWwiv5System(std::string* configFile, RunEnd* end) {
+  std::string err;
+  bool found = false;
+  configFile->clear();
+  if (!findWwiv5Config(&found, configFile, &err)) return endWithFailure(end, err);
+  if (!found) configFile->clear();
+  return true;
+}
+
+bool readWwiv5Config(const std::string& configFile, RunSettings* settings, RunEnd* end) {
+  if (!readSystemDate(settings, end)) return false;
+  // One NETLOG directory keeps the statistics of one network; the sysop names another than the
+  // first wwivnet one for a run of its own.
+  std::string wanted;
+  platform::environmentValue(kNetworkVariable, &wanted);
+  Wwiv5Setup setup;
+  std::string err;
+  if (!readWwiv5Setup(configFile, wanted, &setup, &err)) return endWithFailure(end, err);
+  settings->textDir = setup.dirs.gfilesDir;
+  settings->dataDir = setup.network.dir;
+  settings->network = setup.network.name;
+  return true;
+}
+
 namespace {
 
 // The day's logs in the order they are folded: the day before yesterday's, yesterday's (which
@@ -144,16 +182,42 @@ bool ingestLogs(const RunSettings& settings, IngestResult* result, RunEnd* end) 
   if (!loadCalloutList(joinDirectory(settings.dataDir, "CALLOUT.NET"), &calloutNodes, &err)) {
     return endWithFailure(end, err);
   }
+  // WWIV 5 writes one net.log instead of the day's logs; its whole days play their parts.
+  bool netLogRun = !settings.network.empty();
+  bool netLogExists = false;
+  NetLogDays days;
+  if (netLogRun) {
+    std::string path = joinDirectory(settings.textDir, "net.log");
+    if (!platform::fileExists(path, &netLogExists, &err)) return endWithFailure(end, err);
+    CalendarDay today{settings.todayYear, settings.todayMonth, settings.todayDay};
+    if (netLogExists && !readNetLogDays(path, settings.network, settings.todayYear, today, &days, &err)) {
+      return endWithFailure(end, err);
+    }
+  }
   NodeTable table;
   for (const LogFile& log : kLogs) {
     // Each log starts from a table of the callout nodes; a missing log leaves just them.
     resetNodeTable(&table, calloutNodes);
-    std::string path = joinDirectory(settings.textDir, log.name);
-    bool exists = false;
-    if (!platform::fileExists(path, &exists, &err)) return endWithFailure(end, err);
-    if (!exists) continue;
-    if (!parseLog(path, log.logNumber, settings.todayYear, &table, &result->dailyTotals, &err) ||
-        !loadStatisticsFiles(table.elements, settings.todayYear, &result->statistics, &err)) {
+    if (netLogRun) {
+      if (!netLogExists) continue;
+      const std::vector<LogConnection>* day = log.logNumber == 2   ? &days.dayBeforeYesterday
+                                              : log.logNumber == 1 ? &days.yesterday
+                                                                   : nullptr;
+      if (day != nullptr) {
+        for (const LogConnection& connection : *day) {
+          foldConnection(connection, log.logNumber, &table, &result->dailyTotals);
+        }
+      }
+    } else {
+      std::string path = joinDirectory(settings.textDir, log.name);
+      bool exists = false;
+      if (!platform::fileExists(path, &exists, &err)) return endWithFailure(end, err);
+      if (!exists) continue;
+      if (!parseLog(path, log.logNumber, settings.todayYear, &table, &result->dailyTotals, &err)) {
+        return endWithFailure(end, err);
+      }
+    }
+    if (!loadStatisticsFiles(table.elements, settings.todayYear, &result->statistics, &err)) {
       return endWithFailure(end, err);
     }
     updateMonthFile(&table.elements, &result->statistics);

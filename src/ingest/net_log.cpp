@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 
+#include "ingest/log_fields.h"
 #include "platform/file_tail.h"
 #include "records/numbers.h"
 
