@@ -219,14 +219,18 @@ constexpr size_t kLongestLine = 1024;
 // Sessions that end at about the same time may be written in either order, and a clock may be set
 // back: a session that ended this long before the day before yesterday began ends the scan.
 constexpr int64_t kStopMarginSeconds = 3600;
+// Longer than any session, and than the days between any two lines of a log.
+constexpr double kLongestSessionSeconds = 1e9;
 
 // One whole line met going back, its line end not included.
 void takeLine(NetLogScan* scan, std::string_view line) {
   if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
   NetLogLine read;
   if (!readNetLogLine(line, scan->systemYear, &read)) return;
-  int64_t ended = dayNumber(read.day) * 86400 + read.startSecond +
-                  static_cast<int64_t>(std::floor(static_cast<double>(read.connection.minutes) * 60.0));
+  // A damaged minutes field may read as more than any session lasts, even as infinite.
+  double seconds = static_cast<double>(read.connection.minutes) * 60.0;
+  if (!(seconds < kLongestSessionSeconds)) seconds = kLongestSessionSeconds;
+  int64_t ended = dayNumber(read.day) * 86400 + read.startSecond + static_cast<int64_t>(std::floor(seconds));
   if (ended < scan->stopSecond) {
     scan->done = true;
     return;

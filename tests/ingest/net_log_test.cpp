@@ -256,7 +256,8 @@ TEST(NetLogDays, TheLastLineWithoutItsLineEndIsLeftForTheNextRun) {
       {"nothing", "", ""},
       {"empty lines", "\n\n\r\n", ""},
       {"damaged lines between",
-       done + "\n\x1a" + std::string(1, '\0') + "garbage\n" + std::string(5000, 'x') + "\n" + last + "\n",
+       done + "\n\x1a" + std::string(1, '\0') + "garbage\n" + std::string(5000, 'x') + "\n" +
+           "05/01/26 01:00:00 To     1, S:   1k, R:   1k  " + std::string(60, '9') + ".0 min  wwivnet\n" + last + "\n",
        "1@02:00:00 2@03:00:00"},
   };
   for (const auto& c : cases) {

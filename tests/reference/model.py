@@ -919,7 +919,10 @@ class Run:
             return None
         year = self.log_year(yy)
         sent, recd = kb.get('S', 0), kb.get('R', 0)
-        length = f32(text_to_number(minutes))
+        try:
+            length = f32(text_to_number(minutes))
+        except OverflowError:
+            length = INF                  # beyond the largest single real
         cps = 0
         if length >= 0.1:
             cps = math.floor((sent + recd) * 1024.0 / (length * 60.0) + 0.5)   # in double precision
@@ -929,7 +932,7 @@ class Run:
         return dict(node=int(node), year=year, month=int(mo), day=int(dd), date=line[:8],
                     time='%s:%s:%s' % (hh, mi, ss), sent=sent, recd=recd, cps=cps, minutes=length,
                     total=0, local=0, network=network,
-                    ended=start + math.floor(length * 60))
+                    ended=start + math.floor(min(length * 60.0, 1e9)))   # no session lasts longer
 
     def net_log_days(self, data):
         """The chosen network's counted sessions of the day before yesterday (log 2) and of
