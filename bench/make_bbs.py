@@ -16,7 +16,13 @@ The tenfold hub multiplies the day's traffic, not the node list: node numbers ar
 (at most 32,767 nodes, 50,000 would not fit), and the node list and the yearly file are the
 year's history, not the day's load. --nodes changes that (up to 30,000).
 
-Usage: make_bbs.py SIZE OUTDIR [--date mm-dd-yyyy] [--nodes N] [--seed S]
+Two more are WWIV 5 systems (config.json, data/networks.json, nets/wwivnet/callout.net, and
+gfiles/net.log instead of CHAIN.TXT and the NETDAT logs), with the hub's nodes and statistics files:
+  wwiv5-days     net.log of a hub's last three days alone: 20,000 sessions a day, 60,000 lines
+  wwiv5-decade   net.log of 2,000,000 lines: ten years of older sessions, then the same three days
+Both make the same statistics: a run reads net.log back from its end only as far as it needs.
+
+Usage: make_bbs.py SIZE OUTDIR [--date mm-dd-yyyy] [--nodes N] [--seed S]   (--nodes: not for WWIV 5)
 """
 
 import argparse
@@ -34,6 +40,11 @@ SIZES = {
 }
 
 MAX_NODES = 30_000
+
+# WWIV 5 sizes: net.log lines before the last three days; the days' sessions and the nodes.
+WWIV5_SIZES = {"wwiv5-days": 0, "wwiv5-decade": 2_000_000 - 3 * 20_000}
+WWIV5_PER_DAY = 20_000
+WWIV5_NODES = 5_000
 
 # The 58-byte record, little-endian: node, year, month, day (int16), lastDate, lastTime (8 bytes),
 # connects (int16), netTime (float32), msgsTotal, kbTotal, cpsValue, kbSent, kbRecd, msgsLocal,
@@ -153,15 +164,86 @@ def month_file(year, month_sums, node, rng):
     return b"".join(out)
 
 
+def session_line(day, seconds, node, sent, recd, minutes, network):
+    """A net.log line as WWIV 5 writes it when the session ends."""
+    way = "To" if seconds % 2 else "Fr"
+    return "%s %s %s %5d, S:%4dk, R:%4dk%s%4.1f min  %s\n" % (
+        date8(day), time8(seconds), way, node, sent, recd, " " * 11, minutes, network)
+
+
+def write_sessions(f, day, count, calling, rng):
+    """A day of sessions in the order they began (each a few minutes at most); now and then one of
+    another network, an FTN stand-in node, or one that failed before the node was known."""
+    if count == 0:
+        return
+    rand = rng.random
+    pick = rng.choice
+    step = 86_000 / count
+    chunk = []
+    for i in range(count):
+        when = int(i * step + rand() * step)
+        r = rand()
+        if r < 0.02:
+            chunk.append(session_line(day, when, 0, 0, 0, 0.0, "wwivnet"))
+        elif r < 0.06:
+            chunk.append(session_line(day, when, 32765, int(rand() * 90), int(rand() * 300), rand() * 2, "fsxnet"))
+        else:
+            sent = int(rand() * 900)
+            recd = int(rand() * 3000) + 1
+            chunk.append(session_line(day, when, pick(calling), sent, recd, rand() * 4, "wwivnet"))
+        if len(chunk) >= 50_000:
+            f.write("".join(chunk))
+            chunk = []
+    f.write("".join(chunk))
+
+
+def write_wwiv5(size, root, today, seed):
+    """A WWIV 5 main directory whose net.log ends with a hub's three days."""
+    rng = random.Random(seed)
+    nodes = sorted(rng.sample(range(1000, 32765), WWIV5_NODES))
+    for sub in ("gfiles", "data", "nets/wwivnet", "NETLOG"):
+        os.makedirs(os.path.join(root, sub), exist_ok=True)
+    write_text(os.path.join(root, "config.json"),
+               '{"config": {"systemname": "Hub", "gfilesdir": "gfiles/", "datadir": "data/"}}\n')
+    write_text(os.path.join(root, "data", "networks.json"),
+               '{"networks": [{"type": "wwivnet", "name": "wwivnet", "dir": "nets/wwivnet/", "sysnum": 1},\n'
+               '              {"type": "ftn", "name": "fsxnet", "dir": "nets/fsxnet/", "sysnum": 0}]}\n')
+    write_text(os.path.join(root, "nets", "wwivnet", "callout.net"), "".join("@%d\n" % n for n in nodes[:50]))
+    write_text(os.path.join(root, "NETLOG", "NETLOG.CFG"), crlf_lines(["303", "3000", "3099"]))
+    older = WWIV5_SIZES[size]
+    with open(os.path.join(root, "gfiles", "net.log"), "w", encoding="latin-1", newline="") as f:
+        # Ten years before the three days, spread evenly; a generator of their own, so the three
+        # days come out the same with them or without.
+        years = random.Random(seed + 1)
+        days = 3650
+        per_day, extra = divmod(older, days)
+        for back in range(days, 0, -1):
+            write_sessions(f, today - datetime.timedelta(days=2 + back), per_day + (1 if back <= extra else 0),
+                           nodes, years)
+        for back in (2, 1, 0):
+            write_sessions(f, today - datetime.timedelta(days=back), WWIV5_PER_DAY, nodes, rng)
+    yy = today.year % 100
+    records, month_sums = year_records(nodes, today, rng)
+    with open(os.path.join(root, "NETLOG", "NLYEAR.%02d" % yy), "wb") as f:
+        f.write(b"".join(records))
+    with open(os.path.join(root, "NETLOG", "NLMONTH.%02d" % yy), "wb") as f:
+        f.write(month_file(today.year, month_sums, nodes[-1], rng))
+    return 0
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    parser.add_argument("size", choices=sorted(SIZES))
+    parser.add_argument("size", choices=sorted(SIZES) + sorted(WWIV5_SIZES))
     parser.add_argument("outdir")
     parser.add_argument("--date", help="the system date, mm-dd-yyyy (default: today)")
     parser.add_argument("--nodes", type=int, help="nodes instead of the size's own")
     parser.add_argument("--seed", type=int, default=1)
     args = parser.parse_args()
 
+    if args.size in WWIV5_SIZES:
+        today = (datetime.datetime.strptime(args.date, "%m-%d-%Y").date() if args.date
+                 else datetime.date.today())
+        return write_wwiv5(args.size, args.outdir, today, args.seed)
     per_log, node_total, calling_total, callout_total = SIZES[args.size]
     if args.nodes:
         node_total = calling_total = min(args.nodes, MAX_NODES)

@@ -7,9 +7,10 @@ at /proc/stat, or the one --cpu names. The figures are that one processor's. Whe
 missing the script says so and runs unpinned.
 
 For each size (made by make_bbs.py when missing or made on another day) it runs quillmere in the
-BBS directory, each time on a fresh copy of the statistics files, and `wc -l` over the same three
-logs, interleaved, after one unmeasured run of each (warm page cache); every figure is the median
-of the runs. Costs come from time_run (wall, user+sys CPU, peak resident memory of the process).
+BBS directory, each time on a fresh copy of the statistics files, and `wc -l` over the same logs
+(the three NETDAT logs, or a WWIV 5 system's whole net.log), interleaved, after one unmeasured run
+of each (warm page cache); every figure is the median of the runs. The two WWIV 5 sizes' quillmere
+runs alternate with each other instead, and their wc -l runs follow apart. Costs come from time_run (wall, user+sys CPU, peak resident memory of the process).
 The start-up cost is quillmere in an empty directory, where it stops at once with its first
 message (no NETLOG.CFG and no NETLOG directory to write one: exit status 2), the least a run can
 cost; its runs alternate with the typical day's, so that both see the same load on the machine.
@@ -30,8 +31,10 @@ import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 LOGS = [os.path.join("GFILES", "NETDAT%d.LOG" % n) for n in (2, 1, 0)]
+# A WWIV 5 system's one log, of which a run reads only the end.
+WWIV5_LOGS = [os.path.join("gfiles", "net.log")]
 # Runs per size: the small ones are cheap and noisy, so they get more.
-DEFAULT_RUNS = {"typical": 61, "hub": 7, "tenfold": 5}
+DEFAULT_RUNS = {"typical": 61, "hub": 7, "tenfold": 5, "wwiv5-days": 21, "wwiv5-decade": 21}
 STARTUP_RUNS = 21
 MB = 1024 * 1024
 
@@ -161,10 +164,14 @@ def wc_run(args, wc, root):
     return r
 
 
+def logs_of(size):
+    return WWIV5_LOGS if size.startswith("wwiv5") else LOGS
+
+
 def measure_size(args, size, runs, today, startup_runs=None):
     root = os.path.join(args.work, size)
     generate(size, root, today)
-    wc = ["wc", "-l"] + LOGS
+    wc = ["wc", "-l"] + logs_of(size)
     fresh_statistics(root)
     first = timed(args.pin, args.timer, [args.binary], root)
     if first["status"] != 0:
@@ -186,7 +193,7 @@ def measure_size(args, size, runs, today, startup_runs=None):
         runs_wc.append(wc_run(args, wc, root))
         if empty is not None:
             startup_runs.append(startup_run(args, empty))
-    log_bytes = sum(os.path.getsize(os.path.join(root, p)) for p in LOGS)
+    log_bytes = sum(os.path.getsize(os.path.join(root, p)) for p in logs_of(size))
     return {
         "size": size,
         "log_mb": log_bytes / MB,
@@ -196,8 +203,53 @@ def measure_size(args, size, runs, today, startup_runs=None):
         "wc_wall": statistics.median(r["wall"] for r in runs_wc),
         "wc_cpu": statistics.median(r["cpu"] for r in runs_wc),
         "same_output": len(digests) == 1,
+        "digest": min(digests),
         "runs": runs,
     }
+
+
+def measure_together(args, sizes, runs, today):
+    """The WWIV 5 sizes: their quillmere runs alternate, so that each starts from the same state of
+    the machine (a wc -l over a ten-year log between them would leave the processor's caches
+    colder for one than for the other), and their wc -l runs follow apart."""
+    roots = {size: os.path.join(args.work, size) for size in sizes}
+    for size in sizes:
+        generate(size, roots[size], today)
+        fresh_statistics(roots[size])
+        first = timed(args.pin, args.timer, [args.binary], roots[size])
+        if first["status"] != 0:
+            sys.exit("quillmere ended with status %d in %s" % (first["status"], roots[size]))
+    digests = {size: {output_digest(roots[size])} for size in sizes}
+    runs_q = {size: [] for size in sizes}
+    runs_wc = {size: [] for size in sizes}
+    for _ in range(runs):
+        for size in sizes:
+            fresh_statistics(roots[size])
+            r = timed(args.pin, args.timer, [args.binary], roots[size])
+            if r["status"] != 0:
+                sys.exit("quillmere ended with status %d in %s" % (r["status"], roots[size]))
+            digests[size].add(output_digest(roots[size]))
+            runs_q[size].append(r)
+    for size in sizes:
+        wc = ["wc", "-l"] + logs_of(size)
+        wc_run(args, wc, roots[size])
+        runs_wc[size] = [wc_run(args, wc, roots[size]) for _ in range(runs)]
+    results = {}
+    for size in sizes:
+        log_bytes = sum(os.path.getsize(os.path.join(roots[size], p)) for p in logs_of(size))
+        results[size] = {
+            "size": size,
+            "log_mb": log_bytes / MB,
+            "wall": statistics.median(r["wall"] for r in runs_q[size]),
+            "cpu": statistics.median(r["cpu"] for r in runs_q[size]),
+            "rss_kb": statistics.median(r["rss_kb"] for r in runs_q[size]),
+            "wc_wall": statistics.median(r["wall"] for r in runs_wc[size]),
+            "wc_cpu": statistics.median(r["cpu"] for r in runs_wc[size]),
+            "same_output": len(digests[size]) == 1,
+            "digest": min(digests[size]),
+            "runs": runs,
+        }
+    return results
 
 
 def summary(runs):
@@ -219,7 +271,7 @@ def main():
     parser.add_argument("--timer", required=True)
     parser.add_argument("--work", required=True)
     parser.add_argument("--runs", type=int, help="runs per size instead of the defaults")
-    parser.add_argument("--sizes", default="typical,hub,tenfold")
+    parser.add_argument("--sizes", default="typical,hub,tenfold,wwiv5-days,wwiv5-decade")
     parser.add_argument("--cpu", type=int, help="the processor to pin every run to (default: the idlest one)")
     args = parser.parse_args()
     args.binary = os.path.abspath(args.binary)
@@ -235,8 +287,13 @@ def main():
     results = {}
     startup_runs = []
     for size in sizes:
+        if size.startswith("wwiv5"):
+            continue
         alongside = startup_runs if size == "typical" else None
         results[size] = measure_size(args, size, args.runs or DEFAULT_RUNS[size], today, alongside)
+    wwiv5 = [size for size in sizes if size.startswith("wwiv5")]
+    if wwiv5:
+        results.update(measure_together(args, wwiv5, args.runs or max(DEFAULT_RUNS[s] for s in wwiv5), today))
     if not startup_runs:
         empty = startup_directory(args)
         startup_run(args, empty)
@@ -246,17 +303,17 @@ def main():
     print()
     print("quillmere %s, %s" % (args.binary, today.isoformat()))
     print("%s; medians of the runs shown; CPU is user + system time" % pinned)
-    header = "%-9s %4s %9s %10s %10s %9s %11s %11s %8s %8s %7s" % (
+    header = "%-12s %4s %9s %10s %10s %9s %11s %11s %8s %8s %7s" % (
         "size", "runs", "logs", "wall", "CPU", "peak RSS", "wc -l wall", "wc -l CPU", "CPU/wc", "wall/wc", "output")
     print(header)
     print("-" * len(header))
     for size in sizes:
         r = results[size]
-        print("%-9s %4d %6.1f MB %10s %10s %6.1f MB %11s %11s %7.2fx %7.2fx %7s" % (
+        print("%-12s %4d %6.1f MB %10s %10s %6.1f MB %11s %11s %7.2fx %7.2fx %7s" % (
             size, r["runs"], r["log_mb"], ms(r["wall"]), ms(r["cpu"]), r["rss_kb"] / 1024,
             ms(r["wc_wall"]), ms(r["wc_cpu"]), r["cpu"] / max(r["wc_cpu"], 1e-6),
             r["wall"] / max(r["wc_wall"], 1e-6), "same" if r["same_output"] else "DIFFERS"))
-    print("%-9s %4d %9s %10s %10s %6.1f MB %11s %11s %8s %8s %7s" % (
+    print("%-12s %4d %9s %10s %10s %6.1f MB %11s %11s %8s %8s %7s" % (
         "start-up", startup["runs"], "-", ms(startup["wall"]), ms(startup["cpu"]),
         startup["rss_kb"] / 1024, "-", "-", "-", "-", "-"))
 
@@ -283,23 +340,33 @@ def main():
         ratio = results["typical"]["cpu"] / max(startup["cpu"], 1e-6)
         return "%.2f x" % ratio, ratio <= 2
 
+    def decade_cpu():
+        ratio = results["wwiv5-decade"]["cpu"] / max(results["wwiv5-days"]["cpu"], 1e-6)
+        return "%.2f x" % ratio, ratio <= 1.25
+
+    def decade_same():
+        same = results["wwiv5-decade"]["digest"] == results["wwiv5-days"]["digest"]
+        return "same" if same else "DIFFERS", same
+
     targets = [
         ("1. hub day CPU <= 6 x wc -l CPU, same 3 logs", ("hub",), hub_cpu),
         ("2. tenfold hub CPU <= 11 x hub day CPU", ("hub", "tenfold"), tenfold_cpu),
         ("3a. tenfold peak RSS <= 1.2 x hub day's", ("hub", "tenfold"), rss_flat),
         ("3b. tenfold peak RSS < 32 MB", ("tenfold",), rss_small),
         ("4. typical day CPU <= 2 x start-up CPU", ("typical",), typical_cpu),
+        ("5a. WWIV 5: 10-year net.log CPU <= 1.25 x 3 days'", ("wwiv5-days", "wwiv5-decade"), decade_cpu),
+        ("5b. WWIV 5: both give the same statistics", ("wwiv5-days", "wwiv5-decade"), decade_same),
     ]
     print()
     passed = True
     for name, needs, check in targets:
         missing = [size for size in needs if size not in results]
         if missing:
-            print("%-46s %10s  NOT MEASURED (needs %s)" % (name, "-", ",".join(missing)))
+            print("%-50s %10s  NOT MEASURED (needs %s)" % (name, "-", ",".join(missing)))
             passed = False
             continue
         value, ok = check()
-        print("%-46s %10s  %s" % (name, value, "PASS" if ok else "FAIL"))
+        print("%-50s %10s  %s" % (name, value, "PASS" if ok else "FAIL"))
         passed = passed and ok
     same = all(r["same_output"] for r in results.values())
     if not same:

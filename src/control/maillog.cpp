@@ -25,6 +25,9 @@ constexpr char kUsage[] =
     "  /L            also LOCALST.yy, the local-area report\n"
     "  /?            this text; nothing is read or written\n"
     "Reads CHAIN.TXT (lines 17 and 18), NETLOG\\NETLOG.CFG, CALLOUT.NET and the three NETDAT logs.\n"
+    "On WWIV 5 (config.json, or its config.dat, there) no CHAIN.TXT: the day before yesterday's and\n"
+    "yesterday's sessions of gfiles/net.log, and callout.net of the first wwivnet network or of the\n"
+    "one QUILLMERE_NETWORK=name names (a NETLOG directory keeps one network's statistics).\n"
     "Drive letters are host directories from QUILLMERE_DRIVE_C=/path (and _D, ...).\n"
     "Exit status: 0 done, 1 ended with a console message, 2 a file or a number failed.\n";
 
@@ -47,8 +50,13 @@ bool lockStatistics(platform::DirectoryLock* lock, RunEnd* end) {
 // The steps that read and write the NETLOG directory, in their order.
 bool statisticsRun(RunSettings* settings, RunEnd* end) {
   if (!readConfig(settings, end)) return false;
-  if (!readChainFile(settings, end)) return false;
-  if (!checkDirectories(*settings, end)) return false;
+  // A WWIV 5 system names its directories in its own configuration, the older ones in CHAIN.TXT.
+  std::string wwiv5Config;
+  if (!findWwiv5System(&wwiv5Config, end)) return false;
+  if (!(wwiv5Config.empty() ? readChainFile(settings, end) && checkDirectories(*settings, end)
+                            : readWwiv5Config(wwiv5Config, settings, end))) {
+    return false;
+  }
   if (!checkOwnFiles(*settings, end)) return false;
   IngestResult ingest;
   if (!ingestLogs(*settings, &ingest, end)) {

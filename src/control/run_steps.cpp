@@ -3,9 +3,12 @@
 #include <iterator>
 
 #include "control/command_line.h"
+#include "control/wwiv5_config.h"
 #include "ingest/log_parser.h"
+#include "ingest/net_log.h"
 #include "ingest/node_table.h"
 #include "platform/console.h"
+#include "platform/environment.h"
 #include "platform/files.h"
 #include "records/numbers.h"
 #include "records/stats_file.h"
@@ -112,17 +115,28 @@ bool readConfig(RunSettings* settings, RunEnd* end) {
   return true;
 }
 
+namespace {
+
+// The system date as mm-dd-yyyy, and its month, day and year.
+bool readSystemDate(RunSettings* settings, RunEnd* end) {
+  settings->todayText = platform::todayText();
+  if (!toInt16(textToNumber(settings->todayText.substr(0, 2)), &settings->todayMonth) ||
+      !toInt16(textToNumber(settings->todayText.substr(3, 2)), &settings->todayDay) ||
+      !toInt16(textToNumber(settings->todayText.substr(6, 4)), &settings->todayYear)) {
+    return endWithFailure(end, "the system date " + settings->todayText + " cannot be used");
+  }
+  return true;
+}
+
+}  // namespace
+
 bool readChainFile(RunSettings* settings, RunEnd* end) {
   std::string err;
   bool exists = false;
   end->inHand = "reading CHAIN.TXT";
   if (!platform::inputFileExists("CHAIN.TXT", &exists, &err)) return endWithFailure(end, err);
   if (!exists) return endWithMessage(end, {"The CHAIN.TXT file cannot be located??", ""});
-  settings->todayText = platform::todayText();
-  if (!toInt16(textToNumber(settings->todayText.substr(0, 2)), &settings->todayMonth) ||
-      !toInt16(textToNumber(settings->todayText.substr(6, 4)), &settings->todayYear)) {
-    return endWithFailure(end, "the system date " + settings->todayText + " cannot be used");
-  }
+  if (!readSystemDate(settings, end)) return false;
   platform::LineReader reader;
   if (!platform::openLines("CHAIN.TXT", &reader, &err)) return endWithFailure(end, err);
   platform::TextLine line;
@@ -141,6 +155,15 @@ bool readChainFile(RunSettings* settings, RunEnd* end) {
                                    " lines; line 17 (the text-files directory) and line 18 (the data directory) "
                                    "are needed");
   }
+  return true;
+}
+
+bool findWwiv5System(std::string* configFile, RunEnd* end) {
+  std::string err;
+  bool found = false;
+  configFile->clear();
+  if (!findWwiv5Config(&found, configFile, &err)) return endWithFailure(end, err);
+  if (!found) configFile->clear();
   return true;
 }
 
@@ -164,8 +187,8 @@ std::string shownText(std::string_view text) {
   return shown;
 }
 
-bool checkDirectory(const std::string& directory, int chainLine, const char* what, RunEnd* end) {
-  std::string where = "CHAIN.TXT line " + std::to_string(chainLine) + ": ";
+// where names the line or file that names the directory, what says what it holds.
+bool checkDirectory(const std::string& directory, const std::string& where, const std::string& what, RunEnd* end) {
   // An empty line names the current directory, which is there.
   if (directory.empty()) return true;
   std::string err;
@@ -182,8 +205,27 @@ bool checkDirectory(const std::string& directory, int chainLine, const char* wha
 }  // namespace
 
 bool checkDirectories(const RunSettings& settings, RunEnd* end) {
-  return checkDirectory(settings.textDir, 17, "the BBS's text-files directory, which holds the NETDAT logs", end) &&
-         checkDirectory(settings.dataDir, 18, "the BBS's data directory, which holds CALLOUT.NET", end);
+  return checkDirectory(settings.textDir,
+                        "CHAIN.TXT line 17: ", "the BBS's text-files directory, which holds the NETDAT logs", end) &&
+         checkDirectory(settings.dataDir, "CHAIN.TXT line 18: ", "the BBS's data directory, which holds CALLOUT.NET",
+                        end);
+}
+
+bool readWwiv5Config(const std::string& configFile, RunSettings* settings, RunEnd* end) {
+  if (!readSystemDate(settings, end)) return false;
+  // One NETLOG directory keeps the statistics of one network; the sysop names another than the
+  // first wwivnet one for a run of its own.
+  std::string wanted;
+  platform::environmentValue(kNetworkVariable, &wanted);
+  Wwiv5Setup setup;
+  std::string err;
+  if (!readWwiv5Setup(configFile, wanted, &setup, &err)) return endWithFailure(end, err);
+  settings->textDir = setup.dirs.gfilesDir;
+  settings->dataDir = setup.network.dir;
+  settings->network = setup.network.name;
+  // As with CHAIN.TXT, a gfiles directory that is not there would count nothing, night after
+  // night; a network's directory without callout.net is a callout list of none, as ever.
+  return checkDirectory(settings->textDir, configFile + ": ", "gfilesdir, where WWIV 5 writes net.log", end);
 }
 
 bool checkOwnFiles(const RunSettings& settings, RunEnd* end) {
@@ -234,10 +276,15 @@ constexpr LogFile kLogs[] = {{2, "NETDAT2.LOG"}, {1, "NETDAT1.LOG"}, {0, "NETDAT
 
 bool ingestLogs(const RunSettings& settings, IngestResult* result, RunEnd* end) {
   std::string err;
+  // WWIV 5 writes one net.log instead of the day's logs; its whole days play their parts.
+  bool netLogRun = !settings.network.empty();
+  std::string netLogPath = joinDirectory(settings.textDir, "net.log");
   // Every input is looked at before any is read: one that is no regular file (a FIFO would hold
   // the run for ever) ends the run before anything is counted.
+  bool netLogExists = false;
   bool logExists[std::size(kLogs)] = {};
-  for (size_t n = 0; n < std::size(kLogs); ++n) {
+  if (netLogRun && !platform::inputFileExists(netLogPath, &netLogExists, &err)) return endWithFailure(end, err);
+  for (size_t n = 0; n < std::size(kLogs) && !netLogRun; ++n) {
     if (!platform::inputFileExists(joinDirectory(settings.textDir, kLogs[n].name), &logExists[n], &err)) {
       return endWithFailure(end, err);
     }
@@ -246,16 +293,36 @@ bool ingestLogs(const RunSettings& settings, IngestResult* result, RunEnd* end) 
   std::string calloutPath = joinDirectory(settings.dataDir, "CALLOUT.NET");
   end->inHand = "reading " + calloutPath;
   if (!loadCalloutList(calloutPath, &calloutNodes, &err)) return endWithFailure(end, err);
+  NetLogDays days;
+  if (netLogExists) {
+    end->inHand = "reading " + netLogPath;
+    CalendarDay today{settings.todayYear, settings.todayMonth, settings.todayDay};
+    if (!readNetLogDays(netLogPath, settings.network, settings.todayYear, today, &days, &err)) {
+      return endWithFailure(end, err);
+    }
+  }
   NodeTable table;
   for (size_t n = 0; n < std::size(kLogs); ++n) {
     const LogFile& log = kLogs[n];
     // Each log starts from a table of the callout nodes; a missing log leaves just them.
     resetNodeTable(&table, calloutNodes);
-    std::string path = joinDirectory(settings.textDir, log.name);
-    if (!logExists[n]) continue;
-    end->inHand = "reading " + path;
-    if (!parseLog(path, log.logNumber, settings.todayYear, &table, &result->dailyTotals, &err)) {
-      return endWithFailure(end, err);
+    std::string path = netLogRun ? netLogPath : joinDirectory(settings.textDir, log.name);
+    if (netLogRun) {
+      if (!netLogExists) continue;
+      const std::vector<LogConnection>* day = log.logNumber == 2   ? &days.dayBeforeYesterday
+                                              : log.logNumber == 1 ? &days.yesterday
+                                                                   : nullptr;
+      if (day != nullptr) {
+        for (const LogConnection& connection : *day) {
+          foldConnection(connection, log.logNumber, &table, &result->dailyTotals);
+        }
+      }
+    } else {
+      if (!logExists[n]) continue;
+      end->inHand = "reading " + path;
+      if (!parseLog(path, log.logNumber, settings.todayYear, &table, &result->dailyTotals, &err)) {
+        return endWithFailure(end, err);
+      }
     }
     for (const std::string& file : statisticsFilesNeeded(table.elements, settings.todayYear, result->statistics)) {
       end->inHand = "reading " + file;

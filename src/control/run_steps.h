@@ -53,9 +53,18 @@ bool checkDirectories(const RunSettings& settings, RunEnd* end);
 /// monthly file, DAYSTAT.DOC, the reports asked for and their year's yearly file. Removes what a
 /// killed run left of the bulletin and the reports.
 bool checkOwnFiles(const RunSettings& settings, RunEnd* end);
+/// The name of WWIV 5's configuration in *configFile when the main directory holds one (config.json,
+/// or a config.dat of WWIV 5), empty otherwise.
+bool findWwiv5System(std::string* configFile, RunEnd* end);
+/// Reads the date from the clock and, from WWIV 5's configuration, the gfiles directory, the network
+/// whose statistics are kept (the one QUILLMERE_NETWORK names, or the first wwivnet one) and its
+/// directory. A configuration that cannot be read, or a network that is not there, is a failure.
+bool readWwiv5Config(const std::string& configFile, RunSettings* settings, RunEnd* end);
 /// Reads the callout list, then NETDAT2.LOG, NETDAT1.LOG and NETDAT0.LOG in that order, each folded
-/// into the statistics images in *result as soon as it is read. Nothing is written; after a failure
-/// *result holds what the logs before it changed.
+/// into the statistics images in *result as soon as it is read. On WWIV 5 the day before
+/// yesterday's and yesterday's sessions of net.log take the places of NETDAT2.LOG and NETDAT1.LOG,
+/// and NETDAT0.LOG's stays empty; all three are there when net.log is. Nothing is written; after a
+/// failure *result holds what the logs before it changed.
 bool ingestLogs(const RunSettings& settings, IngestResult* result, RunEnd* end);
 /// Replaces the changed statistics files by their images.
 bool saveStatistics(IngestResult* ingest, RunEnd* end);

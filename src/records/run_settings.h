@@ -1,5 +1,5 @@
 // The settings of one run: filled by the run control from the command line, NETLOG.CFG, CHAIN.TXT
-// and the clock, and handed down to the stages that need them.
+// (or WWIV 5's own configuration) and the clock, and handed down to the stages that need them.
 #pragma once
 
 #include <cstdint>
@@ -13,10 +13,12 @@ struct RunSettings {
   std::string areaCode;     // NETLOG.CFG line 1
   int16_t lowNode = 0;      // NETLOG.CFG line 2: lowest node of the local area
   int16_t highNode = 0;     // NETLOG.CFG line 3: highest node of the local area
-  std::string textDir;      // CHAIN.TXT line 17: where the NETDAT logs are
-  std::string dataDir;      // CHAIN.TXT line 18: where CALLOUT.NET is
+  std::string textDir;      // CHAIN.TXT line 17: where the NETDAT logs are (WWIV 5: gfilesdir, net.log)
+  std::string dataDir;      // CHAIN.TXT line 18: where CALLOUT.NET is (WWIV 5: the network's directory)
+  std::string network;      // WWIV 5: the network whose sessions of net.log count; empty for CHAIN.TXT
   std::string todayText;    // the system date, mm-dd-yyyy
   int16_t todayMonth = 0;
+  int16_t todayDay = 0;  // WWIV 5: which days of net.log are whole
   int16_t todayYear = 0;
   int16_t reportYear = 0;  // from /Y; the system year when 0
   int16_t reportNode = 0;  // from /N

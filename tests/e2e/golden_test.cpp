@@ -87,7 +87,8 @@ TEST_P(GoldenCase, RunsLeaveTheExpectedFiles) {
 
 INSTANTIATE_TEST_SUITE_P(Golden, GoldenCase,
                          ::testing::Values("ordinary-day", "ninth-and-tenth", "january-with-last-year",
-                                           "january-without-last-year", "reports"),
+                                           "january-without-last-year", "reports", "wwiv5-config-json",
+                                           "wwiv5-config-dat"),
                          [](const auto& info) {
                            std::string name = info.param;
                            std::erase(name, '-');

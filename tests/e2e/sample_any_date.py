@@ -5,12 +5,14 @@ For each date the clock is set with libfaketime, examples/run_sample.py makes an
 sample as `cmake --workflow --preset sample` does, and the bulletin must show that day's
 connections: the heading of today, yesterday's totals, and this month's traffic node by node.
 Then the commands of the README's "Seeing the bulletins" block run as written, from a directory
-laid out like the build tree (the tools' directory linked in), and each must succeed.
+laid out like the build tree (the tools' directory linked in), and each must succeed. The WWIV 5
+sample's run must show the sessions of its net.log in the same way.
 
   sample_any_date.py --quillmere BIN --tools DIR --work DIR
 """
 
 import argparse
+import collections
 import datetime
 import glob
 import os
@@ -22,6 +24,7 @@ import sys
 
 ROOT = pathlib.Path(__file__).resolve().parents[2]
 SAMPLE = ROOT / "examples/sample-bbs"
+WWIV5_SAMPLE = ROOT / "examples/wwiv5-bbs"
 RUN_SAMPLE = ROOT / "examples/run_sample.py"
 
 # New Year's Day, a leap day and the day after it, the last day of a year, an ordinary day.
@@ -42,6 +45,60 @@ def connections_per_log():
                 if line.startswith(b"=")) for n in range(3)]
 
 
+def sessions_per_day():
+    """The connections of the WWIV 5 sample's net.log by the days they lie before its newest one:
+    the wwivnet sessions of a node from 1 to 32764 that moved something."""
+    lines = (WWIV5_SAMPLE / "gfiles/net.log").read_text().splitlines()
+    days = [datetime.datetime.strptime(line[:8], "%m/%d/%y").date() for line in lines]
+    newest = max(days)
+    counts = collections.Counter()
+    for line, day in zip(lines, days):
+        m = re.search(r" (?:To|Fr) +(\d+), S: *(\d+)k, R: *(\d+)k .* min +(\S+)$", line)
+        if m and m.group(4).lower() == "wwivnet" and 1 <= int(m.group(1)) <= 32764 and int(m.group(2)) + int(
+                m.group(3)) > 0:
+            counts[(newest - day).days] += 1
+    return counts
+
+
+def check_bulletin(bulletin, today, yesterdays, month_connects, fail):
+    """The heading of today, yesterday's totals and this month's traffic node by node."""
+    yesterday = today - datetime.timedelta(days=1)
+    wanted = [f"Statistics for {today:%m-%d-%Y}",
+              f"Daily Totals for {MONTHS[yesterday.month - 1]} {yesterday.day}, {yesterday.year}",
+              f"Monthly Totals for {MONTHS[today.month - 1]}, {today.year}"]
+    for text in wanted:
+        if text not in bulletin:
+            fail(f"the bulletin has no \"{text}\"")
+    daily = re.search(r"Daily Totals.*?Total Connects :\s*(\d+)", bulletin, re.S)
+    if not daily or int(daily.group(1)) != yesterdays:
+        fail(f"yesterday's connections are {daily and daily.group(1)}, expected {yesterdays}")
+    # A node with connections this month has its figures; the others say there were none.
+    blocks = [int(n) for n in re.findall(r"Node :\s*\d+\s+Connections :\s*(\d+)", bulletin)]
+    if sum(blocks) != month_connects:
+        fail(f"the nodes' blocks count {sum(blocks)} connections this month, expected {month_connects}")
+    figures = bulletin.count(f"Monthly Statistics for {MONTHS[today.month - 1]} as of")
+    if figures != sum(1 for n in blocks if n > 0):
+        fail(f"{figures} nodes' blocks have figures, expected one for each of the {blocks} with connections")
+
+
+def check_wwiv5_day(day, args, env, failures):
+    def fail(what):
+        failures.append(f"{day}, WWIV 5: {what}")
+
+    today = datetime.date.fromisoformat(day)
+    bbs = pathlib.Path(args.work) / day / "build/wwiv5-bbs"
+    run = subprocess.run([sys.executable, str(RUN_SAMPLE), "--wwiv5", args.quillmere, str(bbs), "/L", "/N3021"],
+                         env=env, capture_output=True, text=True)
+    if run.returncode != 0:
+        return fail(f"the sample run ended with status {run.returncode}: {run.stderr.strip()}")
+    bulletin = re.sub(rb"\x03.", b"", (bbs / "NETLOG/DAYSTAT.DOC").read_bytes()).decode("cp437")
+    # The newest session began today: yesterday and the day before are counted, today is not.
+    per_day = sessions_per_day()
+    month_connects = sum(per_day[n] for n in (1, 2)
+                         if (today - datetime.timedelta(days=n)).month == today.month)
+    check_bulletin(bulletin, today, per_day[1], month_connects, fail)
+
+
 def readme_commands():
     """The shell block of the README's "Seeing the bulletins" section."""
     text = (ROOT / "README.md").read_text()
@@ -54,7 +111,6 @@ def check_day(day, args, env, failures):
         failures.append(f"{day}: {what}")
 
     today = datetime.date.fromisoformat(day)
-    yesterday = today - datetime.timedelta(days=1)
     # The layout the README's commands expect: build/sample-bbs beside build/tools.
     work = pathlib.Path(args.work) / day
     shutil.rmtree(work, ignore_errors=True)
@@ -75,22 +131,7 @@ def check_day(day, args, env, failures):
     per_log = connections_per_log()
     month_connects = sum(per_log[n] for n in range(3)
                          if (today - datetime.timedelta(days=n)).month == today.month)
-    wanted = [f"Statistics for {today:%m-%d-%Y}",
-              f"Daily Totals for {MONTHS[yesterday.month - 1]} {yesterday.day}, {yesterday.year}",
-              f"Monthly Totals for {MONTHS[today.month - 1]}, {today.year}"]
-    for text in wanted:
-        if text not in bulletin:
-            fail(f"the bulletin has no \"{text}\"")
-    daily = re.search(r"Daily Totals.*?Total Connects :\s*(\d+)", bulletin, re.S)
-    if not daily or int(daily.group(1)) != per_log[1]:
-        fail(f"yesterday's connections are {daily and daily.group(1)}, expected {per_log[1]}")
-    # A node with connections this month has its figures; the others say there were none.
-    blocks = [int(n) for n in re.findall(r"Node :\s*\d+\s+Connections :\s*(\d+)", bulletin)]
-    if sum(blocks) != month_connects:
-        fail(f"the nodes' blocks count {sum(blocks)} connections this month, expected {month_connects}")
-    figures = bulletin.count(f"Monthly Statistics for {MONTHS[today.month - 1]} as of")
-    if figures != sum(1 for n in blocks if n > 0):
-        fail(f"{figures} nodes' blocks have figures, expected one for each of the {blocks} with connections")
+    check_bulletin(bulletin, today, per_log[1], month_connects, fail)
 
     # The README's commands as a newcomer types them, on the same day.
     shown = subprocess.run(["bash", "-euo", "pipefail", "-c", readme_commands()], cwd=work, env=env,
@@ -114,6 +155,7 @@ def main():
         env = dict(os.environ, LD_PRELOAD=find_faketime(), FAKETIME=f"@{day} 06:00:00",
                    FAKETIME_DONT_FAKE_MONOTONIC="1")
         check_day(day, args, env, failures)
+        check_wwiv5_day(day, args, env, failures)
     for failure in failures:
         print("FAIL", failure)
     if not failures:

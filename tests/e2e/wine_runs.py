@@ -7,12 +7,14 @@
       runs quillmere.exe through every case of tests/golden and compares every file it must leave
       with the expected bytes, once in a directory that wine sees as Z:\\... with the BBS's
       directories relative, as the cases give them, and once under C:\\ with CHAIN.TXT naming them
-      by drive letter; then the bundled sample BBS with /P and CHAIN.TXT naming C:\\ paths.
+      by drive letter (a WWIV 5 case's config.json or config.dat and its networks naming them so);
+      then the bundled sample BBS with /P and CHAIN.TXT naming C:\\ paths.
 
 The date of each run is set as for the POSIX program: libfaketime preloaded into wine, whose clock
 is the Linux one. Exit 77 (skipped) with the reason printed when wine cannot start.
 """
 import argparse
+import json
 import os
 import shutil
 import subprocess
@@ -107,6 +109,48 @@ def point_chain_at(bbs):
         f.write(b"\r\n".join(lines))
 
 
+def point_wwiv5_config_at(bbs):
+    """A WWIV 5 case's directories by drive letter and full path: in config.json (its backslashes
+    escaped) or config.dat, and the networks' in networks.json or networks.dat."""
+    prefix = windows_path(bbs) + "\\"
+    config_json = os.path.join(bbs, "config.json")
+    data_dir = None
+    if os.path.exists(config_json):
+        with open(config_json, encoding="utf-8") as f:
+            config = json.load(f)
+        data_dir = config["config"]["datadir"]
+        for name in ("gfilesdir", "datadir"):
+            config["config"][name] = prefix + config["config"][name]
+        with open(config_json, "w", encoding="utf-8") as f:
+            json.dump(config, f, indent=4)
+    else:
+        with open(os.path.join(bbs, "config.dat"), "rb") as f:
+            dat = bytearray(f.read())
+        data_dir = dat[204:285].split(b"\0")[0].decode()
+        for at in (123, 204):
+            text = (prefix + dat[at:at + 81].split(b"\0")[0].decode()).encode()
+            dat[at:at + 81] = text + b"\0" * (81 - len(text))
+        with open(os.path.join(bbs, "config.dat"), "wb") as f:
+            f.write(dat)
+    data_dir = data_dir.replace("\\", "/")  # as the host names it
+    networks_json = os.path.join(bbs, data_dir, "networks.json")
+    if os.path.exists(networks_json):
+        with open(networks_json, encoding="utf-8") as f:
+            networks = json.load(f)
+        for network in networks["networks"]:
+            network["dir"] = prefix + network["dir"]
+        with open(networks_json, "w", encoding="utf-8") as f:
+            json.dump(networks, f, indent=4)
+    else:
+        with open(os.path.join(bbs, data_dir, "networks.dat"), "rb") as f:
+            records = bytearray(f.read())
+        for at in range(0, len(records), 100):
+            text = (prefix + records[at + 17:at + 86].split(b"\0")[0].decode()).encode()
+            records[at + 17:at + 86] = text + b"\0" * (69 - len(text))
+        with open(os.path.join(bbs, data_dir, "networks.dat"), "wb") as f:
+            f.write(records)
+
+
 def golden_case(args, case, bbs, drive_paths, failures):
     cases = os.path.join(args.source, "tests", "golden", case)
     label = f"{case} ({'drive-letter' if drive_paths else 'relative'} paths in {windows_path(bbs)})"
@@ -114,7 +158,11 @@ def golden_case(args, case, bbs, drive_paths, failures):
     shutil.copytree(os.path.join(cases, "base"), bbs)
     os.makedirs(os.path.join(bbs, "GFILES"), exist_ok=True)
     if drive_paths:
-        point_chain_at(bbs)
+        # A WWIV 5 system names its directories in its own configuration, the others in CHAIN.TXT.
+        if os.path.exists(os.path.join(bbs, "CHAIN.TXT")):
+            point_chain_at(bbs)
+        else:
+            point_wwiv5_config_at(bbs)
     compared = 0
     with open(os.path.join(cases, "steps.txt")) as f:
         steps = [line.rstrip("\n") for line in f if line.strip()]

@@ -12,7 +12,11 @@ that the figures come out digit for digit as the program must write them.
 """
 
 import collections
+import datetime
+import json
+import math
 import os
+import re
 import struct
 from fractions import Fraction
 
@@ -34,6 +38,7 @@ def f32(x):
 
 F32_TENTH = f32(0.1)          # 0.100000001490116119384765625
 INF = float('inf')
+EPOCH = datetime.date(1970, 1, 1).toordinal()
 
 
 def wrap16(v):
@@ -641,17 +646,22 @@ class Run:
         self.area = lines[0].rstrip(' ')
         self.low = self.number16(lines[1].rstrip(' '), 'low')
         self.high = self.number16(lines[2].rstrip(' '), 'high')
-        chain = self.fs.read('CHAIN.TXT')
-        if chain is None:
-            raise EndRun(1, ['The CHAIN.TXT file cannot be located??', ''])
-        lines = text_lines(chain)
-        if len(lines) < 18:
-            raise EndRun(2)
-        self.text_dir = lines[16].rstrip(' ')
-        self.data_dir = lines[17].rstrip(' ')
-        for d in (self.text_dir, self.data_dir):
+        self.network = None
+        wwiv5 = self.wwiv5_config()
+        if wwiv5 is not None:
+            self.read_wwiv5(wwiv5)
+        else:
+            chain = self.fs.read('CHAIN.TXT')
+            if chain is None:
+                raise EndRun(1, ['The CHAIN.TXT file cannot be located??', ''])
+            lines = text_lines(chain)
+            if len(lines) < 18:
+                raise EndRun(2)
+            self.text_dir = lines[16].rstrip(' ')
+            self.data_dir = lines[17].rstrip(' ')
+        for d in (self.text_dir,) if wwiv5 is not None else (self.text_dir, self.data_dir):
             if d and not self.fs.dir_exists(d):
-                note('a directory of CHAIN.TXT is not there')
+                note('a directory of the configuration is not there')
                 raise EndRun(2)
         self.ingest()
         self.daily_bulletin()
@@ -670,18 +680,30 @@ class Run:
                 if fits16(r):
                     callout.append(r)
         self.listed = list(callout)
+        days = None
+        if self.network is not None:
+            data = self.fs.read(join_dir(self.text_dir, 'net.log'))
+            if data is not None:
+                days = self.net_log_days(data)
         for log in (2, 1, 0):
             table = []
             for n in callout:
                 e = Rec()
                 e.node = n
                 table.append(e)
-            data = self.fs.read(join_dir(self.text_dir, 'NETDAT%d.LOG' % log))
-            if data is None:
-                if log == 0:
-                    self.listed = list(callout)
-                continue
-            appended = self.parse(text_lines(data), table, log)
+            if self.network is not None:
+                if days is None:
+                    continue
+                appended = []
+                for c in days.get(log, []):
+                    self.count(c, table, log, appended)
+            else:
+                data = self.fs.read(join_dir(self.text_dir, 'NETDAT%d.LOG' % log))
+                if data is None:
+                    if log == 0:
+                        self.listed = list(callout)
+                    continue
+                appended = self.parse(text_lines(data), table, log)
             if log == 0:
                 self.listed = list(callout) + appended
             self.update_months(table)
@@ -760,35 +782,198 @@ class Run:
                     note('look-ahead ended by a blank line' if l.strip(' ') == ''
                          else 'look-ahead ended by a control character')
                     break
-            k = None
-            for idx, e in enumerate(table):
-                if e.node == c['node']:
-                    k = idx
-                    break
-            if k is None:
-                e = Rec()
-                table.append(e)
-                appended.append(c['node'])
-                k = len(table) - 1
-            targets = [table[k]]
-            if log == 1:
-                targets.append(self.daily)
-            for t in targets:
-                if t is not self.daily:
-                    t.node = c['node']
-                t.year, t.month, t.day = c['year'], c['month'], c['day']
-                t.lastTime = text8(c['time'])
-                t.lastDate = text8(c['date'])
-                t.connects = wrap16(t.connects + 1)
-                t.netTime = round_tenths(f32(t.netTime + minutes))
-                t.kbTotal = wrap32(t.kbTotal + c['recd'] + c['sent'])
-                t.cpsValue = wrap32(t.cpsValue + cps)
-                t.kbSent = wrap32(t.kbSent + c['sent'])
-                t.kbRecd = wrap32(t.kbRecd + c['recd'])
-                t.msgsTotal = wrap32(t.msgsTotal + total)
-                t.msgsLocal = wrap32(t.msgsLocal + local)
-                t.msgsNet = wrap32(t.msgsNet + wrap32(total - local))
+            c.update(cps=cps, minutes=minutes, total=total, local=local)
+            self.count(c, table, log, appended)
         return appended
+
+    def count(self, c, table, log, appended):
+        """One counted connection into its node's element (appended when new) and, for
+        yesterday's log, into the day's totals."""
+        k = None
+        for idx, e in enumerate(table):
+            if e.node == c['node']:
+                k = idx
+                break
+        if k is None:
+            e = Rec()
+            table.append(e)
+            appended.append(c['node'])
+            k = len(table) - 1
+        targets = [table[k]]
+        if log == 1:
+            targets.append(self.daily)
+        for t in targets:
+            if t is not self.daily:
+                t.node = c['node']
+            t.year, t.month, t.day = c['year'], c['month'], c['day']
+            t.lastTime = text8(c['time'])
+            t.lastDate = text8(c['date'])
+            t.connects = wrap16(t.connects + 1)
+            t.netTime = round_tenths(f32(t.netTime + c['minutes']))
+            t.kbTotal = wrap32(t.kbTotal + c['recd'] + c['sent'])
+            t.cpsValue = wrap32(t.cpsValue + c['cps'])
+            t.kbSent = wrap32(t.kbSent + c['sent'])
+            t.kbRecd = wrap32(t.kbRecd + c['recd'])
+            t.msgsTotal = wrap32(t.msgsTotal + c['total'])
+            t.msgsLocal = wrap32(t.msgsLocal + c['local'])
+            t.msgsNet = wrap32(t.msgsNet + wrap32(c['total'] - c['local']))
+
+    # -- WWIV 5: its configuration and net.log ---------------------------
+    def wwiv5_config(self):
+        """config.json, or a config.dat that begins with WWIV and a NUL; None for another BBS."""
+        if self.fs.exists('config.json'):
+            return 'config.json'
+        data = self.fs.read('config.dat')
+        if data is not None and data[:5] == b'WWIV\x00':
+            return 'config.dat'
+        return None
+
+    @staticmethod
+    def json_of(data):
+        try:
+            return json.loads(data.decode('utf-8-sig', 'surrogateescape'))
+        except ValueError:
+            raise EndRun(2)
+
+    @staticmethod
+    def text_of(value):
+        """A directory or name text of a JSON file; EndRun(2) when it is none."""
+        if not isinstance(value, str) or value == '':
+            raise EndRun(2)
+        return value.encode('utf-8', 'surrogateescape').decode('latin-1')
+
+    @staticmethod
+    def nul_text(data, at, size):
+        return data[at:at + size].split(b'\x00')[0].decode('latin-1')
+
+    def read_wwiv5(self, name):
+        data = self.fs.read(name)
+        if name.endswith('.json'):
+            root = self.json_of(data)
+            config = root.get('config') if isinstance(root, dict) else None
+            if not isinstance(config, dict):
+                raise EndRun(2)
+            gfiles, datadir = self.text_of(config.get('gfilesdir')), self.text_of(config.get('datadir'))
+        else:
+            if len(data) < 285:
+                raise EndRun(2)
+            gfiles, datadir = self.nul_text(data, 123, 81), self.nul_text(data, 204, 81)
+            if not gfiles or not datadir:
+                raise EndRun(2)
+        networks = []
+        data = self.fs.read(join_dir(datadir, 'networks.json'))
+        if data is not None:
+            root = self.json_of(data)
+            items = root.get('networks') if isinstance(root, dict) else None
+            if not isinstance(items, list):
+                raise EndRun(2)
+            for item in items:
+                if not isinstance(item, dict):
+                    raise EndRun(2)
+                kind = item.get('type')
+                if isinstance(kind, bool) or not isinstance(kind, (str, int, float)):
+                    raise EndRun(2)
+                if isinstance(kind, str):
+                    kind = self.text_of(kind)
+                elif kind != int(kind) or not 0 <= kind <= 255:
+                    raise EndRun(2)
+                else:
+                    kind = 'wwivnet' if kind == 0 else 'type %d' % kind
+                networks.append((kind, self.text_of(item.get('name')), self.text_of(item.get('dir'))))
+        else:
+            data = self.fs.read(join_dir(datadir, 'networks.dat'))
+            if data is None or len(data) % 100:
+                raise EndRun(2)
+            for at in range(0, len(data), 100):
+                rec = data[at:at + 100]
+                networks.append(('wwivnet' if rec[0] == 0 else 'type %d' % rec[0],
+                                 self.nul_text(rec, 1, 16), self.nul_text(rec, 17, 69)))
+        wanted = self.fs.env.get('QUILLMERE_NETWORK', '')
+        chosen = [n for n in networks
+                  if (ascii_upper(n[1]) == ascii_upper(wanted) if wanted else ascii_upper(n[0]) == 'WWIVNET')]
+        if not chosen or not chosen[0][2]:
+            raise EndRun(2)
+        note('WWIV 5 run on ' + ('config.json' if name.endswith('.json') else 'config.dat'))
+        self.text_dir, self.data_dir, self.network = gfiles, chosen[0][2], chosen[0][1]
+
+    SESSION = re.compile(
+        r'([0-9]{2})/([0-9]{2})/([0-9]{2}) +([0-9]{2}):([0-9]{2}):?([0-9]{2}) +(?:To|Fr) *([0-9]+)(?![0-9])'
+        r'((?:[ ,]*(?:[SR]: *[0-9]+k|[0-9]+ *cps(?= |$)))*)[ ,]*([0-9]+(?:\.[0-9]*)?) *min +(.*[^ ]) *$')
+    ITEM = re.compile(r'([SR]): *([0-9]+)k|([0-9]+) *cps')
+
+    def session(self, line):
+        """The fields of a session line of net.log, or None when it is none."""
+        m = self.SESSION.fullmatch(line)
+        if m is None:
+            return None
+        mo, dd, yy, hh, mi, ss, node, items, minutes, network = m.groups()
+        if not (1 <= int(mo) <= 12 and 1 <= int(dd) <= 31 and int(hh) <= 23 and int(mi) <= 59
+                and int(ss) <= 59) or len(node) > 18:
+            return None
+        kb = {}
+        rates = 0
+        for side, value, rate in self.ITEM.findall(items):
+            if rate:
+                rates += 1
+            elif side in kb or len(value) > 18 or int(value) > 2147483647:
+                return None
+            else:
+                kb[side] = int(value)
+        if rates > 1:
+            return None
+        year = self.log_year(yy)
+        sent, recd = kb.get('S', 0), kb.get('R', 0)
+        try:
+            length = f32(text_to_number(minutes))
+        except OverflowError:
+            length = INF                  # beyond the largest single real
+        cps = 0
+        if length >= 0.1:
+            cps = math.floor((sent + recd) * 1024.0 / (length * 60.0) + 0.5)   # in double precision
+            cps = cps if fits32(cps) else 0
+        start = (datetime.date(year, int(mo), 1).toordinal() + int(dd) - 1 - EPOCH) * 86400 \
+            + int(hh) * 3600 + int(mi) * 60 + int(ss)
+        return dict(node=int(node), year=year, month=int(mo), day=int(dd), date=line[:8],
+                    time='%s:%s:%s' % (hh, mi, ss), sent=sent, recd=recd, cps=cps, minutes=length,
+                    total=0, local=0, network=network,
+                    ended=start + math.floor(min(length * 60.0, 1e9)))   # no session lasts longer
+
+    def net_log_days(self, data):
+        """The chosen network's counted sessions of the day before yesterday (log 2) and of
+        yesterday (log 1), in the order of their start times."""
+        today = datetime.date(self.year, self.month, self.day)
+        wanted = {today - datetime.timedelta(days=2): 2, today - datetime.timedelta(days=1): 1}
+        stop = (today.toordinal() - 2 - EPOCH) * 86400 - 3600
+        lines = data.split(b'\n')[:-1]          # the last line has no line end yet
+        days = {2: [], 1: []}
+        for raw in reversed(lines):
+            if len(raw) > 1024:
+                continue           # far too long for a session line
+            if raw.endswith(b'\r'):
+                raw = raw[:-1]
+            c = self.session(raw.decode('latin-1'))
+            if c is None:
+                continue
+            if c['ended'] < stop:
+                note('net.log read back to a session of an earlier day')
+                break
+            if ascii_upper(c['network']) != ascii_upper(self.network):
+                note('net.log session of another network')
+                continue
+            if not 1 <= c['node'] <= 32764:
+                note('net.log session of node %s' % ('0' if c['node'] == 0 else 'beyond 32764'))
+                continue
+            if not (c['sent'] > 0 or c['recd'] > 0):
+                continue
+            when = datetime.date(c['year'], c['month'], 1) + datetime.timedelta(days=c['day'] - 1)
+            if (c['year'], c['month'], c['day']) != (when.year, when.month, when.day):
+                continue           # a day past its month's end names no day of the calendar
+            if when in wanted:
+                days[wanted[when]].append(c)
+        for log in days:
+            days[log].reverse()
+            days[log].sort(key=lambda c: c['time'])
+        return days
 
     # -- statistics files ----------------------------------------------
     @staticmethod

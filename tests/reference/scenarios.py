@@ -7,6 +7,10 @@ NETDAT0.LOG holds the connections since the last rotation, and at each rotation
 NETDAT0 becomes NETDAT1 and NETDAT1 becomes NETDAT2.  The rotation time may lie
 off midnight, so one log can span two dates, months or years.
 
+Seeds from WWIV5_SEEDS on are WWIV 5 systems instead: no CHAIN.TXT, their directories in
+config.json or config.dat, their networks in networks.json or networks.dat, and one net.log
+that every session of every network appends its line to when it ends.
+
 `make(seed)` returns a plain dict:
     setup: {relative path: bytes} written before the first run (directories
            are created from the paths; b'{ROOT}' stands for the BBS directory)
@@ -18,6 +22,7 @@ off midnight, so one log can span two dates, months or years.
 """
 
 import datetime
+import json
 import random
 import struct
 
@@ -519,8 +524,221 @@ class History:
                     g.setup[g.netlog + '/' + base + str(year % 100)] = data   # the file of /Y5
 
 
+# Seeds from here on are WWIV 5 systems: config.json or config.dat, networks, one net.log.
+WWIV5_SEEDS = 100000
+
+
+class Wwiv5(Gen):
+    """A WWIV 5 system: its directories in config.json (or config.dat), its networks in
+    networks.json (or networks.dat), and one net.log in gfiles that every network session
+    appends a line to when it ends, never rotated by WWIV (now and then by the sysop)."""
+
+    def layout(self):
+        r = self.r
+        self.netlog = r.choice(['NETLOG'] * 4 + ['netlog', 'NetLog'])
+        self.env = {'TZ': 'UTC', 'QUILLMERE_DRIVE_C': '{ROOT}'}
+        self.setup = {}
+        gfiles = r.choice(['gfiles', 'gfiles', 'GFiles', 'text'])
+        data = r.choice(['data', 'data', 'Data'])
+        self.windows = r.random() < 0.3            # paths and line ends of a Windows system
+
+        def dir_text(disk):
+            forms = ['rel/', 'rel/', 'rel', 'abs/', 'abs', 'dot/']
+            if self.windows:
+                forms = ['back', 'back', 'drive', 'upper', 'rel/']
+            form = r.choice(forms)
+            return {'rel/': disk + '/', 'rel': disk, 'abs/': '{ROOT}/' + disk + '/', 'abs': '{ROOT}/' + disk,
+                    'dot/': './' + disk + '/', 'back': disk + '\\', 'drive': 'C:\\' + disk.upper() + '\\',
+                    'upper': disk.upper() + '\\'}[form]
+
+        self.gfiles_disk = gfiles
+        self.net_log_path = gfiles + '/' + r.choice(['net.log'] * 9 + ['NET.LOG'])
+        networks = [('wwivnet', 'WWIVnet', 'nets/wwivnet')]
+        if r.random() < 0.5:
+            networks.insert(0, ('ftn', 'fsxnet', 'nets/fsxnet'))
+        if r.random() < 0.5:
+            networks.append(('wwivnet', 'RushNet', 'nets/rushnet'))
+        chosen = next(n for n in networks if n[0] == 'wwivnet')
+        if r.random() < 0.25:
+            chosen = r.choice(networks)
+            self.env['QUILLMERE_NETWORK'] = r.choice([chosen[1], chosen[1].lower(), chosen[1].upper()])
+        self.networks = networks
+        self.chosen = chosen[1].lower()
+        self.others = [n[1].lower() for n in networks if n is not chosen] + ['othernet']
+        gfiles_text, data_text = dir_text(gfiles), dir_text(data)
+        kind = r.choice(['json', 'json', 'json', 'dat', 'both'])
+        if kind in ('json', 'both'):
+            config = {'header': {'written_by_wwiv_num_version': 570, 'config_revision_number': 3},
+                      'systemname': 'Test BBS', 'msgsdir': 'msgs/', 'gfilesdir': gfiles_text,
+                      'datadir': data_text, 'max_users': 500}
+            text = json.dumps({'config': config}, indent=r.choice([None, 4]))
+            self.setup[r.choice(['config.json'] * 5 + ['CONFIG.JSON'])] = text.encode()
+        if kind in ('dat', 'both'):
+            dat = bytearray(r.choice([5660, 1024, 285]))
+            dat[0:5] = b'WWIV\x00'
+            old = 'old' if kind == 'both' else ''      # config.json is the current one
+            for at, text in ((123, old + gfiles_text), (204, old + data_text)):
+                raw = text.encode()
+                dat[at:at + len(raw)] = raw
+            self.setup['config.dat'] = bytes(dat)
+        if r.random() < 0.15:
+            # a CHAIN.TXT left from a door, naming logs of another directory: not read
+            chain = ['1'] * 16 + ['OLD\\', 'OLD\\']
+            self.setup['CHAIN.TXT'] = crlf(chain)
+            self.setup['OLD/NETDAT1.LOG'] = crlf(['=01/01/90 00:00:01 To   1234  Sent:  999k, Recd  999k'])
+            self.setup['OLD/CALLOUT.NET'] = crlf(['@1234'])
+        if r.random() < 0.6 or kind == 'dat':
+            records = b''
+            for n in networks:
+                rec = bytearray(100)
+                rec[0] = 0 if n[0] == 'wwivnet' else 1
+                name, d = n[1].encode(), dir_text(n[2]).encode()
+                rec[1:1 + len(name)] = name
+                rec[17:17 + len(d)] = d
+                rec[86:88] = struct.pack('<H', r.randint(1, 30000))
+                records += bytes(rec)
+            if r.random() < 0.5 and kind != 'dat':
+                self.setup[data + '/networks.dat'] = b'\x00' * 100 * len(networks)   # the older list
+            else:
+                self.setup[data + '/networks.dat'] = records
+        if kind != 'dat' or r.random() < 0.5:
+            items = [{'type': n[0], 'name': n[1], 'dir': dir_text(n[2]), 'sysnum': r.randint(1, 30000)}
+                     for n in networks]
+            if r.random() < 0.2:
+                for item in items:
+                    item['type'] = 0 if item['type'] == 'wwivnet' else 1
+            self.setup[data + '/networks.json'] = json.dumps({'networks': items}, indent=4).encode()
+        self.callout_path = chosen[2] + '/' + r.choice(['callout.net'] * 4 + ['CALLOUT.NET'])
+
+    def timeline(self):
+        r = self.r
+        start = r.choice([
+            datetime.date(2026, 12, r.randint(26, 30)),
+            datetime.date(2027, 1, r.randint(26, 29)),
+            datetime.date(2026, r.randint(1, 11), 26),
+            datetime.date(2026, r.randint(1, 12), r.randint(1, 20)),
+            datetime.date(2024, 2, 26),
+            datetime.date(2019, 12, 29),
+            datetime.date(2049, 12, 29),
+        ])
+        self.days = r.randint(3, 8) if not self.hub else 3
+        self.begin = datetime.datetime(start.year, start.month, start.day) - 2 * DAY
+        self.start = datetime.datetime(start.year, start.month, start.day)
+        end = self.start + (self.days + 1) * DAY
+        per_day = r.choice([4, 10, 25, 45]) if not self.hub else 4000
+        self.eol = b'\r\n' if self.windows else b'\n'
+        self.damaged = r.random() < 0.3
+        self.old_time = start.year <= 2020 and r.random() < 0.7    # builds of 2018 to 2020
+        self.sessions = []
+        # the log of years before: a few sessions a day, now and then
+        history = r.choice([0, 20, 200, 2000]) if not self.hub else 60000
+        t = self.begin - datetime.timedelta(days=r.randint(30, 900))
+        span = (self.begin - t).total_seconds()
+        for _ in range(history):
+            t += datetime.timedelta(seconds=int(r.expovariate(history / span)))
+            if t < self.begin - DAY:
+                self.sessions.append(self.session(t, old=r.random() < 0.3))
+        t = self.begin + datetime.timedelta(seconds=r.uniform(0, 86400.0 / per_day))
+        while t < end:
+            self.sessions.append(self.session(t.replace(microsecond=0)))
+            gap = r.expovariate(per_day / 86400.0)
+            if r.random() < 0.04:
+                gap = 0                    # two sessions that began in the same second
+            t += datetime.timedelta(seconds=gap)
+        # Lines are appended as sessions end; sessions that end together may land either way.
+        self.sessions.sort(key=lambda s: (s['end'], s['t']))
+        for i in range(len(self.sessions) - 1):
+            a, b = self.sessions[i], self.sessions[i + 1]
+            if (b['end'] - a['end']).total_seconds() < 2 and r.random() < 0.5:
+                self.sessions[i], self.sessions[i + 1] = b, a
+
+    def session(self, t, old=False):
+        r = self.r
+        net = self.chosen if r.random() < 0.8 else r.choice(self.others)
+        node = r.choices(self.pool, self.weights)[0]
+        pick = r.random()
+        if pick < 0.05:
+            node = 0                                  # failed before the other side said who it was
+        elif pick < 0.09:
+            node = r.choice([32765, 32766, 32767])    # FTN, news and mail sessions
+        elif pick < 0.1:
+            node = r.choice([32764, 32768, 65535])
+        minutes = r.choice([0.0, 0.1, 0.2, round(r.uniform(0, 3), 1), round(r.uniform(0, 30), 1),
+                            round(r.uniform(60, 200), 1)])
+        sent = r.choice([0, r.randint(0, 50), r.randint(0, 900), r.randint(0, 9999)])
+        recd = r.choice([0, r.randint(0, 99), r.randint(0, 2000), r.randint(0, 99999)])
+        if node == 0 or r.random() < 0.05:
+            sent = recd = 0
+        s = {'t': t, 'end': t + datetime.timedelta(seconds=int(minutes * 60))}
+        date = t.strftime('%m/%d/') + '%02d' % (t.year % 100)
+        time = t.strftime('%H:%M%S' if (self.old_time or old) else '%H:%M:%S')
+        way = r.choice(['To', 'Fr'])
+        items = ', S:%4dk, R:%4dk' % (sent, recd)
+        if old and r.random() < 0.3:
+            items = ''                                 # very old lines: no kilobytes
+        elif old and r.random() < 0.3:
+            items += ', %5d cps' % r.choice([1200, 2400, 14400])
+        line = '%s %s %s %5d%s%s%4.1f min  %s' % (date, time, way, node, items, ' ' * 11, minutes, net)
+        if self.damaged and r.random() < 0.03:
+            line = r.choice([
+                line[:r.randint(0, len(line) - 1)],     # a line a crash cut short
+                line.replace('k,', ',', 1), line.replace(' min', ' mins'), line.replace('/', '-', 1),
+                '13' + line[2:], line[:9] + '25' + line[11:], '\x00\xff binary \x1b[0m', '', '   ',
+                'x' * 3000, line.replace(' To ', ' At ').replace(' Fr ', ' At '),
+                line.replace('S:', 'S: 99999999999'), line + ', S:   1k'])
+        s['text'] = line
+        return s
+
+    def net_log(self, when, rotated):
+        """net.log as it stands at `when`: every session that ended by then, after the rotation."""
+        r = self.r
+        lines = [s['text'] for s in self.sessions if rotated <= s['end'] <= when]
+        data = crlf(lines, True, self.eol) if lines else b''
+        later = [s for s in self.sessions if when < s['end'] < when + datetime.timedelta(seconds=90)]
+        if later and r.random() < 0.5:
+            text = later[0]['text'] + self.eol.decode()
+            data += text[:r.randint(1, len(text) - 1)].encode('latin-1')    # a line being written
+        return data
+
+    def runs(self):
+        r = self.r
+        self.out_dirs = []
+        self.dirs = []
+        for name, text in [('OUT', 'OUT'), ('out', 'out\\'), ('stats', 'STATS/'), (None, 'NETLOG\\')]:
+            if r.random() < 0.4:
+                if name:
+                    self.dirs.append(name)
+                self.out_dirs.append(text)
+        if not self.out_dirs:
+            self.dirs.append('OUT')
+            self.out_dirs.append('OUT\\')
+        runs = []
+        rotated = datetime.datetime(1900, 1, 1)
+        for d in range(self.days + 1):
+            day = (self.start + d * DAY).date()
+            if d > 0 and r.random() < 0.08:
+                continue                           # the system was down that day
+            times = sorted(r.sample(range(1, 24 * 60 - 2), r.choice([1, 1, 2, 3])))
+            for minutes in times:
+                when = datetime.datetime(day.year, day.month, day.day, minutes // 60, minutes % 60,
+                                         r.randint(0, 59))
+                if r.random() < 0.03:
+                    rotated = when                 # the sysop started a new net.log
+                files = {self.net_log_path: self.net_log(when, rotated)}
+                if r.random() < 0.02:
+                    files[self.net_log_path] = None
+                config = next((k for k in self.setup if k.lower() == 'config.json'), None)
+                if config and r.random() < 0.015:
+                    files[config] = self.setup[config][:-3]        # damaged for one run
+                elif config and runs and config in runs[-1]['files']:
+                    files[config] = self.setup[config]
+                runs.append({'when': when.timetuple()[:6], 'args': self.command(when),
+                             'files': files, 'lower_names': r.random() < 0.1})
+        return runs
+
+
 def make(seed):
-    g = Gen(seed)
+    g = Wwiv5(seed) if seed >= WWIV5_SEEDS else Gen(seed)
     g.layout()
     g.nodes()
     g.timeline()

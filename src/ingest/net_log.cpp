@@ -1,0 +1,339 @@
+#include "ingest/net_log.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+
+#include "ingest/log_fields.h"
+#include "platform/file_tail.h"
+#include "records/numbers.h"
+
+namespace quillmere {
+
+namespace {
+
+bool isLeapYear(int64_t year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
+
+int32_t daysInMonth(int32_t year, int32_t month) {
+  constexpr int32_t kDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  if (month == 2 && isLeapYear(year)) return 29;
+  return kDays[(month - 1) % 12];
+}
+
+}  // namespace
+
+CalendarDay dayBefore(const CalendarDay& day) {
+  if (day.day > 1) return {day.year, day.month, day.day - 1};
+  if (day.month > 1) return {day.year, day.month - 1, daysInMonth(day.year, day.month - 1)};
+  return {day.year - 1, 12, 31};
+}
+
+int64_t dayNumber(const CalendarDay& day) {
+  // Years counted from 1 March, so that the leap day comes last; eras of 400 years repeat exactly.
+  int64_t year = static_cast<int64_t>(day.year) - (day.month <= 2 ? 1 : 0);
+  int64_t era = (year >= 0 ? year : year - 399) / 400;
+  int64_t yearOfEra = year - era * 400;
+  int64_t monthFromMarch = (day.month + 9) % 12;
+  int64_t dayOfYear = (153 * monthFromMarch + 2) / 5 + day.day - 1;
+  int64_t dayOfEra = yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
+  return era * 146097 + dayOfEra - 719468;
+}
+
+namespace {
+
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+int32_t twoDigits(std::string_view text, size_t at) { return (text[at] - '0') * 10 + (text[at + 1] - '0'); }
+
+void skipBlanks(std::string_view* rest) {
+  size_t i = 0;
+  while (i < rest->size() && (*rest)[i] == ' ') ++i;
+  rest->remove_prefix(i);
+}
+
+bool takeWord(std::string_view* rest, std::string_view word) {
+  if (rest->substr(0, word.size()) != word) return false;
+  rest->remove_prefix(word.size());
+  return true;
+}
+
+// At least one digit; false for none or more than 18 (no field of a session line has that many).
+bool takeDigits(std::string_view* rest, int64_t* value) {
+  size_t i = 0;
+  int64_t v = 0;
+  while (i < rest->size() && isDigit((*rest)[i])) {
+    if (i == 18) return false;
+    v = v * 10 + ((*rest)[i] - '0');
+    ++i;
+  }
+  if (i == 0) return false;
+  rest->remove_prefix(i);
+  *value = v;
+  return true;
+}
+
+// A kilobyte count of the "S:" or "R:" field: digits and "k", within 32 bits.
+bool takeKilobytes(std::string_view* rest, int32_t* kb) {
+  skipBlanks(rest);
+  int64_t value = 0;
+  if (!takeDigits(rest, &value) || value > INT32_MAX || !takeWord(rest, "k")) return false;
+  *kb = static_cast<int32_t>(value);
+  return true;
+}
+
+// The minutes' text: digits with at most one point among them ("0.2", "101.5").
+bool takeMinutesText(std::string_view* rest, std::string_view* text) {
+  size_t i = 0;
+  bool point = false;
+  while (i < rest->size() && (isDigit((*rest)[i]) || ((*rest)[i] == '.' && !point))) {
+    if ((*rest)[i] == '.') point = true;
+    ++i;
+  }
+  if (i == 0 || !isDigit((*rest)[0])) return false;
+  *text = rest->substr(0, i);
+  rest->remove_prefix(i);
+  return true;
+}
+
+// A word ends at a blank or at the end of the line.
+bool wordEnds(std::string_view rest) { return rest.empty() || rest[0] == ' '; }
+
+// The date "mm/dd/yy" and the time "hh:mm:ss", or "hh:mmss" as builds of 2018 to 2020 wrote it.
+bool takeDateAndTime(std::string_view* rest, int16_t systemYear, NetLogLine* out) {
+  std::string_view s = *rest;
+  if (s.size() < 8 || !isDigit(s[0]) || !isDigit(s[1]) || s[2] != '/' || !isDigit(s[3]) || !isDigit(s[4]) ||
+      s[5] != '/' || !isDigit(s[6]) || !isDigit(s[7])) {
+    return false;
+  }
+  LogConnection& c = out->connection;
+  int32_t month = twoDigits(s, 0);
+  int32_t day = twoDigits(s, 3);
+  if (month < 1 || month > 12 || day < 1 || day > 31) return false;
+  if (!connectionYear(s.substr(6, 2), systemYear, &c.year)) return false;
+  c.month = static_cast<int16_t>(month);
+  c.day = static_cast<int16_t>(day);
+  c.dateText = text8(s.substr(0, 8));
+  out->day = {c.year, month, day};
+  s.remove_prefix(8);
+  if (s.empty() || s[0] != ' ') return false;
+  skipBlanks(&s);
+  if (s.size() < 7 || !isDigit(s[0]) || !isDigit(s[1]) || s[2] != ':' || !isDigit(s[3]) || !isDigit(s[4])) {
+    return false;
+  }
+  size_t secondsAt = 5;
+  if (s[5] == ':') secondsAt = 6;
+  if (s.size() < secondsAt + 2 || !isDigit(s[secondsAt]) || !isDigit(s[secondsAt + 1])) return false;
+  int32_t hours = twoDigits(s, 0);
+  int32_t minutes = twoDigits(s, 3);
+  int32_t seconds = twoDigits(s, secondsAt);
+  if (hours > 23 || minutes > 59 || seconds > 59) return false;
+  char time[8] = {s[0], s[1], ':', s[3], s[4], ':', s[secondsAt], s[secondsAt + 1]};
+  c.timeText = text8(std::string_view(time, 8));
+  out->startSecond = hours * 3600 + minutes * 60 + seconds;
+  s.remove_prefix(secondsAt + 2);
+  if (!wordEnds(s)) return false;
+  *rest = s;
+  return true;
+}
+
+}  // namespace
+
+bool readNetLogLine(std::string_view line, int16_t systemYear, NetLogLine* out) {
+  *out = NetLogLine{};
+  std::string_view rest = line;
+  if (!takeDateAndTime(&rest, systemYear, out)) return false;
+  LogConnection& c = out->connection;
+  skipBlanks(&rest);
+  // "To" when this system called, "Fr" when it answered; both are connections.
+  if (!takeWord(&rest, "To") && !takeWord(&rest, "Fr")) return false;
+  skipBlanks(&rest);
+  if (!takeDigits(&rest, &out->node)) return false;
+  if (out->node <= INT16_MAX) c.node = static_cast<int16_t>(out->node);
+  // Then the kilobytes each way and a rate, each after a comma, in any order, and the minutes.
+  bool haveSent = false;
+  bool haveRecd = false;
+  bool haveCps = false;
+  std::string_view minutesText;
+  for (;;) {
+    skipBlanks(&rest);
+    if (takeWord(&rest, ",")) continue;
+    if (takeWord(&rest, "S:")) {
+      if (haveSent || !takeKilobytes(&rest, &c.kbSent)) return false;
+      haveSent = true;
+      continue;
+    }
+    if (takeWord(&rest, "R:")) {
+      if (haveRecd || !takeKilobytes(&rest, &c.kbRecd)) return false;
+      haveRecd = true;
+      continue;
+    }
+    std::string_view number;
+    if (!takeMinutesText(&rest, &number)) return false;
+    skipBlanks(&rest);
+    if (takeWord(&rest, "cps") && wordEnds(rest)) {
+      // The rate that very old builds wrote; the rate counted is worked out below like the others.
+      if (haveCps || number.find('.') != std::string_view::npos) return false;
+      haveCps = true;
+      continue;
+    }
+    if (!takeWord(&rest, "min") || !wordEnds(rest)) return false;
+    minutesText = number;
+    break;
+  }
+  out->network = withoutBlanks(rest);
+  if (out->network.empty()) return false;
+  // The minutes read as a TIME line's are, held in single precision.
+  c.minutes = static_cast<float>(textToNumber(minutesText));
+  double minutes = c.minutes;
+  if (minutes >= 0.1) {
+    double rate = std::floor((static_cast<double>(c.kbSent) + c.kbRecd) * 1024.0 / (minutes * 60.0) + 0.5);
+    int32_t cps = 0;
+    c.cps = toInt32(rate, &cps) ? cps : 0;
+  }
+  return true;
+}
+
+bool isConnectionNode(int64_t node) { return node >= 1 && node <= 32764; }
+
+bool sameNetworkName(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    char x = a[i];
+    char y = b[i];
+    if (x >= 'a' && x <= 'z') x = static_cast<char>(x - 32);
+    if (y >= 'a' && y <= 'z') y = static_cast<char>(y - 32);
+    if (x != y) return false;
+  }
+  return true;
+}
+
+bool netLogConnection(std::string_view line, std::string_view network, int16_t systemYear, NetLogLine* out) {
+  return readNetLogLine(line, systemYear, out) && sameNetworkName(out->network, network) &&
+         isConnectionNode(out->node) && (out->connection.kbSent > 0 || out->connection.kbRecd > 0);
+}
+
+namespace {
+
+// A session line is well under 100 bytes; a longer line is none, and only this much of it is kept.
+constexpr size_t kLongestLine = 1024;
+// Sessions that end at about the same time may be written in either order, and a clock may be set
+// back: a session that ended this long before the day before yesterday began ends the scan.
+constexpr int64_t kStopMarginSeconds = 3600;
+// Longer than any session, and than the days between any two lines of a log.
+constexpr double kLongestSessionSeconds = 1e9;
+
+// One whole line met going back, its line end not included.
+void takeLine(NetLogScan* scan, std::string_view line) {
+  if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+  NetLogLine read;
+  if (!readNetLogLine(line, scan->systemYear, &read)) return;
+  // A damaged minutes field may read as more than any session lasts, even as infinite.
+  double seconds = static_cast<double>(read.connection.minutes) * 60.0;
+  if (!(seconds < kLongestSessionSeconds)) seconds = kLongestSessionSeconds;
+  int64_t ended = dayNumber(read.day) * 86400 + read.startSecond + static_cast<int64_t>(std::floor(seconds));
+  if (ended < scan->stopSecond) {
+    scan->done = true;
+    return;
+  }
+  if (!sameNetworkName(read.network, scan->network) || !isConnectionNode(read.node) ||
+      (read.connection.kbSent <= 0 && read.connection.kbRecd <= 0)) {
+    return;
+  }
+  if (sameDay(read.day, scan->yesterday)) {
+    scan->yesterdayBack.push_back(read.connection);
+  } else if (sameDay(read.day, scan->dayBeforeYesterday)) {
+    scan->dayBeforeBack.push_back(read.connection);
+  }
+}
+
+// The bytes of a block before its first line end: the end of a line that began further back.
+void carry(NetLogScan* scan, std::string_view head) {
+  if (scan->carriedTooLong) return;
+  if (head.size() + scan->carried.size() > kLongestLine) {
+    scan->carriedTooLong = true;
+    scan->carried.clear();
+    return;
+  }
+  scan->carried.insert(0, head);
+}
+
+// A day's connections, gathered going back, in the order of their start times; ties in file order.
+std::vector<LogConnection> inStartOrder(std::vector<LogConnection>* back) {
+  std::vector<LogConnection> day(back->rbegin(), back->rend());
+  std::stable_sort(day.begin(), day.end(),
+                   [](const LogConnection& a, const LogConnection& b) { return a.timeText < b.timeText; });
+  return day;
+}
+
+}  // namespace
+
+void startNetLogScan(std::string_view network, int16_t systemYear, const CalendarDay& today, NetLogScan* scan) {
+  *scan = NetLogScan{};
+  scan->network = std::string(network);
+  scan->systemYear = systemYear;
+  scan->yesterday = dayBefore(today);
+  scan->dayBeforeYesterday = dayBefore(scan->yesterday);
+  scan->stopSecond = dayNumber(scan->dayBeforeYesterday) * 86400 - kStopMarginSeconds;
+}
+
+bool takeEarlierBlock(NetLogScan* scan, std::string_view block) {
+  size_t end = block.size();
+  while (!scan->done && end > 0) {
+    size_t lineEnd = block.rfind('\n', end - 1);
+    if (lineEnd == std::string_view::npos) break;
+    std::string_view piece = block.substr(lineEnd + 1, end - lineEnd - 1);
+    if (!scan->lineEndSeen) {
+      // What follows the log's last line end is a line still being written: the next run reads it.
+      scan->lineEndSeen = true;
+    } else if (scan->carriedTooLong || piece.size() + scan->carried.size() > kLongestLine) {
+      // no session line
+    } else if (scan->carried.empty()) {
+      takeLine(scan, piece);
+    } else {
+      takeLine(scan, std::string(piece) + scan->carried);
+    }
+    scan->carried.clear();
+    scan->carriedTooLong = false;
+    end = lineEnd;
+  }
+  if (scan->done) return false;
+  carry(scan, block.substr(0, end));
+  return true;
+}
+
+void finishNetLogScan(NetLogScan* scan, NetLogDays* days) {
+  // At the start of the log, what was carried is its first line.
+  if (!scan->done && scan->lineEndSeen && !scan->carriedTooLong) {
+    std::string first = std::move(scan->carried);
+    takeLine(scan, first);
+  }
+  days->dayBeforeYesterday = inStartOrder(&scan->dayBeforeBack);
+  days->yesterday = inStartOrder(&scan->yesterdayBack);
+}
+
+NetLogDays netLogDays(std::string_view log, std::string_view network, int16_t systemYear, const CalendarDay& today) {
+  NetLogScan scan;
+  startNetLogScan(network, systemYear, today, &scan);
+  takeEarlierBlock(&scan, log);
+  NetLogDays days;
+  finishNetLogScan(&scan, &days);
+  return days;
+}
+
+bool readNetLogDays(std::string_view dosPath, std::string_view network, int16_t systemYear, const CalendarDay& today,
+                    NetLogDays* days, std::string* err, size_t blockSize) {
+  platform::TailReader reader;
+  if (!platform::openTail(dosPath, &reader, err)) return false;
+  NetLogScan scan;
+  startNetLogScan(network, systemYear, today, &scan);
+  std::string block;
+  bool got = false;
+  for (;;) {
+    if (!platform::readEarlierBlock(&reader, blockSize, &block, &got, err)) return false;
+    if (!got || !takeEarlierBlock(&scan, block)) break;
+  }
+  finishNetLogScan(&scan, days);
+  return true;
+}
+
+}  // namespace quillmere

@@ -1,0 +1,407 @@
+#include "ingest/net_log.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "support/temp_dir.h"
+
+namespace quillmere {
+namespace {
+
+using quillmere::testing::CurrentDir;
+using quillmere::testing::TempDir;
+using quillmere::testing::writeFile;
+
+std::string text(const Text8& t) { return std::string(text8View(t)); }
+
+TEST(CalendarDays, TheDayBeforeAcrossMonthsYearsAndLeapDays) {
+  struct Case {
+    CalendarDay day;
+    CalendarDay before;
+  };
+  const Case cases[] = {
+      {{2026, 5, 10}, {2026, 5, 9}},   {{2026, 5, 1}, {2026, 4, 30}},  {{2026, 8, 1}, {2026, 7, 31}},
+      {{2026, 3, 1}, {2026, 2, 28}},   {{2024, 3, 1}, {2024, 2, 29}},  {{2000, 3, 1}, {2000, 2, 29}},
+      {{1900, 3, 1}, {1900, 2, 28}},   {{2100, 3, 1}, {2100, 2, 28}},  {{2027, 1, 1}, {2026, 12, 31}},
+      {{2026, 12, 1}, {2026, 11, 30}}, {{2026, 1, 31}, {2026, 1, 30}},
+  };
+  for (const auto& c : cases) {
+    CalendarDay got = dayBefore(c.day);
+    EXPECT_TRUE(sameDay(got, c.before)) << c.day.year << "-" << c.day.month << "-" << c.day.day << " gave " << got.year
+                                        << "-" << got.month << "-" << got.day;
+  }
+}
+
+TEST(CalendarDays, DayNumbersCountDaysSince1970) {
+  EXPECT_EQ(dayNumber({1970, 1, 1}), 0);
+  EXPECT_EQ(dayNumber({1969, 12, 31}), -1);
+  EXPECT_EQ(dayNumber({2000, 3, 1}), 11017);
+  EXPECT_EQ(dayNumber({2026, 5, 10}), 20583);
+  // Every day of sixty years is one after the day before it.
+  CalendarDay day{2040, 1, 1};
+  for (int i = 0; i < 366 * 60; ++i) {
+    CalendarDay before = dayBefore(day);
+    ASSERT_EQ(dayNumber(before), dayNumber(day) - 1) << day.year << "-" << day.month << "-" << day.day;
+    day = before;
+  }
+  EXPECT_TRUE(sameDay(day, {1979, 11, 17}));
+}
+
+TEST(NetLogLine, ReadsTheFieldsOfWwivsSessionLines) {
+  struct Case {
+    std::string line;
+    int64_t node;
+    std::string date;
+    int month, day, year;
+    std::string time;
+    int32_t sent, recd;
+    float minutes;
+    int32_t cps;
+    std::string network;
+  };
+  const Case cases[] = {
+      {"05/08/26 23:58:41 To     1, S:   3k, R:  41k            0.2 min  wwivnet", 1, "05/08/26", 5, 8, 2026,
+       "23:58:41", 3, 41, 0.2f, 3755, "wwivnet"},
+      {"05/09/26 00:00:07 Fr     0, S:   0k, R:   0k            0.0 min  wwivnet", 0, "05/09/26", 5, 9, 2026,
+       "00:00:07", 0, 0, 0.0f, 0, "wwivnet"},
+      {"05/09/26 02:14:55 Fr  2150, S:   2k, R:   1k            0.1 min  wwivnet", 2150, "05/09/26", 5, 9, 2026,
+       "02:14:55", 2, 1, 0.1f, 512, "wwivnet"},
+      {"05/09/26 03:30:02 To 12345, S:1024k, R:2048k            1.7 min  rushnet", 12345, "05/09/26", 5, 9, 2026,
+       "03:30:02", 1024, 2048, 1.7f, 30840, "rushnet"},
+      {"05/09/26 04:10:40 To 32765, S:   5k, R:  61k            0.4 min  fsxnet", 32765, "05/09/26", 5, 9, 2026,
+       "04:10:40", 5, 61, 0.4f, 2816, "fsxnet"},
+      // widened fields
+      {"05/09/26 05:02:19 Fr     1, S: 524k, R:14336k           101.5 min  wwivnet", 1, "05/09/26", 5, 9, 2026,
+       "05:02:19", 524, 14336, 101.5f, 2499, "wwivnet"},
+      // the time without its second colon, as builds of 2018 to 2020 wrote it
+      {"11/10/20 20:2623 To     1, S: 419k, R: 223k            0.1 min  wwivnet", 1, "11/10/20", 11, 10, 2020,
+       "20:26:23", 419, 223, 0.1f, 109568, "wwivnet"},
+      // very old lines: no kilobytes, or a rate in the gap (read past; the rate is worked out)
+      {"03/02/99 10:00:00 To  2150            0.1 min  wwivnet", 2150, "03/02/99", 3, 2, 1999, "10:00:00", 0, 0, 0.1f,
+       0, "wwivnet"},
+      {"03/02/99 10:00:00 To  2150, S:   2k, R:   1k,   2400 cps    0.1 min  wwivnet", 2150, "03/02/99", 3, 2, 1999,
+       "10:00:00", 2, 1, 0.1f, 512, "wwivnet"},
+      {"03/02/99 10:00:00 To  2150,  2400 cps    0.1 min  wwivnet", 2150, "03/02/99", 3, 2, 1999, "10:00:00", 0, 0,
+       0.1f, 0, "wwivnet"},
+      // below a tenth of a minute there is no rate; a node beyond 16 bits reads, but as no connection
+      {"05/09/26 06:00:00 Fr 70000, S:  10k, R:  10k            0.09 min  WWIVnet", 70000, "05/09/26", 5, 9, 2026,
+       "06:00:00", 10, 10, 0.09f, 0, "WWIVnet"},
+      // narrower gaps, blanks after the name, and a name with a blank in it
+      {"05/09/26 07:00:00 To     1, S:   1k, R:   1k  0.5 min  my net  ", 1, "05/09/26", 5, 9, 2026, "07:00:00", 1, 1,
+       0.5f, 68, "my net"},
+  };
+  for (const auto& c : cases) {
+    NetLogLine read;
+    ASSERT_TRUE(readNetLogLine(c.line, 2026, &read)) << c.line;
+    const LogConnection& k = read.connection;
+    EXPECT_EQ(read.node, c.node) << c.line;
+    EXPECT_EQ(k.node, c.node <= 32767 ? c.node : 0) << c.line;
+    EXPECT_EQ(text(k.dateText), c.date) << c.line;
+    EXPECT_EQ(k.month, c.month) << c.line;
+    EXPECT_EQ(k.day, c.day) << c.line;
+    EXPECT_EQ(k.year, c.year) << c.line;
+    EXPECT_TRUE(sameDay(read.day, {c.year, c.month, c.day})) << c.line;
+    EXPECT_EQ(text(k.timeText), c.time) << c.line;
+    EXPECT_EQ(k.kbSent, c.sent) << c.line;
+    EXPECT_EQ(k.kbRecd, c.recd) << c.line;
+    EXPECT_EQ(k.minutes, c.minutes) << c.line;
+    EXPECT_EQ(k.cps, c.cps) << c.line;
+    EXPECT_EQ(k.msgsTotal, 0) << c.line;
+    EXPECT_EQ(k.msgsLocal, 0) << c.line;
+    EXPECT_EQ(std::string(read.network), c.network) << c.line;
+  }
+  NetLogLine read;
+  ASSERT_TRUE(readNetLogLine("11/10/20 20:2623 To     1, S: 419k, R: 223k            0.1 min  wwivnet", 2026, &read));
+  EXPECT_EQ(read.startSecond, 20 * 3600 + 26 * 60 + 23);
+}
+
+TEST(NetLogLine, RefusesLinesThatAreNoSessionLines) {
+  const std::string good = "05/09/26 02:14:55 Fr  2150, S:   2k, R:   1k            0.1 min  wwivnet";
+  const std::string bad[] = {
+      "",
+      "   ",
+      "Binkp session started",
+      "5/9/26 02:14:55 Fr  2150, S:   2k, R:   1k            0.1 min  wwivnet",
+      "05-09-26 02:14:55 Fr  2150, S:   2k, R:   1k            0.1 min  wwivnet",
+      "13/09/26 02:14:55 Fr  2150, S:   2k, R:   1k            0.1 min  wwivnet",
+      "05/00/26 02:14:55 Fr  2150, S:   2k, R:   1k            0.1 min  wwivnet",
+      "05/09/2602:14:55 Fr  2150, S:   2k, R:   1k            0.1 min  wwivnet",
+      "05/09/26 24:00:00 Fr  2150, S:   2k, R:   1k            0.1 min  wwivnet",
+      "05/09/26 02:14 Fr  2150, S:   2k, R:   1k            0.1 min  wwivnet",
+      "05/09/26 02:14:5x Fr  2150, S:   2k, R:   1k            0.1 min  wwivnet",
+      "05/09/26 02:14:55 Xx  2150, S:   2k, R:   1k            0.1 min  wwivnet",
+      "05/09/26 02:14:55 Fr  x150, S:   2k, R:   1k            0.1 min  wwivnet",
+      "05/09/26 02:14:55 Fr  2150, S:   2, R:   1k            0.1 min  wwivnet",
+      "05/09/26 02:14:55 Fr  2150, S:   2k, R:   1k, S:   2k   0.1 min  wwivnet",
+      "05/09/26 02:14:55 Fr  2150, S:99999999999k, R:   1k     0.1 min  wwivnet",
+      "05/09/26 02:14:55 Fr  2150, S:   2k, R:   1k            0.1 mins wwivnet",
+      "05/09/26 02:14:55 Fr  2150, S:   2k, R:   1k            0.1 min",
+      "05/09/26 02:14:55 Fr  2150, S:   2k, R:   1k            0.1 min   ",
+      "05/09/26 02:14:55 Fr  2150, S:   2k, R:   1k            .1 min  wwivnet",
+      "05/09/26 02:14:55 Fr  2150, S:   2k, R:   1k            -0.1 min  wwivnet",
+      "05/09/26 02:14:55 Fr  2150, S:   2k, R:   1k, 12.5 cps  0.1 min  wwivnet",
+      "05/09/26 02:14:55 Fr  2150, S:   2k, R:   1k, ? 0.1 min  wwivnet",
+  };
+  NetLogLine read;
+  ASSERT_TRUE(readNetLogLine(good, 2026, &read));
+  for (const auto& line : bad) EXPECT_FALSE(readNetLogLine(line, 2026, &read)) << line;
+  // A line cut short anywhere, as one still being written, is none either.
+  for (size_t n = 0; n + 1 < good.size() - std::string("wwivnet").size(); ++n) {
+    EXPECT_FALSE(readNetLogLine(good.substr(0, n), 2026, &read)) << good.substr(0, n);
+  }
+}
+
+TEST(NetLogLine, OnlyTheChosenNetworksSystemsAndSessionsThatMovedSomethingCount) {
+  struct Case {
+    std::string line;
+    std::string network;
+    bool counts;
+  };
+  const Case cases[] = {
+      {"05/09/26 02:14:55 Fr  2150, S:   2k, R:   1k   0.1 min  wwivnet", "wwivnet", true},
+      {"05/09/26 02:14:55 Fr  2150, S:   2k, R:   1k   0.1 min  wwivnet", "WWIVnet", true},
+      {"05/09/26 02:14:55 Fr  2150, S:   2k, R:   1k   0.1 min  rushnet", "WWIVnet", false},
+      {"05/09/26 02:14:55 Fr  2150, S:   2k, R:   1k   0.1 min  wwivnet2", "wwivnet", false},
+      {"05/09/26 02:14:55 Fr     0, S:   2k, R:   1k   0.1 min  wwivnet", "wwivnet", false},
+      {"05/09/26 02:14:55 Fr     1, S:   2k, R:   1k   0.1 min  wwivnet", "wwivnet", true},
+      {"05/09/26 02:14:55 Fr 32764, S:   2k, R:   1k   0.1 min  wwivnet", "wwivnet", true},
+      {"05/09/26 02:14:55 Fr 32765, S:   2k, R:   1k   0.1 min  wwivnet", "wwivnet", false},
+      {"05/09/26 02:14:55 Fr 32766, S:   2k, R:   1k   0.1 min  wwivnet", "wwivnet", false},
+      {"05/09/26 02:14:55 Fr 32767, S:   2k, R:   1k   0.1 min  wwivnet", "wwivnet", false},
+      {"05/09/26 02:14:55 Fr 32768, S:   2k, R:   1k   0.1 min  wwivnet", "wwivnet", false},
+      {"05/09/26 02:14:55 Fr 70000, S:   2k, R:   1k   0.1 min  wwivnet", "wwivnet", false},
+      {"05/09/26 02:14:55 Fr  2150, S:   0k, R:   0k   0.1 min  wwivnet", "wwivnet", false},
+      {"05/09/26 02:14:55 Fr  2150, S:   0k, R:   1k   0.1 min  wwivnet", "wwivnet", true},
+      {"05/09/26 02:14:55 Fr  2150, S:   1k, R:   0k   0.1 min  wwivnet", "wwivnet", true},
+      {"05/09/26 02:14:55 Fr  2150   0.1 min  wwivnet", "wwivnet", false},
+  };
+  for (const auto& c : cases) {
+    NetLogLine read;
+    EXPECT_EQ(netLogConnection(c.line, c.network, 2026, &read), c.counts) << c.line << " / " << c.network;
+  }
+}
+
+// A session line of the log: date mm/dd/yy, time, node, kilobytes, minutes, network.
+std::string session(const std::string& date, const std::string& time, int node, int sent, int recd,
+                    const std::string& minutes = "0.1", const std::string& network = "wwivnet") {
+  char buffer[160];
+  std::snprintf(buffer, sizeof buffer, "%s %s To %5d, S:%4dk, R:%4dk            %4s min  %s", date.c_str(),
+                time.c_str(), node, sent, recd, minutes.c_str(), network.c_str());
+  return buffer;
+}
+
+std::string lines(const std::vector<std::string>& all, const std::string& end = "\n") {
+  std::string joined;
+  for (const auto& line : all) joined += line + end;
+  return joined;
+}
+
+// node:time of each connection, in order
+std::string shown(const std::vector<LogConnection>& day) {
+  std::string out;
+  for (const auto& c : day) {
+    if (!out.empty()) out += " ";
+    out += std::to_string(c.node) + "@" + text(c.timeText);
+  }
+  return out;
+}
+
+const CalendarDay kMay10{2026, 5, 10};
+
+TEST(NetLogDays, TheTwoDaysBeforeTodayInTheOrderOfTheirStartTimes) {
+  // Sessions are written when they end, so a long one stands after shorter ones that began later.
+  std::string log = lines({
+      session("05/07/26", "12:00:00", 1, 5, 5),          // three days ago: not read
+      session("05/08/26", "09:00:00", 1, 1, 1),          // the day before yesterday
+      session("05/08/26", "08:00:00", 2, 1, 1, "70.0"),  // began earlier, ended later
+      session("05/08/26", "23:58:41", 3, 3, 41),         // began before midnight, written after it
+      session("05/09/26", "00:00:07", 0, 0, 0),          // node 0: no connection
+      session("05/09/26", "02:14:55", 2150, 2, 1), session("05/09/26", "03:30:02", 12345, 1024, 2048, "1.7", "rushnet"),
+      session("05/09/26", "04:10:40", 32765, 5, 61, "0.4", "fsxnet"),
+      session("05/09/26", "05:02:19", 1, 524, 14336, "101.5"),
+      session("05/09/26", "05:02:19", 2, 1, 1),  // the same start: file order
+      session("05/10/26", "00:30:00", 1, 9, 9),  // today's: tomorrow's run counts it
+  });
+  NetLogDays days = netLogDays(log, "wwivnet", 2026, kMay10);
+  EXPECT_EQ(shown(days.dayBeforeYesterday), "2@08:00:00 1@09:00:00 3@23:58:41");
+  EXPECT_EQ(shown(days.yesterday), "2150@02:14:55 1@05:02:19 2@05:02:19");
+  ASSERT_EQ(days.yesterday.size(), 3u);
+  EXPECT_EQ(days.yesterday[1].kbRecd, 14336);
+  EXPECT_EQ(days.yesterday[1].cps, 2499);
+  // The other network's log is another statistics directory's.
+  NetLogDays rush = netLogDays(log, "RushNet", 2026, kMay10);
+  EXPECT_EQ(shown(rush.dayBeforeYesterday), "");
+  EXPECT_EQ(shown(rush.yesterday), "12345@03:30:02");
+}
+
+TEST(NetLogDays, TheLastLineWithoutItsLineEndIsLeftForTheNextRun) {
+  const std::string done = session("05/09/26", "02:00:00", 1, 1, 1);
+  const std::string last = session("05/09/26", "03:00:00", 2, 1, 1);
+  struct Case {
+    std::string name;
+    std::string log;
+    std::string yesterday;
+  };
+  const Case cases[] = {
+      {"whole lines", done + "\n" + last + "\n", "1@02:00:00 2@03:00:00"},
+      {"CR LF line ends", done + "\r\n" + last + "\r\n", "1@02:00:00 2@03:00:00"},
+      {"the last line complete but without its line end", done + "\n" + last, "1@02:00:00"},
+      {"the last line half written", done + "\n" + last.substr(0, 40), "1@02:00:00"},
+      {"the CR of its line end written, not the LF", done + "\r\n" + last + "\r", "1@02:00:00"},
+      {"one line, no line end", last, ""},
+      {"one line", last + "\n", "2@03:00:00"},
+      {"nothing", "", ""},
+      {"empty lines", "\n\n\r\n", ""},
+      {"damaged lines between",
+       done + "\n\x1a" + std::string(1, '\0') + "garbage\n" + std::string(5000, 'x') + "\n" +
+           "05/01/26 01:00:00 To     1, S:   1k, R:   1k  " + std::string(60, '9') + ".0 min  wwivnet\n" + last + "\n",
+       "1@02:00:00 2@03:00:00"},
+  };
+  for (const auto& c : cases) {
+    NetLogDays days = netLogDays(c.log, "wwivnet", 2026, kMay10);
+    EXPECT_EQ(shown(days.yesterday), c.yesterday) << c.name;
+  }
+}
+
+TEST(NetLogDays, YesterdayOverMonthAndYearEnds) {
+  struct Case {
+    CalendarDay today;
+    std::string dayBefore;
+    std::string yesterday;
+  };
+  const Case cases[] = {
+      {{2027, 1, 1}, "12/30/26", "12/31/26"}, {{2027, 1, 2}, "12/31/26", "01/01/27"},
+      {{2024, 3, 1}, "02/28/24", "02/29/24"}, {{2026, 3, 1}, "02/27/26", "02/28/26"},
+      {{2026, 5, 1}, "04/29/26", "04/30/26"}, {{2000, 1, 1}, "12/30/99", "12/31/99"},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> all;
+    // in the order of the calendar, as a log has them
+    for (const char* date : {"12/30/99", "12/31/99", "02/28/24", "02/29/24", "03/01/24", "02/27/26", "02/28/26",
+                             "04/29/26", "04/30/26", "12/29/26", "12/30/26", "12/31/26", "01/01/27", "01/02/27"}) {
+      // the node tells the line's date
+      all.push_back(
+          session(date, "12:00:00", std::stoi(std::string(date).substr(0, 2) + std::string(date).substr(3, 2)), 1, 1));
+    }
+    int16_t systemYear = static_cast<int16_t>(c.today.year);
+    NetLogDays days = netLogDays(lines(all), "wwivnet", systemYear, c.today);
+    ASSERT_EQ(days.dayBeforeYesterday.size(), 1u) << c.dayBefore;
+    ASSERT_EQ(days.yesterday.size(), 1u) << c.yesterday;
+    EXPECT_EQ(text(days.dayBeforeYesterday[0].dateText), c.dayBefore);
+    EXPECT_EQ(text(days.yesterday[0].dateText), c.yesterday);
+  }
+}
+
+TEST(NetLogDays, ASessionThatEndedInTheLastHourBeforeTheDaysDoesNotEndTheSearch) {
+  std::string log = lines({
+      session("05/07/26", "21:00:00", 7, 1, 1),          // ended three hours before: the search ends here
+      session("05/08/26", "00:01:00", 1, 1, 1),          // counted
+      session("05/07/26", "23:30:00", 7, 1, 1, "40.0"),  // ended after midnight
+      session("05/08/26", "00:02:00", 2, 1, 1),          // counted
+      session("05/07/26", "23:20:00", 7, 1, 1, "5.0"),   // ended in the last hour (a clock set back)
+      session("05/08/26", "01:00:00", 3, 1, 1),
+  });
+  NetLogDays days = netLogDays(log, "wwivnet", 2026, kMay10);
+  EXPECT_EQ(shown(days.dayBeforeYesterday), "1@00:01:00 2@00:02:00 3@01:00:00");
+  // A line of the day before yesterday behind the line that ends the search is not found.
+  NetLogDays cut = netLogDays(session("05/08/26", "00:00:30", 9, 1, 1) + "\n" + log, "wwivnet", 2026, kMay10);
+  EXPECT_EQ(shown(cut.dayBeforeYesterday), "1@00:01:00 2@00:02:00 3@01:00:00");
+}
+
+// Years of older sessions, then the last three days.
+std::string longLog(int olderDays, int perDay) {
+  std::string log;
+  CalendarDay day = dayBefore(dayBefore(dayBefore(kMay10)));
+  std::vector<CalendarDay> older;
+  for (int i = 0; i < olderDays; ++i) {
+    older.push_back(day);
+    day = dayBefore(day);
+  }
+  char date[16];
+  char time[16];
+  auto addDay = [&](const CalendarDay& d, int sessions) {
+    std::snprintf(date, sizeof date, "%02d/%02d/%02d", d.month, d.day, d.year % 100);
+    for (int s = 0; s < sessions; ++s) {
+      int second = s * 86000 / sessions;
+      std::snprintf(time, sizeof time, "%02d:%02d:%02d", second / 3600, second / 60 % 60, second % 60);
+      log += session(date, time, 1 + s % 40, s % 7, 1 + s % 13) + "\n";
+    }
+  };
+  for (auto it = older.rbegin(); it != older.rend(); ++it) addDay(*it, perDay);
+  addDay({2026, 5, 8}, perDay);
+  addDay({2026, 5, 9}, perDay);
+  addDay({2026, 5, 10}, perDay / 2);
+  log += session("05/10/26", "12:00:00", 1, 1, 1).substr(0, 30);
+  return log;
+}
+
+TEST(NetLogDays, ALongLogIsReadBackOnlyAsFarAsTheDaysItNeeds) {
+  std::string log = longLog(400, 60);
+  NetLogDays whole = netLogDays(log, "wwivnet", 2026, kMay10);
+  EXPECT_EQ(whole.dayBeforeYesterday.size(), 60u);
+  EXPECT_EQ(whole.yesterday.size(), 60u);
+  // Blocks from the end: the scan asks for no block beyond the hour before the days it needs.
+  const size_t blockSize = 512;
+  NetLogScan scan;
+  startNetLogScan("wwivnet", 2026, kMay10, &scan);
+  size_t end = log.size();
+  size_t taken = 0;
+  while (end > 0) {
+    size_t start = end > blockSize ? end - blockSize : 0;
+    ++taken;
+    if (!takeEarlierBlock(&scan, std::string_view(log).substr(start, end - start))) break;
+    end = start;
+  }
+  NetLogDays days;
+  finishNetLogScan(&scan, &days);
+  EXPECT_EQ(shown(days.dayBeforeYesterday), shown(whole.dayBeforeYesterday));
+  EXPECT_EQ(shown(days.yesterday), shown(whole.yesterday));
+  size_t threeDays = 150 * log.substr(0, log.find('\n') + 1).size();
+  EXPECT_LE(taken * blockSize, threeDays + 4 * blockSize);
+  EXPECT_GT(end, log.size() / 100);
+}
+
+TEST(NetLogDays, EveryBlockSizeGivesTheSameDays) {
+  std::string log = longLog(3, 12);
+  NetLogDays whole = netLogDays(log, "wwivnet", 2026, kMay10);
+  ASSERT_EQ(whole.yesterday.size(), 12u);
+  for (size_t blockSize = 1; blockSize <= 300; ++blockSize) {
+    NetLogScan scan;
+    startNetLogScan("wwivnet", 2026, kMay10, &scan);
+    for (size_t end = log.size(); end > 0;) {
+      size_t start = end > blockSize ? end - blockSize : 0;
+      if (!takeEarlierBlock(&scan, std::string_view(log).substr(start, end - start))) break;
+      end = start;
+    }
+    NetLogDays days;
+    finishNetLogScan(&scan, &days);
+    ASSERT_EQ(shown(days.dayBeforeYesterday), shown(whole.dayBeforeYesterday)) << blockSize;
+    ASSERT_EQ(shown(days.yesterday), shown(whole.yesterday)) << blockSize;
+  }
+}
+
+TEST(NetLogDays, ReadsTheFileFromItsEnd) {
+  TempDir dir;
+  CurrentDir here(dir.path());
+  std::string log = longLog(30, 20);
+  writeFile(dir / "gfiles/net.log", log);
+  NetLogDays whole = netLogDays(log, "wwivnet", 2026, kMay10);
+  for (size_t blockSize : {size_t{7}, size_t{100}, size_t{4096}, size_t{1} << 16}) {
+    NetLogDays days;
+    std::string err;
+    ASSERT_TRUE(readNetLogDays("GFILES\\NET.LOG", "wwivnet", 2026, kMay10, &days, &err, blockSize)) << err;
+    EXPECT_EQ(shown(days.dayBeforeYesterday), shown(whole.dayBeforeYesterday)) << blockSize;
+    EXPECT_EQ(shown(days.yesterday), shown(whole.yesterday)) << blockSize;
+    EXPECT_EQ(days.yesterday.size(), 20u);
+  }
+  NetLogDays days;
+  std::string err;
+  EXPECT_FALSE(readNetLogDays("GFILES\\OTHER.LOG", "wwivnet", 2026, kMay10, &days, &err));
+  EXPECT_NE(err.find("GFILES\\OTHER.LOG"), std::string::npos) << err;
+}
+
+}  // namespace
+}  // namespace quillmere
