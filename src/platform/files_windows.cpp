@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "platform/files.h"
+#include "platform/files_shared.h"
 
 namespace quillmere::platform {
 
@@ -119,13 +120,59 @@ void removeLeftTemporaries(const std::string& directory, const std::string& name
   std::vector<std::string> left;
   do {
     std::string candidate = narrow(found.cFileName);
-    if (candidate.size() == prefix.size() + 6 && sameIgnoringCase(candidate.substr(0, prefix.size()), prefix) &&
+    bool sixLettersAndDigits = candidate.size() == prefix.size() + 6;
+    for (size_t i = prefix.size(); i < candidate.size() && sixLettersAndDigits; ++i) {
+      unsigned char c = static_cast<unsigned char>(candidate[i]);
+      sixLettersAndDigits = (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+    }
+    if (sixLettersAndDigits && sameIgnoringCase(candidate.substr(0, prefix.size()), prefix) &&
         !sameIgnoringCase(candidate, own) && (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
       left.push_back(candidate);
     }
   } while (::FindNextFileW(search, &found));
   ::FindClose(search);
   for (const auto& leftover : left) ::DeleteFileW(wide(directory + leftover).c_str());
+}
+
+// The DOS device names (CON, NUL, COM1 ...) stand for devices in every directory, with any
+// extension.
+bool isDeviceName(const std::string& host) {
+  std::string directory;
+  std::string name;
+  splitLast(host, &directory, &name);
+  std::string stem = name.substr(0, name.find('.'));
+  while (!stem.empty() && stem.back() == ' ') stem.pop_back();
+  for (char& c : stem) c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 32 : c);
+  if (stem == "CON" || stem == "PRN" || stem == "AUX" || stem == "NUL" || stem == "CONIN$" || stem == "CONOUT$") {
+    return true;
+  }
+  return stem.size() == 4 && (stem.rfind("COM", 0) == 0 || stem.rfind("LPT", 0) == 0) && stem[3] >= '1' &&
+         stem[3] <= '9';
+}
+
+bool isMissing(DWORD error) {
+  return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND || error == ERROR_INVALID_NAME ||
+         error == ERROR_BAD_NETPATH;
+}
+
+// The kind of the name itself: a reparse point (a symbolic link, a junction) is a link.
+bool kindOfName(const std::string& host, EntryKind* kind, DWORD* error) {
+  if (isDeviceName(host)) {
+    *kind = EntryKind::characterDevice;
+    return true;
+  }
+  WIN32_FILE_ATTRIBUTE_DATA data;
+  if (!attributesOf(host, &data)) {
+    *error = ::GetLastError();
+    if (!isMissing(*error)) return false;
+    *kind = EntryKind::none;
+    return true;
+  }
+  DWORD attributes = data.dwFileAttributes;
+  *kind = (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0 ? EntryKind::link
+          : (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0   ? EntryKind::directory
+                                                           : EntryKind::regular;
+  return true;
 }
 
 // Six characters for a temporary file's name, different for each try.
@@ -146,7 +193,12 @@ std::string temporarySuffix(unsigned attempt) {
 
 }  // namespace
 
-bool hostPath(std::string_view dosPath, std::string* host, std::string*) {
+bool hostPath(std::string_view dosPath, std::string* host, std::string* err) {
+  // The system would read such a name only up to the zero byte: another file.
+  if (dosPath.find('\0') != std::string_view::npos) {
+    *err = std::string(dosPath.substr(0, dosPath.find('\0'))) + "...: cannot name a file: it holds a zero byte";
+    return false;
+  }
   std::string base;
   std::string_view rest = dosPath;
   if (dosPath.size() >= 2 && dosPath[1] == ':' &&
@@ -210,11 +262,81 @@ bool directoryExists(std::string_view dosPath, bool* exists, std::string* err) {
   return true;
 }
 
+bool entryKind(std::string_view dosPath, EntryKind* kind, std::string* err) {
+  std::string host;
+  if (!hostPath(dosPath, &host, err)) return false;
+  DWORD error = 0;
+  if (kindOfName(host, kind, &error)) return true;
+  *err = describe(dosPath, "cannot look it up", error);
+  return false;
+}
+
+bool inputFileExists(std::string_view dosPath, bool* exists, std::string* err) {
+  std::string host;
+  if (!hostPath(dosPath, &host, err)) return false;
+  *exists = false;
+  if (isDeviceName(host)) {
+    *err = notReadable(dosPath, EntryKind::characterDevice);
+    return false;
+  }
+  // Opened to look at what a link leads to; a directory opens only with backup semantics.
+  FileHandle file(
+      ::CreateFileW(wide(host).c_str(), 0, kShareAll, nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+  if (file.handle == INVALID_HANDLE_VALUE) {
+    DWORD error = ::GetLastError();
+    if (isMissing(error)) return true;
+    *err = describe(dosPath, "cannot open", error);
+    return false;
+  }
+  BY_HANDLE_FILE_INFORMATION information;
+  if (::GetFileType(file.handle) != FILE_TYPE_DISK) {
+    *err = notReadable(dosPath, EntryKind::characterDevice);
+    return false;
+  }
+  if (::GetFileInformationByHandle(file.handle, &information) &&
+      (information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+    *err = notReadable(dosPath, EntryKind::directory);
+    return false;
+  }
+  *exists = true;
+  return true;
+}
+
+bool ownFileExists(std::string_view dosPath, bool* exists, std::string* err) {
+  EntryKind kind = EntryKind::none;
+  if (!entryKind(dosPath, &kind, err)) return false;
+  *exists = kind == EntryKind::regular;
+  if (kind == EntryKind::none || kind == EntryKind::regular) return true;
+  *err = notReplaceable(dosPath, kind);
+  return false;
+}
+
+void removeLeftTemporaries(std::string_view dosPath) {
+  std::string host;
+  std::string ignored;
+  if (!hostPath(dosPath, &host, &ignored)) return;
+  std::string directory;
+  std::string name;
+  splitLast(host, &directory, &name);
+  removeLeftTemporaries(directory, name, "");
+}
+
 bool createEmptyFile(std::string_view dosPath, std::string* err) {
   std::string host;
   if (!hostPath(dosPath, &host, err)) return false;
-  FileHandle file(::CreateFileW(wide(host).c_str(), GENERIC_WRITE, kShareAll, nullptr, CREATE_ALWAYS,
-                                FILE_ATTRIBUTE_NORMAL, nullptr));
+  EntryKind kind = EntryKind::none;
+  DWORD error = 0;
+  if (!kindOfName(host, &kind, &error)) {
+    *err = describe(dosPath, "cannot look it up", error);
+    return false;
+  }
+  if (kind != EntryKind::none && kind != EntryKind::regular) {
+    *err = std::string(dosPath) + ": is " + entryKindName(kind) + ", not a regular file";
+    return false;
+  }
+  // An existing file keeps its bytes (it may have other names); a link is opened as itself.
+  FileHandle file(::CreateFileW(wide(host).c_str(), GENERIC_WRITE, kShareAll, nullptr, OPEN_ALWAYS,
+                                FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
   if (file.handle == INVALID_HANDLE_VALUE) {
     *err = describe(dosPath, "cannot create", ::GetLastError());
     return false;
@@ -233,6 +355,8 @@ bool deleteFile(std::string_view dosPath, std::string* err) {
 }
 
 bool readFileBytes(std::string_view dosPath, std::vector<uint8_t>* bytes, std::string* err) {
+  bool exists = false;
+  if (!ownFileExists(dosPath, &exists, err)) return false;
   std::string host;
   if (!hostPath(dosPath, &host, err)) return false;
   FileHandle file(::CreateFileW(wide(host).c_str(), GENERIC_READ, kShareAll, nullptr, OPEN_EXISTING,
@@ -261,30 +385,6 @@ bool readFileBytes(std::string_view dosPath, std::vector<uint8_t>* bytes, std::s
   return true;
 }
 
-StagedFile::StagedFile(StagedFile&& other) noexcept
-    : dosPath(std::move(other.dosPath)),
-      host(std::move(other.host)),
-      directory(std::move(other.directory)),
-      name(std::move(other.name)),
-      temp(std::move(other.temp)) {
-  other.temp.clear();
-}
-
-StagedFile& StagedFile::operator=(StagedFile&& other) noexcept {
-  if (this != &other) {
-    discardStagedFile(this);
-    dosPath = std::move(other.dosPath);
-    host = std::move(other.host);
-    directory = std::move(other.directory);
-    name = std::move(other.name);
-    temp = std::move(other.temp);
-    other.temp.clear();
-  }
-  return *this;
-}
-
-StagedFile::~StagedFile() { discardStagedFile(this); }
-
 bool stageFile(std::string_view dosPath, std::string_view bytes, StagedFile* staged, std::string* err) {
   discardStagedFile(staged);
   std::string host;
@@ -292,11 +392,11 @@ bool stageFile(std::string_view dosPath, std::string_view bytes, StagedFile* sta
   std::string directory;
   std::string name;
   splitLast(host, &directory, &name);
-  WIN32_FILE_ATTRIBUTE_DATA data;
-  if (attributesOf(host, &data) && (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
-    *err = std::string(dosPath) + ": cannot write: it is a directory";
-    return false;
-  }
+  // The program replaces its own files whole and writes through no link.
+  bool exists = false;
+  if (!ownFileExists(dosPath, &exists, err)) return false;
+  // A killed run's temporary file is as big as the file: it goes before the new one is made.
+  removeLeftTemporaries(directory, name, "");
   // A new name for each try; the temporary is made only where no file of its name exists.
   std::string temp;
   HANDLE handle = INVALID_HANDLE_VALUE;
@@ -363,8 +463,6 @@ bool writeFileAtomically(std::string_view dosPath, std::string_view bytes, std::
 
 // The line reader keeps a C runtime descriptor, opened in binary mode, as on POSIX systems.
 
-LineReader::~LineReader() { closeLines(this); }
-
 bool openLines(std::string_view dosPath, LineReader* reader, std::string* err) {
   std::string host;
   if (!hostPath(dosPath, &host, err)) return false;
@@ -394,20 +492,7 @@ bool openLines(std::string_view dosPath, LineReader* reader, std::string* err) {
   return true;
 }
 
-namespace {
-
-// Adds the bytes of one piece of a long line: kept up to the limit, and looked at for blanks.
-void takePiece(std::string* kept, bool* allBlank, const char* data, size_t count) {
-  for (size_t i = 0; i < count && *allBlank; ++i) {
-    if (data[i] != ' ') *allBlank = false;
-  }
-  if (kept->size() < LineReader::kKeptBytes) {
-    kept->append(data, std::min(count, LineReader::kKeptBytes - kept->size()));
-  }
-}
-
-// Fills the buffer after what it holds; false, with *err set, when the file cannot be read.
-bool fill(LineReader* reader, std::string* err) {
+bool fillLineBuffer(LineReader* reader, std::string* err) {
   HANDLE handle = reinterpret_cast<HANDLE>(::_get_osfhandle(reader->fd));
   DWORD chunk = static_cast<DWORD>(std::min<size_t>(reader->bufferSize - reader->end, 1u << 30));
   DWORD got = 0;
@@ -420,77 +505,10 @@ bool fill(LineReader* reader, std::string* err) {
   return true;
 }
 
-// A line that does not fit the buffer, which it fills from the front: it is taken piece by piece,
-// a CR at the end of a piece held back until it is known whether the LF follows it.
-bool nextLongLine(LineReader* reader, TextLine* line, std::string* err) {
-  reader->longLine.clear();
-  bool allBlank = true;
-  for (;;) {
-    char* buffer = reader->buffer.get();
-    const char* start = buffer + reader->begin;
-    size_t available = reader->end - reader->begin;
-    const void* lf = std::memchr(start, '\n', available);
-    if (lf != nullptr || reader->atEnd) {
-      size_t count = lf != nullptr ? static_cast<size_t>(static_cast<const char*>(lf) - start) : available;
-      reader->begin += lf != nullptr ? count + 1 : count;
-      if (lf != nullptr && count > 0 && start[count - 1] == '\r') --count;
-      takePiece(&reader->longLine, &allBlank, start, count);
-      break;
-    }
-    size_t held = available > 0 && start[available - 1] == '\r' ? 1 : 0;
-    takePiece(&reader->longLine, &allBlank, start, available - held);
-    if (held > 0) buffer[0] = '\r';
-    reader->begin = 0;
-    reader->end = held;
-    if (!fill(reader, err)) return false;
-  }
-  line->text = reader->longLine;
-  line->allBlank = allBlank;
-  return true;
-}
-
-}  // namespace
-
-bool nextLineRefilling(LineReader* reader, TextLine* line, bool* got, std::string* err) {
-  *got = false;
-  if (reader->fd < 0) return true;
-  // A line that lies whole in the buffer is handed out in place. When the buffer holds only the
-  // start of a line, that start moves to the front and the read goes after it.
-  size_t scanned = 0;  // bytes from begin known to hold no LF
-  for (;;) {
-    char* buffer = reader->buffer.get();
-    const char* start = buffer + reader->begin;
-    size_t available = reader->end - reader->begin;
-    const void* lf = std::memchr(start + scanned, '\n', available - scanned);
-    if (lf != nullptr) {
-      size_t count = static_cast<size_t>(static_cast<const char*>(lf) - start);
-      reader->begin += count + 1;
-      if (count > 0 && start[count - 1] == '\r') --count;
-      handOutLine(line, start, count);
-      *got = true;
-      return true;
-    }
-    scanned = available;
-    if (reader->atEnd) {
-      if (available == 0) return true;
-      // The last line, without a line end: a CR at its very end is one of its bytes.
-      reader->begin = reader->end;
-      handOutLine(line, start, available);
-      *got = true;
-      return true;
-    }
-    if (reader->begin > 0) {
-      std::memmove(buffer, start, available);
-      reader->begin = 0;
-      reader->end = available;
-    }
-    if (reader->end == reader->bufferSize) {
-      if (!nextLongLine(reader, line, err)) return false;
-      *got = true;
-      return true;
-    }
-    if (!fill(reader, err)) return false;
-  }
+bool openOwnLines(std::string_view dosPath, LineReader* reader, std::string* err) {
+  bool exists = false;
+  if (!ownFileExists(dosPath, &exists, err)) return false;
+  return openLines(dosPath, reader, err);
 }
 
 void closeLines(LineReader* reader) {

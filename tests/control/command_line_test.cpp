@@ -42,7 +42,8 @@ TEST(CommandLine, ADirectoryWrittenWithSlashesHoldsOtherSwitches) {
 // after "/P" to a blank, a quote, a backtick or the end of the line. The manual page's "\e" is a
 // backslash.
 std::vector<std::string> slashPValues(std::string text) {
-  for (size_t at = text.find("\\e"); at != std::string::npos; at = text.find("\\e", at + 1)) text.replace(at, 2, "\\");
+  for (size_t at = text.find("\\e"); at != std::string::npos; at = text.find("\\e", at + 1))
+    text.replace(at, 2, 1, '\\');
   std::vector<std::string> values;
   for (size_t at = text.find("/P"); at != std::string::npos; at = text.find("/P", at + 2)) {
     size_t end = text.find_first_of(" '`\"\n)", at + 2);
