@@ -80,7 +80,7 @@ struct StagedFile {
 
   StagedFile() = default;
   StagedFile(StagedFile&& other) noexcept;
-  StagedFile& operator=(StagedFile&& other) noexcept;
+  StagedFile& operator=(StagedFile&& other) = delete;
   StagedFile(const StagedFile&) = delete;
   StagedFile& operator=(const StagedFile&) = delete;
   ~StagedFile();

@@ -54,19 +54,6 @@ StagedFile::StagedFile(StagedFile&& other) noexcept
   other.temp.clear();
 }
 
-StagedFile& StagedFile::operator=(StagedFile&& other) noexcept {
-  if (this != &other) {
-    discardStagedFile(this);
-    dosPath = std::move(other.dosPath);
-    host = std::move(other.host);
-    directory = std::move(other.directory);
-    name = std::move(other.name);
-    temp = std::move(other.temp);
-    other.temp.clear();
-  }
-  return *this;
-}
-
 StagedFile::~StagedFile() { discardStagedFile(this); }
 
 LineReader::~LineReader() { closeLines(this); }
