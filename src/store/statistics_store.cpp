@@ -137,15 +137,17 @@ bool yearOfDate(const Text8& date, int16_t systemYear, int16_t* year) {
 bool passesYearMark(const NodeStats& element, const NodeStats& record, int16_t systemYear) {
   // In the first days of January last December's connections come into this year's file as
   // month-12 records; compared month first, such a mark (12/31/26) would hold back every December
-  // date of this year before it. A mark of an earlier year is therefore always passed. Every other
-  // mark (the same or a later year, a cleared record, a damaged date) is compared as the text it is.
+  // date of this year before it. So the marks are ordered by their year first: dates (digits in
+  // columns 1-2, 4-5 and 7-8) by the year of their two digits, then as the texts they are; any
+  // other text (a cleared record's blanks, a damaged date) before every date, and among such texts
+  // as they are. Within one year this is the text comparison, and being one order it lets a second
+  // run over the same logs add nothing, also when a record sees dates of two years.
   int16_t elementYear = 0;
   int16_t recordYear = 0;
-  if (isDateText(element.lastDate) && isDateText(record.lastDate) &&
-      yearOfDate(element.lastDate, systemYear, &elementYear) && yearOfDate(record.lastDate, systemYear, &recordYear) &&
-      recordYear < elementYear) {
-    return true;
-  }
+  bool elementDate = isDateText(element.lastDate) && yearOfDate(element.lastDate, systemYear, &elementYear);
+  bool recordDate = isDateText(record.lastDate) && yearOfDate(record.lastDate, systemYear, &recordYear);
+  if (elementDate != recordDate) return elementDate;
+  if (elementDate && elementYear != recordYear) return elementYear > recordYear;
   int dates = compareText8(element.lastDate, record.lastDate);
   return (dates == 0 && compareText8(element.lastTime, record.lastTime) > 0) || dates > 0;
 }

@@ -1030,15 +1030,22 @@ class Run:
             else:
                 note('monthly mark refused')
 
-    def earlier_year_mark(self, element_date, record_date):
-        """Both texts dates (digits in columns 1-2, 4-5 and 7-8) and the record's year, read by
-        the log's nearest-year rule, earlier than the element's."""
+    def year_mark_passed(self, e, rec):
+        """The yearly marks in their order: dates (digits in columns 1-2, 4-5 and 7-8) by the
+        year of their two digits, read by the log's nearest-year rule, then as texts; any other
+        text before every date, and among such texts as texts."""
         def is_date(t):
             return all(0x30 <= t[i] <= 0x39 for i in (0, 1, 3, 4, 6, 7))
-        if not (is_date(element_date) and is_date(record_date)):
-            return False
-        return (self.log_year(record_date[6:8].decode('latin-1'))
-                < self.log_year(element_date[6:8].decode('latin-1')))
+        def key(t):
+            if is_date(t):
+                return (1, self.log_year(t[6:8].decode('latin-1')), t)
+            return (0, 0, t)
+        ke, kr = key(e.lastDate), key(rec.lastDate)
+        if ke[:2] != kr[:2]:
+            if ke[:2] > kr[:2] and is_date(rec.lastDate):
+                note('yearly mark of an earlier year passed')
+            return ke[:2] > kr[:2]
+        return (e.lastDate == rec.lastDate and e.lastTime > rec.lastTime) or e.lastDate > rec.lastDate
 
     def update_year(self, table):
         name = 'NETLOG\\NLYEAR.%02d' % (self.year % 100)
@@ -1057,10 +1064,7 @@ class Run:
                 continue
             n = index.get((e.node, e.month))
             rec = records[n] if n is not None else Rec.cleared()
-            if self.earlier_year_mark(e.lastDate, rec.lastDate):
-                note('yearly mark of an earlier year passed')
-            elif not ((e.lastDate == rec.lastDate and e.lastTime > rec.lastTime)
-                      or e.lastDate > rec.lastDate):
+            if not self.year_mark_passed(e, rec):
                 note('yearly mark refused' + (' an append' if n is None else ''))
                 continue
             self.add_into(rec, e)

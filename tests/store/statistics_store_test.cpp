@@ -59,8 +59,8 @@ TEST(MarkTests, MonthlyByDateAndTimeThenByDayYearlyByWholeDate) {
 TEST(MarkTests, AYearlyMarkOfAnEarlierYearIsAlwaysPassed) {
   // The first days of January bring last December's connections into this year's file as
   // month-12 records; in this year's December they must not hold the new connections back.
-  // Only when both marks are dates and the record's year is the earlier one; otherwise the date
-  // texts compare as they are, so a damaged far-future date blocks no more than before.
+  // Marks are ordered by year first, then as texts; texts that are no dates come before every
+  // date, so a damaged or far-future date in a record blocks no more than before.
   struct Case {
     std::string name;
     std::string elementDate;
@@ -75,14 +75,17 @@ TEST(MarkTests, AYearlyMarkOfAnEarlierYearIsAlwaysPassed) {
       {"across a century end", "12/02/00", text8("12/31/99"), 2000, true},
       {"the same year, an earlier date", "12/05/27", text8("12/31/27"), 2027, false},
       {"the same year, a later date", "12/31/27", text8("12/05/27"), 2027, true},
-      // the texts as they are: month first
       {"a later year in the record", "01/05/26", text8("12/01/27"), 2027, false},
-      {"a later year in the record, a later month in the log", "12/05/27", text8("01/02/28"), 2027, true},
+      // the year decides also where the month would not: otherwise the two marks would take
+      // turns, and every run over the same logs would add the node again
+      {"a later year in the record, a later month in the log", "12/05/27", text8("01/02/28"), 2027, false},
       {"a far-future year in the record", "12/05/27", text8("12/31/76"), 2027, false},
       {"80 read as 1980, an earlier year", "12/05/27", text8("12/31/80"), 2027, true},
-      {"a damaged year in the record", "12/05/27", text8("12/31/2x"), 2027, false},
-      {"a damaged month in the record", "12/05/27", text8("1a/31/26"), 2027, false},
-      {"a damaged date in the log", "1a/05/27", text8("12/31/26"), 2027, true},
+      // no dates come before every date, and among themselves compare as texts
+      {"a damaged year in the record", "12/05/27", text8("12/31/2x"), 2027, true},
+      {"a damaged month in the record", "12/05/27", text8("1a/31/26"), 2027, true},
+      {"a damaged date in the log", "1a/05/27", text8("12/31/26"), 2027, false},
+      {"damaged dates in both", "12/3x/27", text8("12/2x/27"), 2027, true},
       {"eight blanks", "12/05/27", text8(""), 2027, true},
   };
   for (const auto& c : cases) {
