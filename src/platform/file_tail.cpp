@@ -26,15 +26,17 @@ bool openTail(std::string_view dosPath, TailReader* reader, std::string* err) {
   if (!hostPath(dosPath, &host, err)) return false;
   closeTail(reader);
   reader->dosPath = std::string(dosPath);
-  reader->fd = ::open(host.c_str(), O_RDONLY | O_CLOEXEC);
+  // Without blocking: a FIFO put in the log's place must not hold the run.
+  reader->fd = ::open(host.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   struct stat st;
   if (reader->fd < 0 || ::fstat(reader->fd, &st) != 0) {
     *err = describe(dosPath, "cannot open", errno);
     closeTail(reader);
     return false;
   }
-  if (S_ISDIR(st.st_mode)) {
-    *err = std::string(dosPath) + ": cannot be read: it is a directory";
+  if (!S_ISREG(st.st_mode)) {
+    *err = std::string(dosPath) + ": cannot be read: it is " +
+           (S_ISDIR(st.st_mode) ? "a directory" : "not a regular file");
     closeTail(reader);
     return false;
   }
