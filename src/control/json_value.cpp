@@ -51,6 +51,13 @@ void skipWhitespace(JsonReader* reader) {
   }
 }
 
+// Takes the next character when it is c.
+bool takeChar(JsonReader* reader, char c) {
+  if (reader->at >= reader->text.size() || reader->text[reader->at] != c) return false;
+  ++reader->at;
+  return true;
+}
+
 bool takeLiteral(JsonReader* reader, std::string_view word) {
   if (reader->text.substr(reader->at, word.size()) != word)
     return fail(reader, "expected the value " + std::string(word));
@@ -217,22 +224,13 @@ bool takeArray(JsonReader* reader, JsonValue* value, int depth) {
   value->kind = JsonKind::array;
   ++reader->at;
   skipWhitespace(reader);
-  if (reader->at < reader->text.size() && reader->text[reader->at] == ']') {
-    ++reader->at;
-    return true;
-  }
+  if (takeChar(reader, ']')) return true;
   for (;;) {
     value->items.emplace_back();
     if (!takeValue(reader, &value->items.back(), depth + 1)) return false;
     skipWhitespace(reader);
-    if (reader->at < reader->text.size() && reader->text[reader->at] == ',') {
-      ++reader->at;
-      continue;
-    }
-    if (reader->at < reader->text.size() && reader->text[reader->at] == ']') {
-      ++reader->at;
-      return true;
-    }
+    if (takeChar(reader, ',')) continue;
+    if (takeChar(reader, ']')) return true;
     return unexpected(reader, "',' or ']'");
   }
 }
@@ -241,10 +239,7 @@ bool takeObject(JsonReader* reader, JsonValue* value, int depth) {
   value->kind = JsonKind::object;
   ++reader->at;
   skipWhitespace(reader);
-  if (reader->at < reader->text.size() && reader->text[reader->at] == '}') {
-    ++reader->at;
-    return true;
-  }
+  if (takeChar(reader, '}')) return true;
   for (;;) {
     skipWhitespace(reader);
     if (reader->at >= reader->text.size() || reader->text[reader->at] != '"') {
@@ -253,19 +248,12 @@ bool takeObject(JsonReader* reader, JsonValue* value, int depth) {
     value->names.emplace_back();
     if (!takeString(reader, &value->names.back())) return false;
     skipWhitespace(reader);
-    if (reader->at >= reader->text.size() || reader->text[reader->at] != ':') return unexpected(reader, "':'");
-    ++reader->at;
+    if (!takeChar(reader, ':')) return unexpected(reader, "':'");
     value->items.emplace_back();
     if (!takeValue(reader, &value->items.back(), depth + 1)) return false;
     skipWhitespace(reader);
-    if (reader->at < reader->text.size() && reader->text[reader->at] == ',') {
-      ++reader->at;
-      continue;
-    }
-    if (reader->at < reader->text.size() && reader->text[reader->at] == '}') {
-      ++reader->at;
-      return true;
-    }
+    if (takeChar(reader, ',')) continue;
+    if (takeChar(reader, '}')) return true;
     return unexpected(reader, "',' or '}'");
   }
 }

@@ -5,6 +5,7 @@
 
 #include "control/json_value.h"
 #include "platform/files.h"
+#include "records/node_stats.h"
 
 namespace quillmere {
 
@@ -15,18 +16,6 @@ std::string fixedText(std::string_view bytes, size_t at, size_t size) {
   std::string_view field = bytes.substr(at, size);
   size_t nul = field.find('\0');
   return std::string(nul == std::string_view::npos ? field : field.substr(0, nul));
-}
-
-bool sameIgnoringCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    char x = a[i];
-    char y = b[i];
-    if (x >= 'a' && x <= 'z') x = static_cast<char>(x - 32);
-    if (y >= 'a' && y <= 'z') y = static_cast<char>(y - 32);
-    if (x != y) return false;
-  }
-  return true;
 }
 
 // A member that must be a text that is not empty.

@@ -195,20 +195,8 @@ bool readNetLogLine(std::string_view line, int16_t systemYear, NetLogLine* out) 
 
 bool isConnectionNode(int64_t node) { return node >= 1 && node <= 32764; }
 
-bool sameNetworkName(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    char x = a[i];
-    char y = b[i];
-    if (x >= 'a' && x <= 'z') x = static_cast<char>(x - 32);
-    if (y >= 'a' && y <= 'z') y = static_cast<char>(y - 32);
-    if (x != y) return false;
-  }
-  return true;
-}
-
 bool netLogConnection(std::string_view line, std::string_view network, int16_t systemYear, NetLogLine* out) {
-  return readNetLogLine(line, systemYear, out) && sameNetworkName(out->network, network) &&
+  return readNetLogLine(line, systemYear, out) && sameIgnoringCase(out->network, network) &&
          isConnectionNode(out->node) && (out->connection.kbSent > 0 || out->connection.kbRecd > 0);
 }
 
@@ -235,7 +223,7 @@ void takeLine(NetLogScan* scan, std::string_view line) {
     scan->done = true;
     return;
   }
-  if (!sameNetworkName(read.network, scan->network) || !isConnectionNode(read.node) ||
+  if (!sameIgnoringCase(read.network, scan->network) || !isConnectionNode(read.node) ||
       (read.connection.kbSent <= 0 && read.connection.kbRecd <= 0)) {
     return;
   }

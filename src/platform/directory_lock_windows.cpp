@@ -12,6 +12,7 @@
 
 #include "platform/directory_lock.h"
 #include "platform/files.h"
+#include "platform/system_text_windows.h"
 
 namespace quillmere::platform {
 
@@ -19,27 +20,6 @@ namespace {
 
 // The name of the lock file in the directory it guards.
 constexpr char kLockName[] = ".quillmere-lock";
-
-std::wstring wide(const std::string& text) {
-  if (text.empty()) return std::wstring();
-  int count = ::MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
-  std::wstring result(static_cast<size_t>(count), L'\0');
-  ::MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), result.data(), count);
-  return result;
-}
-
-std::string systemMessage(DWORD error) {
-  char* text = nullptr;
-  DWORD length = ::FormatMessageA(
-      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, error,
-      MAKELANGID(LANG_NEUTRAL, SUBLANG_DEFAULT), reinterpret_cast<char*>(&text), 0, nullptr);
-  std::string message = length > 0 && text != nullptr ? std::string(text, length) : "error " + std::to_string(error);
-  if (text != nullptr) ::LocalFree(text);
-  while (!message.empty() && (message.back() == '\n' || message.back() == '\r' || message.back() == '.')) {
-    message.pop_back();
-  }
-  return message;
-}
 
 }  // namespace
 

@@ -9,35 +9,9 @@
 
 #include "platform/file_tail.h"
 #include "platform/files.h"
+#include "platform/system_text_windows.h"
 
 namespace quillmere::platform {
-
-namespace {
-
-// The system's own words for an error, without the full stop and line end it ends them with.
-std::string describe(std::string_view dosPath, std::string_view what, DWORD error) {
-  char* text = nullptr;
-  DWORD length = ::FormatMessageA(
-      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, error,
-      MAKELANGID(LANG_NEUTRAL, SUBLANG_DEFAULT), reinterpret_cast<char*>(&text), 0, nullptr);
-  std::string message = length > 0 && text != nullptr ? std::string(text, length) : "error " + std::to_string(error);
-  if (text != nullptr) ::LocalFree(text);
-  while (!message.empty() &&
-         (message.back() == '\n' || message.back() == '\r' || message.back() == '.' || message.back() == ' ')) {
-    message.pop_back();
-  }
-  return std::string(dosPath) + ": " + std::string(what) + ": " + message;
-}
-
-std::wstring wide(const std::string& text) {
-  if (text.empty()) return std::wstring();
-  int count = ::MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
-  std::wstring result(static_cast<size_t>(count), L'\0');
-  ::MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), result.data(), count);
-  return result;
-}
-
-}  // namespace
 
 TailReader::~TailReader() { closeTail(this); }
 

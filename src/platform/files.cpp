@@ -21,18 +21,6 @@ std::string describe(std::string_view dosPath, std::string_view what, int error)
   return std::string(dosPath) + ": " + std::string(what) + ": " + std::strerror(error);
 }
 
-bool sameIgnoringCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    unsigned char x = static_cast<unsigned char>(a[i]);
-    unsigned char y = static_cast<unsigned char>(b[i]);
-    if (x >= 'a' && x <= 'z') x = static_cast<unsigned char>(x - 32);
-    if (y >= 'a' && y <= 'z') y = static_cast<unsigned char>(y - 32);
-    if (x != y) return false;
-  }
-  return true;
-}
-
 bool entryExists(const std::string& path) {
   struct stat st;
   return ::lstat(path.c_str(), &st) == 0;
@@ -162,11 +150,7 @@ std::string leftTemporariesNote(std::string_view dosPath, const std::string& dir
 }  // namespace
 
 bool hostPath(std::string_view dosPath, std::string* host, std::string* err) {
-  // The operating system would read such a name only up to the zero byte: another file.
-  if (dosPath.find('\0') != std::string_view::npos) {
-    *err = std::string(dosPath.substr(0, dosPath.find('\0'))) + "...: cannot name a file: it holds a zero byte";
-    return false;
-  }
+  if (holdsZeroByte(dosPath, err)) return false;
   std::string base;
   std::string_view rest = dosPath;
   if (dosPath.size() >= 2 && dosPath[1] == ':' &&
@@ -278,15 +262,6 @@ bool inputFileExists(std::string_view dosPath, bool* exists, std::string* err) {
   }
   *exists = true;
   return true;
-}
-
-bool ownFileExists(std::string_view dosPath, bool* exists, std::string* err) {
-  EntryKind kind = EntryKind::none;
-  if (!entryKind(dosPath, &kind, err)) return false;
-  *exists = kind == EntryKind::regular;
-  if (kind == EntryKind::none || kind == EntryKind::regular) return true;
-  *err = notReplaceable(dosPath, kind);
-  return false;
 }
 
 bool createEmptyFile(std::string_view dosPath, std::string* err) {

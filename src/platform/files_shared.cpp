@@ -45,6 +45,35 @@ std::string notReplaceable(std::string_view dosPath, EntryKind kind) {
          "have the bulletins appear elsewhere, name that directory with /P)";
 }
 
+bool sameIgnoringCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    unsigned char x = static_cast<unsigned char>(a[i]);
+    unsigned char y = static_cast<unsigned char>(b[i]);
+    if (x >= 'a' && x <= 'z') x = static_cast<unsigned char>(x - 32);
+    if (y >= 'a' && y <= 'z') y = static_cast<unsigned char>(y - 32);
+    if (x != y) return false;
+  }
+  return true;
+}
+
+bool holdsZeroByte(std::string_view dosPath, std::string* err) {
+  // The operating system would read such a name only up to the zero byte: another file.
+  size_t zero = dosPath.find('\0');
+  if (zero == std::string_view::npos) return false;
+  *err = std::string(dosPath.substr(0, zero)) + "...: cannot name a file: it holds a zero byte";
+  return true;
+}
+
+bool ownFileExists(std::string_view dosPath, bool* exists, std::string* err) {
+  EntryKind kind = EntryKind::none;
+  if (!entryKind(dosPath, &kind, err)) return false;
+  *exists = kind == EntryKind::regular;
+  if (kind == EntryKind::none || kind == EntryKind::regular) return true;
+  *err = notReplaceable(dosPath, kind);
+  return false;
+}
+
 StagedFile::StagedFile(StagedFile&& other) noexcept
     : dosPath(std::move(other.dosPath)),
       host(std::move(other.host)),

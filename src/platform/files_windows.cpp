@@ -12,46 +12,11 @@
 
 #include "platform/files.h"
 #include "platform/files_shared.h"
+#include "platform/system_text_windows.h"
 
 namespace quillmere::platform {
 
 namespace {
-
-// The system's own words for an error, without the full stop and line end it ends them with.
-std::string systemMessage(DWORD error) {
-  char* text = nullptr;
-  DWORD length = ::FormatMessageA(
-      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, error,
-      MAKELANGID(LANG_NEUTRAL, SUBLANG_DEFAULT), reinterpret_cast<char*>(&text), 0, nullptr);
-  std::string message = length > 0 && text != nullptr ? std::string(text, length) : "error " + std::to_string(error);
-  if (text != nullptr) ::LocalFree(text);
-  while (!message.empty() &&
-         (message.back() == '\n' || message.back() == '\r' || message.back() == '.' || message.back() == ' ')) {
-    message.pop_back();
-  }
-  return message;
-}
-
-std::string describe(std::string_view dosPath, std::string_view what, DWORD error) {
-  return std::string(dosPath) + ": " + std::string(what) + ": " + systemMessage(error);
-}
-
-std::wstring wide(const std::string& text) {
-  if (text.empty()) return std::wstring();
-  int count = ::MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
-  std::wstring result(static_cast<size_t>(count), L'\0');
-  ::MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), result.data(), count);
-  return result;
-}
-
-std::string narrow(const std::wstring& text) {
-  if (text.empty()) return std::string();
-  int count =
-      ::WideCharToMultiByte(CP_ACP, 0, text.data(), static_cast<int>(text.size()), nullptr, 0, nullptr, nullptr);
-  std::string result(static_cast<size_t>(count), '\0');
-  ::WideCharToMultiByte(CP_ACP, 0, text.data(), static_cast<int>(text.size()), result.data(), count, nullptr, nullptr);
-  return result;
-}
 
 bool isSeparator(char c) { return c == '\\' || c == '/'; }
 
@@ -93,18 +58,6 @@ bool writeAll(HANDLE file, const char* data, size_t count) {
     }
     data += written;
     count -= written;
-  }
-  return true;
-}
-
-bool sameIgnoringCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    unsigned char x = static_cast<unsigned char>(a[i]);
-    unsigned char y = static_cast<unsigned char>(b[i]);
-    if (x >= 'a' && x <= 'z') x = static_cast<unsigned char>(x - 32);
-    if (y >= 'a' && y <= 'z') y = static_cast<unsigned char>(y - 32);
-    if (x != y) return false;
   }
   return true;
 }
@@ -194,11 +147,7 @@ std::string temporarySuffix(unsigned attempt) {
 }  // namespace
 
 bool hostPath(std::string_view dosPath, std::string* host, std::string* err) {
-  // The system would read such a name only up to the zero byte: another file.
-  if (dosPath.find('\0') != std::string_view::npos) {
-    *err = std::string(dosPath.substr(0, dosPath.find('\0'))) + "...: cannot name a file: it holds a zero byte";
-    return false;
-  }
+  if (holdsZeroByte(dosPath, err)) return false;
   std::string base;
   std::string_view rest = dosPath;
   if (dosPath.size() >= 2 && dosPath[1] == ':' &&
@@ -300,15 +249,6 @@ bool inputFileExists(std::string_view dosPath, bool* exists, std::string* err) {
   }
   *exists = true;
   return true;
-}
-
-bool ownFileExists(std::string_view dosPath, bool* exists, std::string* err) {
-  EntryKind kind = EntryKind::none;
-  if (!entryKind(dosPath, &kind, err)) return false;
-  *exists = kind == EntryKind::regular;
-  if (kind == EntryKind::none || kind == EntryKind::regular) return true;
-  *err = notReplaceable(dosPath, kind);
-  return false;
 }
 
 void removeLeftTemporaries(std::string_view dosPath) {

@@ -119,23 +119,6 @@ int scanCodeOf(int key) {
   return 0;
 }
 
-// Alt with a letter or digit, which a terminal sends as Esc followed by the character.
-int altScanCodeOf(int c) {
-  static const char* const keyRows[] = {"qwertyuiop", "asdfghjkl", "zxcvbnm", "1234567890-="};
-  static const int firstScan[] = {16, 30, 44, 120};
-  if (c >= 'A' && c <= 'Z') c = c - 'A' + 'a';
-  for (size_t i = 0; i < std::size(keyRows); ++i) {
-    const char* at = c > 0 && c < 128 ? std::strchr(keyRows[i], c) : nullptr;
-    if (at != nullptr) return firstScan[i] + static_cast<int>(at - keyRows[i]);
-  }
-  return 0;
-}
-
-void queueExtended(Terminal* terminal, int scan) {
-  terminal->pendingBytes.push_back(0);
-  terminal->pendingBytes.push_back(scan);
-}
-
 // Turns one key from ncurses into the bytes a PC keyboard would give.
 void queueKey(Terminal* terminal, int key) {
   if (key == 27) {

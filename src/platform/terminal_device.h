@@ -18,6 +18,11 @@ void idleOnDevice(Terminal* terminal);
 /// Waits two seconds on the real terminal, less when a key is pressed (the key is used up).
 void waitOnDevice(Terminal* terminal);
 
+/// The scan code a PC's BIOS gives Alt with a letter or digit; 0 for any other character.
+int altScanCodeOf(int c);
+/// Queues an extended key as a PC keyboard gives it: the byte 0, then the scan code.
+void queueExtended(Terminal* terminal, int scan);
+
 /// Takes the first of the bytes of a key read but not yet handed out.
 int takePendingByte(Terminal* terminal);
 

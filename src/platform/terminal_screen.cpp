@@ -1,6 +1,8 @@
 // The dialogue's screen as rows of text and the scripted keyboard, the same on every system; the
 // real terminal (terminal_device.h) only shows the rows and brings the keys.
 #include <algorithm>
+#include <cstring>
+#include <iterator>
 
 #include "platform/terminal.h"
 #include "platform/terminal_device.h"
@@ -139,6 +141,22 @@ std::string screenText(const std::vector<std::string>& rows) {
     blankRun.clear();
   }
   return text;
+}
+
+int altScanCodeOf(int c) {
+  static const char* const keyRows[] = {"qwertyuiop", "asdfghjkl", "zxcvbnm", "1234567890-="};
+  static const int firstScan[] = {16, 30, 44, 120};
+  if (c >= 'A' && c <= 'Z') c = c - 'A' + 'a';
+  for (size_t i = 0; i < std::size(keyRows); ++i) {
+    const char* at = c > 0 && c < 128 ? std::strchr(keyRows[i], c) : nullptr;
+    if (at != nullptr) return firstScan[i] + static_cast<int>(at - keyRows[i]);
+  }
+  return 0;
+}
+
+void queueExtended(Terminal* terminal, int scan) {
+  terminal->pendingBytes.push_back(0);
+  terminal->pendingBytes.push_back(scan);
 }
 
 }  // namespace quillmere::platform

@@ -80,4 +80,16 @@ std::string_view text8View(const Text8& text) { return {reinterpret_cast<const c
 
 int compareText8(const Text8& a, const Text8& b) { return std::memcmp(a.data(), b.data(), 8); }
 
+bool sameIgnoringCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    char x = a[i];
+    char y = b[i];
+    if (x >= 'a' && x <= 'z') x = static_cast<char>(x - 32);
+    if (y >= 'a' && y <= 'z') y = static_cast<char>(y - 32);
+    if (x != y) return false;
+  }
+  return true;
+}
+
 }  // namespace quillmere

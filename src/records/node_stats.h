@@ -75,5 +75,7 @@ inline Text8 text8(std::string_view text) {
 std::string_view text8View(const Text8& text);
 /// Byte-by-byte unsigned comparison of two text fields: <0, 0 or >0.
 int compareText8(const Text8& a, const Text8& b);
+/// The same text, letters a-z taken as A-Z, as the BBS's names (of networks, of files) compare.
+bool sameIgnoringCase(std::string_view a, std::string_view b);
 
 }  // namespace quillmere
