@@ -347,12 +347,14 @@ bool commitStagedFiles(std::vector<StagedFile>* staged, std::string_view recordN
   SystemError ignored = 0;
   if (failed == Failed::nothing) {
     // Every file is in place: the old files' second names go, then the record that names them. A
-    // run stopped in between finds nothing left to rename, and removes what remains.
+    // run stopped in between, or a name that would not go, leaves the record, and the next run
+    // finds nothing left to rename and removes what remains.
+    bool secondsGone = true;
     for (CommitEntry& entry : entries) {
-      if (entry.hasSecond) removeEntry(entry.second, &ignored);
+      if (entry.hasSecond && !removeEntry(entry.second, &ignored)) secondsGone = false;
       releaseStagedFile(entry.staged);
     }
-    removeEntry(recordHost, &ignored);
+    if (secondsGone) removeEntry(recordHost, &ignored);
     syncDirectory(directory, &ignored);
     return true;
   }
@@ -364,10 +366,10 @@ bool commitStagedFiles(std::vector<StagedFile>* staged, std::string_view recordN
   for (auto entry = entries.rbegin(); entry != entries.rend() && stuck == nullptr; ++entry) {
     if (entry->renamed && !putBack(&*entry, &stuckError)) stuck = &*entry;
   }
-  if (stuck == nullptr) {
-    for (CommitEntry& entry : entries) {
-      if (entry.hasSecond) removeEntry(entry.second, &ignored);
-    }
+  // A second name that would not go is a leftover like any other, removed when the file is next
+  // saved (this run changed nothing, so the next run saves it).
+  for (CommitEntry& entry : entries) {
+    if (stuck == nullptr && entry.hasSecond) removeEntry(entry.second, &ignored);
   }
   bool recordStays = stuck != nullptr || !removeEntry(recordHost, &stuckError);
   if (recordStays) {
