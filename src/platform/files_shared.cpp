@@ -405,6 +405,10 @@ struct LeftEntry {
 // saying what is wrong with it.
 bool parseRecord(std::string_view text, const std::vector<std::string>& allowedTargets, std::vector<LeftEntry>* entries,
                  std::string* why) {
+  if (text.substr(0, kRecordHeading.size() + 1) != std::string(kRecordHeading) + "\n") {
+    *why = "it does not begin with the line \"" + std::string(kRecordHeading) + "\"";
+    return false;
+  }
   std::vector<std::string_view> lines;
   size_t start = 0;
   while (start < text.size()) {
@@ -415,10 +419,6 @@ bool parseRecord(std::string_view text, const std::vector<std::string>& allowedT
     }
     lines.push_back(text.substr(start, end - start));
     start = end + 1;
-  }
-  if (lines.empty() || lines[0] != kRecordHeading) {
-    *why = "it does not begin with the line \"" + std::string(kRecordHeading) + "\"";
-    return false;
   }
   if (lines.size() < 3 || lines.back() != kRecordEnd) {
     *why = "it does not end with the line \"" + std::string(kRecordEnd) + "\" after the files it names";
