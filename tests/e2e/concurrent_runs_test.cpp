@@ -104,16 +104,11 @@ TerminalRun startAtTerminal(const std::filesystem::path& dir, const std::vector<
   struct winsize size = {25, 80, 0, 0};
   ::ioctl(run.master, TIOCSWINSZ, &size);
   std::string slave = ::ptsname(run.master);
-  std::vector<std::string> env = {"TERM=xterm", std::string("LD_PRELOAD=") + kFakeTimeLibrary,
-                                  "FAKETIME=@2026-12-22 06:00:00", "FAKETIME_DONT_FAKE_MONOTONIC=1",
-                                  "PATH=/usr/bin:/bin"};
-  std::vector<std::string> argv = {QUILLMERE_BINARY};
-  argv.insert(argv.end(), args.begin(), args.end());
-  std::vector<char*> argvPtrs, envPtrs;
-  for (auto& a : argv) argvPtrs.push_back(a.data());
-  argvPtrs.push_back(nullptr);
-  for (auto& e : env) envPtrs.push_back(e.data());
-  envPtrs.push_back(nullptr);
+  std::vector<std::string> env = clockAt("2026-12-22 06:00:00");
+  env.insert(env.end(), {"TERM=xterm", "PATH=/usr/bin:/bin"});
+  std::vector<std::string> argv = quillmereCommand(args);
+  std::vector<char*> argvPtrs = execList(&argv);
+  std::vector<char*> envPtrs = execList(&env);
   std::string where = dir.string();
   run.pid = ::fork();
   if (run.pid == 0) {

@@ -14,6 +14,7 @@
 #include <string>
 
 #include "support/hub_scenario.h"
+#include "support/netlog_files.h"
 #include "support/run_program.h"
 #include "support/small_disk.h"
 #include "support/temp_dir.h"
@@ -24,15 +25,10 @@ namespace {
 using namespace quillmere::testing;
 namespace fs = std::filesystem;
 
-using Netlog = std::map<std::string, std::string>;
-
-// The files of NETLOG by name, hidden ones too, but for the filler.
-Netlog netlogOf(const fs::path& bbs) {
-  Netlog files;
-  for (const auto& entry : fs::directory_iterator(bbs / "NETLOG")) {
-    std::string name = entry.path().filename().string();
-    if (name != "FILLER") files[name] = readFile(entry.path());
-  }
+// NETLOG's files but for the filler.
+Netlog filesOf(const fs::path& bbs) {
+  Netlog files = netlogOf(bbs);
+  files.erase("FILLER");
   return files;
 }
 
@@ -65,8 +61,8 @@ TEST(FullDisk, AtEveryLevelOfFreeRoomThePairIsOldOrNewAndTheNextRunCatchesUp) {
   writeHubLogs(dir / "bbs", day);
   fs::copy(dir / "bbs", dir / "twin", fs::copy_options::recursive);
   ASSERT_EQ(runQuillmere(dir / "twin", {"/L"}, day.dateTime).status, 0);
-  const Netlog twin = netlogOf(dir / "twin");
-  const Netlog before = netlogOf(dir / "bbs");
+  const Netlog twin = filesOf(dir / "twin");
+  const Netlog before = filesOf(dir / "bbs");
   ASSERT_FALSE(samePair(before, twin));
   // Room for the old files, the new ones beside them and a few pages more.
   uintmax_t pages = 0;
@@ -84,7 +80,7 @@ TEST(FullDisk, AtEveryLevelOfFreeRoomThePairIsOldOrNewAndTheNextRunCatchesUp) {
     resetNetlog(dir / "bbs", before);
     fillDisk(dir / "bbs/NETLOG", freePages);
     ProgramRun full = runQuillmere(dir / "bbs", {"/L"}, day.dateTime);
-    Netlog after = netlogOf(dir / "bbs");
+    Netlog after = filesOf(dir / "bbs");
     std::string level = std::to_string(freePages) + " pages free";
     if (samePair(after, before)) {
       // Nothing saved: the run failed, and left nothing of its own behind.
@@ -105,7 +101,7 @@ TEST(FullDisk, AtEveryLevelOfFreeRoomThePairIsOldOrNewAndTheNextRunCatchesUp) {
     fs::remove(dir / "bbs/NETLOG/FILLER");
     ProgramRun again = runQuillmere(dir / "bbs", {"/L"}, day.dateTime);
     EXPECT_EQ(again.status, 0) << level << ": " << again.err;
-    EXPECT_EQ(netlogOf(dir / "bbs"), twin) << level << ": the run with room again";
+    EXPECT_EQ(filesOf(dir / "bbs"), twin) << level << ": the run with room again";
   }
   std::printf(
       "full disk: %ju levels of free room; %d runs saved nothing, %d saved the statistics and then found no room "

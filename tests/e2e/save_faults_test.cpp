@@ -6,7 +6,6 @@
 // undisturbed twin's. Skipped where strace is missing or may not trace.
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -20,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "support/netlog_files.h"
 #include "support/run_program.h"
 #include "support/temp_dir.h"
 
@@ -28,17 +28,6 @@ namespace {
 
 using namespace quillmere::testing;
 namespace fs = std::filesystem;
-
-// The files of a NETLOG directory by name, hidden ones too.
-using Netlog = std::map<std::string, std::string>;
-
-Netlog netlogOf(const fs::path& bbs) {
-  Netlog files;
-  for (const auto& entry : fs::directory_iterator(bbs / "NETLOG")) {
-    files[entry.path().filename().string()] = entry.is_regular_file() ? readFile(entry.path()) : "<not a file>";
-  }
-  return files;
-}
 
 // The statistics pair of a NETLOG directory, missing files as "<none>".
 std::pair<std::string, std::string> pairOf(const Netlog& files) {
@@ -69,43 +58,11 @@ std::string straceProgram() {
 // it; the trace goes to tracePath (or nowhere).
 ProgramRun runTraced(const std::string& strace, const fs::path& dir, const std::vector<std::string>& options,
                      const std::string& tracePath = "/dev/null", const std::string& dateTime = "2026-12-22 06:00:00") {
-  TempDir outputs;
-  std::string outPath = (outputs / "out").string();
-  std::string errPath = (outputs / "err").string();
   std::vector<std::string> argv = {strace, "-qq", "-y", "-o", tracePath, "-e", kTraced};
   argv.insert(argv.end(), options.begin(), options.end());
-  for (std::string variable : {std::string("LD_PRELOAD=") + kFakeTimeLibrary, "FAKETIME=@" + dateTime,
-                               std::string("FAKETIME_DONT_FAKE_MONOTONIC=1")}) {
-    argv.insert(argv.end(), {"-E", variable});
-  }
+  for (const std::string& variable : clockAt(dateTime)) argv.insert(argv.end(), {"-E", variable});
   argv.push_back(QUILLMERE_BINARY);
-  std::vector<std::string> env;
-  for (char** e = environ; *e; ++e) {
-    std::string entry(*e);
-    if (entry.rfind("LD_PRELOAD=", 0) != 0 && entry.rfind("FAKETIME=", 0) != 0) env.push_back(entry);
-  }
-  std::vector<char*> argvPtrs, envPtrs;
-  for (auto& a : argv) argvPtrs.push_back(a.data());
-  argvPtrs.push_back(nullptr);
-  for (auto& e : env) envPtrs.push_back(e.data());
-  envPtrs.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  posix_spawn_file_actions_addchdir_np(&actions, dir.c_str());
-  ProgramRun run;
-  pid_t pid = -1;
-  if (posix_spawn(&pid, argvPtrs[0], &actions, nullptr, argvPtrs.data(), envPtrs.data()) == 0) {
-    int status = 0;
-    waitpid(pid, &status, 0);
-    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-  }
-  posix_spawn_file_actions_destroy(&actions);
-  run.out = readFile(outPath);
-  run.err = programErrors(readFile(errPath));
-  return run;
+  return runIn(dir, argv, environmentWithoutClock());
 }
 
 // One system call of a traced run: its name, which call of that name it is (from 1, as strace's
@@ -197,9 +154,8 @@ ProgramRun injectedRun(const std::string& strace, const fs::path& bbs, const Net
       index = wanted;
       continue;
     }
-    auto struck = std::find_if(calls.begin(), calls.end(), [&](const TracedCall& call) {
-      return call.name == target.name && call.index == index;
-    });
+    auto struck = std::find_if(calls.begin(), calls.end(),
+                               [&](const TracedCall& call) { return call.name == target.name && call.index == index; });
     EXPECT_TRUE(struck != calls.end() && withoutRunDetails(struck->line) == withoutRunDetails(target.line))
         << what << ": the fault struck " << (struck == calls.end() ? "nothing" : struck->line);
     return run;
@@ -267,7 +223,8 @@ TEST_P(SaveFaults, AFaultAtAnyCallOfTheSaveLeavesEveryFileAsItWas) {
   bool afterTheRecord = false;
   for (const TracedCall& call : save_) {
     bool recordGone = afterTheRecord;
-    afterTheRecord = afterTheRecord || (call.name == "unlink" && call.line.find(".quillmere-commit") != std::string::npos);
+    afterTheRecord =
+        afterTheRecord || (call.name == "unlink" && call.line.find(".quillmere-commit") != std::string::npos);
     std::vector<std::string> errors = {"EIO"};
     if (call.name == "write" || call.name == "fsync" || call.name == "rename" || call.name == "openat" ||
         call.name == "link") {
@@ -304,8 +261,8 @@ TEST_P(SaveFaults, AFaultAtAnyCallOfTheSaveLeavesEveryFileAsItWas) {
 TEST_P(SaveFaults, AKillAtAnyCallOfTheSaveIsCompletedByTheNextRun) {
   int betweenRenames = 0;
   for (const TracedCall& call : save_) {
-    std::string what = GetParam().name + std::string(": SIGKILL at ") + call.name + " #" +
-                       std::to_string(call.index) + ", " + call.line.substr(0, 120);
+    std::string what = GetParam().name + std::string(": SIGKILL at ") + call.name + " #" + std::to_string(call.index) +
+                       ", " + call.line.substr(0, 120);
     ProgramRun run = injectAt(call, "signal=KILL", what);
     EXPECT_EQ(run.status, 128 + SIGKILL) << what;
     Netlog after = netlogOf(bbs());

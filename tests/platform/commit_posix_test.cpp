@@ -25,9 +25,9 @@ std::map<std::string, std::string> namesIn(const fs::path& dir) {
   std::map<std::string, std::string> names;
   for (const auto& entry : fs::directory_iterator(dir)) {
     std::string name = entry.path().filename().string();
-    names[name] = entry.is_symlink() ? "-> " + fs::read_symlink(entry.path()).string()
-                                     : entry.is_regular_file() ? readFile(entry.path())
-                                                               : "<other>";
+    names[name] = entry.is_symlink()        ? "-> " + fs::read_symlink(entry.path()).string()
+                  : entry.is_regular_file() ? readFile(entry.path())
+                                            : "<other>";
   }
   return names;
 }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/files.h"
+#include "platform/files_shared.h"
 #include "support/temp_dir.h"
 
 namespace quillmere::platform {
@@ -30,6 +31,37 @@ std::map<std::string, std::string> filesIn(const std::filesystem::path& dir) {
 const std::vector<std::string> kTargets = {"NLMONTH.26", "NLYEAR.26", "NLMONTH.27", "NLYEAR.27"};
 
 std::string dosPathIn(const TempDir& dir, const std::string& name) { return (dir / "NETLOG" / name).string(); }
+
+TEST(CommitSteps, EachSystemGivesSecondNamesRenamesOverFilesAndRemovesNames) {
+  // The steps a commit is made of, as this system gives them: the second name that lets a failed
+  // rename be undone must be a second name of the same file.
+  TempDir dir;
+  writeFile(dir / "NLYEAR.26", "old");
+  writeFile(dir / ".NLYEAR.26.Qw34Er", "new");
+  std::string directory;
+  std::string name;
+  splitHostPath((dir / "NLYEAR.26").string(), &directory, &name);
+  EXPECT_EQ(name, "NLYEAR.26");
+  std::string file = pathInDirectory(directory, "NLYEAR.26");
+  std::string second = pathInDirectory(directory, ".NLYEAR.26.Zz11Aa");
+  SystemError error = 0;
+  ASSERT_TRUE(linkEntry(file, second, &error)) << systemErrorText(error);
+  EntryKind kind = EntryKind::none;
+  uint64_t names = 0;
+  ASSERT_TRUE(entryFacts(file, &kind, &names, &error)) << systemErrorText(error);
+  EXPECT_EQ(kind, EntryKind::regular);
+  EXPECT_EQ(names, 2u);
+  ASSERT_TRUE(renameEntry(pathInDirectory(directory, ".NLYEAR.26.Qw34Er"), file, &error)) << systemErrorText(error);
+  EXPECT_EQ(readFile(dir / "NLYEAR.26"), "new");
+  EXPECT_EQ(readFile(dir / ".NLYEAR.26.Zz11Aa"), "old");
+  ASSERT_TRUE(entryFacts(file, &kind, &names, &error));
+  EXPECT_EQ(names, 1u);
+  EXPECT_TRUE(syncDirectory(directory, &error)) << systemErrorText(error);
+  EXPECT_TRUE(removeEntry(second, &error)) << systemErrorText(error);
+  EXPECT_TRUE(removeEntry(second, &error)) << "a name that is gone is no failure";
+  ASSERT_TRUE(entryFacts(second, &kind, &names, &error));
+  EXPECT_EQ(kind, EntryKind::none);
+}
 
 TEST(CommitStagedFiles, PutsEveryFileInPlaceAndLeavesNothingElse) {
   TempDir dir;
@@ -87,7 +119,10 @@ TEST(CompleteLeftCommit, ARecordThatTheProgramDidNotWriteChangesNothing) {
   const std::string heading = "quillmere commit\n";
   const std::string good = "NLYEAR.26 .NLYEAR.26.Qw34Er .NLYEAR.26.Zz11Aa\n";
   const Case cases[] = {
-      {"garbage", "\x7f" "ELF\x02\x01\x01\0\0\0", "it does not begin with the line \"quillmere commit\""},
+      {"garbage",
+       "\x7f"
+       "ELF\x02\x01\x01\0\0\0",
+       "it does not begin with the line \"quillmere commit\""},
       {"empty", "", "it does not begin"},
       {"a heading only", heading, "it does not end with the line \"end\""},
       {"no files", heading + "end\n", "it does not end with the line \"end\""},
