@@ -139,14 +139,14 @@ void removeClockLeftoversOf(const std::vector<TracedCall>& calls) {
 // moved until the run's own trace shows that the fault struck that call.
 ProgramRun injectedRun(const std::string& strace, const fs::path& bbs, const Netlog& netlog,
                        const std::vector<TracedCall>& reference, const TracedCall& target, const std::string& fault,
-                       const std::string& what) {
+                       const std::string& what, const std::string& dateTime = "2026-12-22 06:00:00") {
   int index = target.index;
   TempDir traces;
   std::string trace = (traces / "trace").string();
   for (int attempt = 0; attempt < 10; ++attempt) {
     restoreNetlog(bbs, netlog);
     std::string inject = "inject=" + target.name + ":" + fault + ":when=" + std::to_string(index);
-    ProgramRun run = runTraced(strace, bbs, {"-e", inject}, trace);
+    ProgramRun run = runTraced(strace, bbs, {"-e", inject}, trace, dateTime);
     std::vector<TracedCall> calls = tracedCalls(readFile(trace));
     removeClockLeftoversOf(calls);
     int wanted = target.index - callsBeforeTheLock(reference, target.name) + callsBeforeTheLock(calls, target.name);
@@ -165,10 +165,12 @@ ProgramRun injectedRun(const std::string& strace, const fs::path& bbs, const Net
 }
 
 // A BBS directory whose next run changes both statistics files: either makes them (the sample
-// BBS's first run) or replaces them (a run after it, with one more connection in today's log).
+// BBS's first run) or replaces them (a run after it, with one more connection in today's log; on
+// WWIV 5, the next day's run, which finds yesterday's sessions in net.log).
 struct Scenario {
   const char* name;
   bool filesExist;
+  bool wwiv5;
 };
 
 class SaveFaults : public ::testing::TestWithParam<Scenario> {
@@ -176,20 +178,26 @@ class SaveFaults : public ::testing::TestWithParam<Scenario> {
   void SetUp() override {
     strace_ = straceProgram();
     if (strace_.empty()) GTEST_SKIP() << "strace is not installed or may not trace here";
-    copySampleBbs(bbs());
-    if (GetParam().filesExist) {
+    if (GetParam().wwiv5) {
+      fs::copy(fs::path(QUILLMERE_SOURCE_DIR) / "examples/wwiv5-bbs", bbs(), fs::copy_options::recursive);
+      ASSERT_EQ(runQuillmere(bbs(), {}, dateTime_).status, 0);
+      dateTime_ = "2026-12-23 06:00:00";
+    } else {
+      copySampleBbs(bbs());
+    }
+    if (GetParam().filesExist && !GetParam().wwiv5) {
       ASSERT_EQ(runQuillmere(bbs(), {}).status, 0);
       writeFile(bbs() / "GFILES/NETDAT0.LOG", readFile(bbs() / "GFILES/NETDAT0.LOG") +
                                                   "=12/22/26 05:00:00 To  3021   Sent:    5k, Recd    7k\r\n\r\n");
     }
     before_ = netlogOf(bbs());
     fs::copy(bbs(), dir_ / "twin", fs::copy_options::recursive);
-    ASSERT_EQ(runQuillmere(dir_ / "twin", {}).status, 0);
+    ASSERT_EQ(runQuillmere(dir_ / "twin", {}, dateTime_).status, 0);
     twin_ = netlogOf(dir_ / "twin");
     ASSERT_NE(pairOf(twin_).first, pairOf(before_).first);
     ASSERT_NE(pairOf(twin_).second, pairOf(before_).second);
     std::string trace = (dir_ / "trace").string();
-    ASSERT_EQ(runTraced(strace_, bbs(), {}, trace).status, 0);
+    ASSERT_EQ(runTraced(strace_, bbs(), {}, trace, dateTime_).status, 0);
     ASSERT_EQ(netlogOf(bbs()), twin_);
     reference_ = tracedCalls(readFile(trace));
     save_ = saveCalls(reference_);
@@ -199,17 +207,18 @@ class SaveFaults : public ::testing::TestWithParam<Scenario> {
   fs::path bbs() const { return dir_ / "bbs"; }
 
   ProgramRun injectAt(const TracedCall& target, const std::string& fault, const std::string& what) {
-    return injectedRun(strace_, bbs(), before_, reference_, target, fault, what);
+    return injectedRun(strace_, bbs(), before_, reference_, target, fault, what, dateTime_);
   }
 
   // A run after the disturbed one leaves what the twin's run left.
   void expectRerunGivesTwin(const std::string& what) {
-    ProgramRun rerun = runQuillmere(bbs(), {});
+    ProgramRun rerun = runQuillmere(bbs(), {}, dateTime_);
     EXPECT_EQ(rerun.status, 0) << what << ": " << rerun.err;
     EXPECT_EQ(netlogOf(bbs()), twin_) << what << ": the run after it";
   }
 
   TempDir dir_;
+  std::string dateTime_ = "2026-12-22 06:00:00";
   std::string strace_;
   Netlog before_;
   Netlog twin_;
@@ -280,10 +289,11 @@ TEST_P(SaveFaults, AKillAtAnyCallOfTheSaveIsCompletedByTheNextRun) {
   EXPECT_GE(betweenRenames, 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(BothFiles, SaveFaults,
-                         ::testing::Values(Scenario{"new files", false}, Scenario{"replaced files", true}),
+INSTANTIATE_TEST_SUITE_P(ThreeSaves, SaveFaults,
+                         ::testing::Values(Scenario{"new files", false, false}, Scenario{"replaced files", true, false},
+                                           Scenario{"WWIV 5", true, true}),
                          [](const ::testing::TestParamInfo<Scenario>& info) {
-                           return std::string(info.param.filesExist ? "Replaced" : "New");
+                           return std::string(info.param.wwiv5 ? "Wwiv5" : info.param.filesExist ? "Replaced" : "New");
                          });
 
 TEST(FailedRuns, ARunThatFailsAfterSomeLogsWereFoldedSavesNothing) {
