@@ -104,8 +104,10 @@ TerminalRun startAtTerminal(const std::filesystem::path& dir, const std::vector<
   struct winsize size = {25, 80, 0, 0};
   ::ioctl(run.master, TIOCSWINSZ, &size);
   std::string slave = ::ptsname(run.master);
-  std::vector<std::string> env = clockAt("2026-12-22 06:00:00");
-  env.insert(env.end(), {"TERM=xterm", "PATH=/usr/bin:/bin"});
+  // A terminal the dialogue knows, whatever the test's own is.
+  std::vector<std::string> env = quillmereEnvironment("2026-12-22 06:00:00");
+  std::erase_if(env, [](const std::string& entry) { return entry.rfind("TERM=", 0) == 0; });
+  env.push_back("TERM=xterm");
   std::vector<std::string> argv = quillmereCommand(args);
   std::vector<char*> argvPtrs = execList(&argv);
   std::vector<char*> envPtrs = execList(&env);

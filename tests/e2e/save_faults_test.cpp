@@ -61,6 +61,9 @@ ProgramRun runTraced(const std::string& strace, const fs::path& dir, const std::
   std::vector<std::string> argv = {strace, "-qq", "-y", "-o", tracePath, "-e", kTraced};
   argv.insert(argv.end(), options.begin(), options.end());
   for (const std::string& variable : clockAt(dateTime)) argv.insert(argv.end(), {"-E", variable});
+  // In a sanitizer build: LeakSanitizer cannot run under a tracer.
+  const char* sanitizer = std::getenv("ASAN_OPTIONS");
+  argv.insert(argv.end(), {"-E", "ASAN_OPTIONS=" + std::string(sanitizer ? sanitizer : "") + ":detect_leaks=0"});
   argv.push_back(QUILLMERE_BINARY);
   return runIn(dir, argv, environmentWithoutClock());
 }
