@@ -162,6 +162,7 @@ bool findWwiv5System(std::string* configFile, RunEnd* end) {
   std::string err;
   bool found = false;
   configFile->clear();
+  end->inHand = "looking for WWIV 5's configuration";
   if (!findWwiv5Config(&found, configFile, &err)) return endWithFailure(end, err);
   if (!found) configFile->clear();
   return true;
@@ -213,6 +214,7 @@ bool checkDirectories(const RunSettings& settings, RunEnd* end) {
 
 bool readWwiv5Config(const std::string& configFile, RunSettings* settings, RunEnd* end) {
   if (!readSystemDate(settings, end)) return false;
+  end->inHand = "reading " + configFile;
   // One NETLOG directory keeps the statistics of one network; the sysop names another than the
   // first wwivnet one for a run of its own.
   std::string wanted;
