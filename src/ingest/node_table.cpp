@@ -56,7 +56,7 @@ void growLookup(NodeTable* table, size_t slots) {
 }  // namespace
 
 void resetNodeTable(NodeTable* table, const std::vector<int16_t>& calloutNodes) {
-  table->elements.clear();
+  table->groups.clear();
   table->places.clear();
   table->addedNodes.clear();
   table->calloutCount = calloutNodes.size();
@@ -72,13 +72,22 @@ void resetNodeTable(NodeTable* table, const std::vector<int16_t>& calloutNodes) 
       growLookup(table, table->slots.size() * 2);
       slot = slotOf(table, calloutNodes[k]);
     }
-    *slot = LookupSlot{0, static_cast<int32_t>(k + 1), calloutNodes[k]};
+    *slot = LookupSlot{0, 0, static_cast<int32_t>(k + 1), calloutNodes[k]};
     ++table->slotsTaken;
   }
 }
 
-size_t addNode(NodeTable* table, int16_t node) {
-  LookupSlot* slot = slotOf(table, node);
+size_t findOrAddOtherGroup(NodeTable* table, LookupSlot* slot, int16_t node, int16_t year, int16_t month, bool* added) {
+  *added = false;
+  int32_t last = 0;
+  for (int32_t g = slot->first; g != 0; g = table->groups[static_cast<size_t>(g - 1)].nextOfNode + 1) {
+    const NodeStats& all = table->groups[static_cast<size_t>(g - 1)].all;
+    if (all.year == year && all.month == month) {
+      slot->group = g;
+      return static_cast<size_t>(g - 1);
+    }
+    last = g;
+  }
   if (slot->place == 0) {
     if (2 * (table->slotsTaken + 1) > table->slots.size()) {
       growLookup(table, table->slots.size() * 2);
@@ -89,11 +98,21 @@ size_t addNode(NodeTable* table, int16_t node) {
     ++table->slotsTaken;
     table->addedNodes.push_back(node);
   }
-  size_t index = table->elements.size();
-  table->elements.push_back(NodeStats{});
-  table->elements.back().node = node;
+  *added = true;
+  size_t index = table->groups.size();
+  MonthGroup group;
+  group.all.node = node;
+  group.all.year = year;
+  group.all.month = month;
+  table->groups.push_back(group);
   table->places.push_back(static_cast<uint32_t>(slot->place - 1));
-  slot->element = static_cast<int32_t>(index + 1);
+  int32_t added1 = static_cast<int32_t>(index + 1);
+  if (last != 0) {
+    table->groups[static_cast<size_t>(last - 1)].nextOfNode = added1 - 1;
+  } else {
+    slot->first = added1;
+  }
+  slot->group = added1;
   return index;
 }
 

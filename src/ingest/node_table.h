@@ -8,26 +8,50 @@
 #include <string_view>
 #include <vector>
 
+#include "records/marks.h"
 #include "records/node_stats.h"
 
 namespace quillmere {
 
+// The connections one statistics file takes of a month group: those after the file's record's mark.
+struct KeptSums {
+  NodeStats sums;         // the kept connections' sums, once some connection was left out
+  bool separate = false;  // some connection was left out: sums hold the kept ones alone, else all
+  bool any = false;       // some connection was kept
+  int16_t latestDay = 0;  // the latest kept connection by the file's order
+  YearPoint latest;       // its rank (yearly order only), date and time
+};
+
+// One node's connections of one month (and year) in the log being read, and what each statistics file
+// takes of them.
+struct MonthGroup {
+  NodeStats all;            // node, year, month, date and time of the last connection in file order; sums of all
+  bool monthFile = false;   // a month 1 to 12, which NLMONTH.yy has a record for
+  MonthPoint monthMark;     // NLMONTH.yy's record's mark before this log
+  YearPoint yearMark;       // NLYEAR.yy's (node, month) record's mark before this log
+  KeptSums monthly;         // what NLMONTH.yy takes
+  KeptSums yearly;          // what NLYEAR.yy takes
+  int32_t nextOfNode = -1;  // the node's next group, -1 for none
+};
+
 // A node's entry in the table's lookup.
 struct LookupSlot {
-  int32_t element = 0;  // index + 1 of the node's held element, 0 while it has none
-  int32_t place = 0;    // index + 1 of the node's first place in the table, 0 for a free slot
+  int32_t group = 0;  // index + 1 of the group the node's last connection went to, 0 while none
+  int32_t first = 0;  // index + 1 of the node's first group
+  int32_t place = 0;  // index + 1 of the node's first place in the table, 0 for a free slot
   int16_t node = 0;
 };
 
 // The node table of the log being read. Every callout entry has a place in it, in list order (a
 // node listed twice has two), and every node the log brings that the list lacks gets the next
 // place after them, in the order of its first connection. A callout list may be long and most of
-// its nodes silent, so only the places whose node has connections hold an element; every other
-// place stands for an element with nothing in it but its node number, which sorts before every
-// held one and which the folds pass over.
+// its nodes silent, so only nodes with connections hold groups; every other place stands for an
+// element with nothing in it but its node number, which sorts before every held one and which the
+// folds pass over. A node's connections of one month make one group; a log that runs across a month
+// end gives such a node a group for each month, at its place one after the other.
 struct NodeTable {
-  std::vector<NodeStats> elements;  // the held elements, in the order of their first connection
-  std::vector<uint32_t> places;     // each held element's place
+  std::vector<MonthGroup> groups;   // in the order of their first connections
+  std::vector<uint32_t> places;     // each group's node's place
   size_t calloutCount = 0;          // the places of the callout entries: 0 to calloutCount - 1
   std::vector<int16_t> addedNodes;  // the nodes after the callout list, in the order they came
   // node -> its slot: open addressing over a power of two of slots, at most half of them taken;
@@ -59,15 +83,23 @@ inline LookupSlot* slotOf(NodeTable* table, int16_t node) {
   }
 }
 
-/// Holds an all-zero element for a node that has none yet, at the node's callout place or, for a
-/// node not on the list, at the next place after the list; its index.
-size_t addNode(NodeTable* table, int16_t node);
+/// findOrAddGroup where the node's last connection went to no group of that year and month: the
+/// node's other groups are searched, and an empty one is added when none matches.
+size_t findOrAddOtherGroup(NodeTable* table, LookupSlot* slot, int16_t node, int16_t year, int16_t month, bool* added);
 
-/// The index of the node's held element, adding one for a node that has none yet. Valid only
-/// until the table is reordered.
-inline size_t findOrAddNode(NodeTable* table, int16_t node) {
-  int32_t entry = slotOf(table, node)->element;
-  return entry != 0 ? static_cast<size_t>(entry - 1) : addNode(table, node);
+/// The index of the group that takes the node's connections of that year and month, adding an empty
+/// one (*added true) when there is none: at the node's callout place or, for a node not on the list,
+/// at the next place after the list. Valid only until the table is reordered.
+inline size_t findOrAddGroup(NodeTable* table, int16_t node, int16_t year, int16_t month, bool* added) {
+  LookupSlot* slot = slotOf(table, node);
+  if (slot->group != 0) {
+    const NodeStats& last = table->groups[static_cast<size_t>(slot->group - 1)].all;
+    if (last.year == year && last.month == month) {
+      *added = false;
+      return static_cast<size_t>(slot->group - 1);
+    }
+  }
+  return findOrAddOtherGroup(table, slot, node, year, month, added);
 }
 
 /// The nodes of the table in place order: the callout list, then the nodes the log added.
