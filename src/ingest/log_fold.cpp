@@ -52,36 +52,89 @@ bool markGroup(MonthGroup* group, LogFold* fold) {
   return true;
 }
 
-// One connection into what a file takes: kept or left out, against the file's own order.
-inline void keep(KeptSums* kept, bool taken, bool later, const YearPoint& point, int16_t day, const NodeStats& all,
-                 const LogConnection& c) {
-  if (!taken) {
-    // The first connection left out: the sums so far are those of every connection before it.
-    if (!kept->separate) {
-      kept->sums = all;
-      kept->separate = true;
-    }
-    return;
+GroupAside& asideOf(NodeTable* table, MonthGroup* group) {
+  if (group->aside < 0) {
+    group->aside = static_cast<int32_t>(table->aside.size());
+    table->aside.emplace_back();
   }
-  if (!kept->any || later) {
-    kept->latest = point;
-    kept->latestDay = day;
-  }
-  kept->any = true;
-  if (kept->separate) addConnection(&kept->sums, c);
+  return table->aside[static_cast<size_t>(group->aside)];
 }
 
-// What a file takes of a group: the sums, the group's node, year and month, and the date and time of
-// the latest connection taken.
-NodeStats keptRecord(const MonthGroup& group, const KeptSums& kept) {
-  if (!kept.any) return NodeStats{};
-  NodeStats r = kept.separate ? kept.sums : group.all;
+// One connection into what NLMONTH.yy takes of its group, before it is added to the group's sums;
+// last is the group's last connection so far.
+inline void takeInMonth(NodeTable* table, MonthGroup* g, const LogConnection& c, const MonthPoint& point,
+                        const MonthPoint& last) {
+  if (laterInMonth(point, g->monthMark)) {
+    if (!g->monthAny) {
+      g->monthAny = true;
+    } else if (!g->monthLatestAside) {
+      // The latest so far is the group's last connection; one that comes before it by the monthly
+      // order leaves it the latest.
+      if (!notBeforeInMonth(point, last)) {
+        asideOf(table, g).monthLatest = last;
+        g->monthLatestAside = true;
+      }
+    } else if (notBeforeInMonth(point, asideOf(table, g).monthLatest)) {
+      g->monthLatestAside = false;
+    }
+    if (g->monthLeftOut) addConnection(&asideOf(table, g).monthSums, c);
+    return;
+  }
+  // Left out: the group's last connection no longer is the latest taken, and the sums taken are
+  // those of the connections before this one.
+  if (g->monthAny && !g->monthLatestAside) {
+    asideOf(table, g).monthLatest = last;
+    g->monthLatestAside = true;
+  }
+  if (!g->monthLeftOut) {
+    asideOf(table, g).monthSums = g->all;
+    g->monthLeftOut = true;
+  }
+}
+
+// The same for NLYEAR.yy, by the yearly order.
+inline void takeInYear(NodeTable* table, MonthGroup* g, const LogConnection& c, const YearPoint& point,
+                       const YearPoint& last) {
+  if (laterInYear(point, g->yearMark)) {
+    if (!g->yearAny) {
+      g->yearAny = true;
+    } else if (!g->yearLatestAside) {
+      if (laterInYear(last, point)) {
+        GroupAside& aside = asideOf(table, g);
+        aside.yearLatest = last;
+        aside.yearLatestDay = g->all.day;
+        g->yearLatestAside = true;
+      }
+    } else if (!laterInYear(asideOf(table, g).yearLatest, point)) {
+      g->yearLatestAside = false;
+    }
+    if (g->yearLeftOut) addConnection(&asideOf(table, g).yearSums, c);
+    return;
+  }
+  if (g->yearAny && !g->yearLatestAside) {
+    GroupAside& aside = asideOf(table, g);
+    aside.yearLatest = last;
+    aside.yearLatestDay = g->all.day;
+    g->yearLatestAside = true;
+  }
+  if (!g->yearLeftOut) {
+    asideOf(table, g).yearSums = g->all;
+    g->yearLeftOut = true;
+  }
+}
+
+// What a file takes of a group: the sums, the group's node, year and month, and the day, date and
+// time of the latest connection taken.
+NodeStats keptRecord(const MonthGroup& group, bool any, bool leftOut, const NodeStats* asideSums, bool latestAside,
+                     int16_t asideDay, uint64_t asideDate, uint64_t asideTime) {
+  if (!any) return NodeStats{};
+  NodeStats r = leftOut ? *asideSums : group.all;
   r.node = group.all.node;
   r.year = group.all.year;
   r.month = group.all.month;
-  r.day = kept.latestDay;
-  r.lastDate = keyText(kept.latest.date);
-  r.lastTime = keyText(kept.latest.time);
+  r.day = latestAside ? asideDay : group.all.day;
+  r.lastDate = latestAside ? keyText(asideDate) : group.all.lastDate;
+  r.lastTime = latestAside ? keyText(asideTime) : group.all.lastTime;
   return r;
 }
 
@@ -89,23 +142,31 @@ NodeStats keptRecord(const MonthGroup& group, const KeptSums& kept) {
 
 bool foldConnection(const LogConnection& c, LogFold* fold) {
   bool added = false;
-  size_t k = findOrAddGroup(fold->table, c.node, c.year, c.month, &added);
-  MonthGroup& group = fold->table->groups[k];
-  if (added && !markGroup(&group, fold)) return false;
-  // Each file takes the connections after its record's mark as it stood before this log; a connection
-  // of a log read before, or of one that grew since, is left out.
-  uint64_t date = textKey(c.dateText);
-  uint64_t time = textKey(c.timeText);
-  if (group.monthFile) {
-    MonthPoint point{c.day, date, time};
-    MonthPoint latest{group.monthly.latestDay, group.monthly.latest.date, group.monthly.latest.time};
-    keep(&group.monthly, laterInMonth(point, group.monthMark), notBeforeInMonth(point, latest), {0, date, time}, c.day,
-         group.all, c);
+  NodeTable* table = fold->table;
+  size_t k = findOrAddGroup(table, c.node, c.year, c.month, &added);
+  MonthGroup* group = &table->groups[k];
+  if (added && !markGroup(group, fold)) return false;
+  const NodeStats& all = group->all;
+  MonthPoint point{c.day, textKey(c.dateText), textKey(c.timeText)};
+  MonthPoint last{all.day, textKey(all.lastDate), textKey(all.lastTime)};
+  // Most connections come after their group's last one, which both files took, in both files'
+  // orders: the same date and no earlier time (a connection's day is read from its date text, so
+  // the day is the same too), or a later date and day (and a day after the monthly mark's). Both
+  // files take such a connection too, and it becomes the latest of each.
+  bool inStep = group->simple && (point.date == last.date ? point.time >= last.time
+                                                          : point.date > last.date && point.day > last.day &&
+                                                                point.day > group->monthMark.day &&
+                                                                isDateKey(point.date) && isDateKey(last.date));
+  if (!inStep) {
+    // Each file takes the connections after its record's mark as it stood before this log; a
+    // connection of a log read before, or of one that grew since, is left out.
+    if (group->monthFile) takeInMonth(table, group, c, point, last);
+    takeInYear(table, group, c, YearPoint{isDateKey(point.date) ? dateRank(c.year) : 0, point.date, point.time},
+               YearPoint{isDateKey(last.date) ? dateRank(all.year) : 0, last.date, last.time});
+    group->simple = (!group->monthFile || (group->monthAny && !group->monthLeftOut && !group->monthLatestAside)) &&
+                    group->yearAny && !group->yearLeftOut && !group->yearLatestAside;
   }
-  YearPoint point{isDateText(c.dateText) ? dateRank(c.year) : 0, date, time};
-  keep(&group.yearly, laterInYear(point, group.yearMark), !laterInYear(group.yearly.latest, point), point, c.day,
-       group.all, c);
-  addConnection(&group.all, c);
+  addConnection(&group->all, c);
   if (fold->logNumber == 1) addConnection(fold->dailyTotals, c);
   return true;
 }
@@ -117,8 +178,15 @@ void monthTotalsOf(const NodeTable& table, std::vector<MonthTotals>* totals, std
   for (size_t k = 0; k < count; ++k) {
     const MonthGroup& group = table.groups[k];
     MonthTotals& t = (*totals)[k];
-    t.monthly = group.monthFile ? keptRecord(group, group.monthly) : NodeStats{};
-    t.yearly = keptRecord(group, group.yearly);
+    const GroupAside* aside = group.aside >= 0 ? &table.aside[static_cast<size_t>(group.aside)] : nullptr;
+    t.monthly = group.monthFile
+                    ? keptRecord(group, group.monthAny, group.monthLeftOut, aside ? &aside->monthSums : nullptr,
+                                 group.monthLatestAside, aside ? aside->monthLatest.day : 0,
+                                 aside ? aside->monthLatest.date : 0, aside ? aside->monthLatest.time : 0)
+                    : NodeStats{};
+    t.yearly = keptRecord(group, group.yearAny, group.yearLeftOut, aside ? &aside->yearSums : nullptr,
+                          group.yearLatestAside, aside ? aside->yearLatestDay : 0, aside ? aside->yearLatest.date : 0,
+                          aside ? aside->yearLatest.time : 0);
     t.lastTime = group.all.lastTime;
   }
   *places = table.places;

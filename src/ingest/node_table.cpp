@@ -58,6 +58,7 @@ void growLookup(NodeTable* table, size_t slots) {
 void resetNodeTable(NodeTable* table, const std::vector<int16_t>& calloutNodes) {
   table->groups.clear();
   table->places.clear();
+  table->aside.clear();
   table->addedNodes.clear();
   table->calloutCount = calloutNodes.size();
   // The last log's size is kept: the next log most likely brings as many nodes.
@@ -72,21 +73,23 @@ void resetNodeTable(NodeTable* table, const std::vector<int16_t>& calloutNodes) 
       growLookup(table, table->slots.size() * 2);
       slot = slotOf(table, calloutNodes[k]);
     }
-    *slot = LookupSlot{0, 0, static_cast<int32_t>(k + 1), calloutNodes[k]};
+    *slot = LookupSlot{0, static_cast<int32_t>(k + 1), calloutNodes[k]};
     ++table->slotsTaken;
   }
 }
 
 size_t findOrAddOtherGroup(NodeTable* table, LookupSlot* slot, int16_t node, int16_t year, int16_t month, bool* added) {
   *added = false;
-  int32_t last = 0;
-  for (int32_t g = slot->first; g != 0; g = table->groups[static_cast<size_t>(g - 1)].nextOfNode + 1) {
-    const NodeStats& all = table->groups[static_cast<size_t>(g - 1)].all;
-    if (all.year == year && all.month == month) {
-      slot->group = g;
-      return static_cast<size_t>(g - 1);
+  int32_t current = slot->group - 1;
+  if (current >= 0) {
+    for (int32_t g = table->groups[static_cast<size_t>(current)].nextOfNode; g != current;
+         g = table->groups[static_cast<size_t>(g)].nextOfNode) {
+      const NodeStats& all = table->groups[static_cast<size_t>(g)].all;
+      if (all.year == year && all.month == month) {
+        slot->group = g + 1;
+        return static_cast<size_t>(g);
+      }
     }
-    last = g;
   }
   if (slot->place == 0) {
     if (2 * (table->slotsTaken + 1) > table->slots.size()) {
@@ -99,21 +102,22 @@ size_t findOrAddOtherGroup(NodeTable* table, LookupSlot* slot, int16_t node, int
     table->addedNodes.push_back(node);
   }
   *added = true;
-  size_t index = table->groups.size();
+  int32_t index = static_cast<int32_t>(table->groups.size());
   MonthGroup group;
   group.all.node = node;
   group.all.year = year;
   group.all.month = month;
+  // Into the node's ring after its current group, or a ring of its own.
+  if (current >= 0) {
+    group.nextOfNode = table->groups[static_cast<size_t>(current)].nextOfNode;
+    table->groups[static_cast<size_t>(current)].nextOfNode = index;
+  } else {
+    group.nextOfNode = index;
+  }
   table->groups.push_back(group);
   table->places.push_back(static_cast<uint32_t>(slot->place - 1));
-  int32_t added1 = static_cast<int32_t>(index + 1);
-  if (last != 0) {
-    table->groups[static_cast<size_t>(last - 1)].nextOfNode = added1 - 1;
-  } else {
-    slot->first = added1;
-  }
-  slot->group = added1;
-  return index;
+  slot->group = index + 1;
+  return static_cast<size_t>(index);
 }
 
 std::vector<int16_t> enteredNodes(const NodeTable& table, const std::vector<int16_t>& calloutNodes) {

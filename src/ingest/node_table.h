@@ -13,31 +13,40 @@
 
 namespace quillmere {
 
-// The connections one statistics file takes of a month group: those after the file's record's mark.
-struct KeptSums {
-  NodeStats sums;         // the kept connections' sums, once some connection was left out
-  bool separate = false;  // some connection was left out: sums hold the kept ones alone, else all
-  bool any = false;       // some connection was kept
-  int16_t latestDay = 0;  // the latest kept connection by the file's order
-  YearPoint latest;       // its rank (yearly order only), date and time
+// One node's connections of one month (and year) in the log being read, and how each statistics
+// file takes them: only those after the file's record's mark as it stood before this log. Mostly a
+// file takes every connection and the last one in file order is its latest; only what differs from
+// that is held aside, so that the common case touches no more than this.
+struct alignas(64) MonthGroup {
+  NodeStats all;           // node, year, month, date and time of the last connection in file order; sums of all
+  MonthPoint monthMark;    // NLMONTH.yy's record's mark before this log
+  YearPoint yearMark;      // NLYEAR.yy's (node, month) record's mark before this log
+  int32_t nextOfNode = 0;  // the node's groups form a ring: the index of the next one (itself when alone)
+  int32_t aside = -1;      // index of what is held aside, -1 while nothing is
+  bool monthFile = false;  // a month 1 to 12, which NLMONTH.yy has a record for
+  bool simple = false;     // each file took every connection, and its latest is the last one
+  // For each file: some connection taken; some left out (the sums taken are held aside); the latest
+  // taken is not the group's last connection (it is held aside).
+  bool monthAny = false;
+  bool monthLeftOut = false;
+  bool monthLatestAside = false;
+  bool yearAny = false;
+  bool yearLeftOut = false;
+  bool yearLatestAside = false;
 };
 
-// One node's connections of one month (and year) in the log being read, and what each statistics file
-// takes of them.
-struct MonthGroup {
-  NodeStats all;            // node, year, month, date and time of the last connection in file order; sums of all
-  bool monthFile = false;   // a month 1 to 12, which NLMONTH.yy has a record for
-  MonthPoint monthMark;     // NLMONTH.yy's record's mark before this log
-  YearPoint yearMark;       // NLYEAR.yy's (node, month) record's mark before this log
-  KeptSums monthly;         // what NLMONTH.yy takes
-  KeptSums yearly;          // what NLYEAR.yy takes
-  int32_t nextOfNode = -1;  // the node's next group, -1 for none
+// What a month group holds aside for the two files.
+struct GroupAside {
+  NodeStats monthSums;     // the sums NLMONTH.yy takes
+  NodeStats yearSums;      // the sums NLYEAR.yy takes
+  MonthPoint monthLatest;  // the latest connection NLMONTH.yy takes, by the monthly order
+  YearPoint yearLatest;    // the latest NLYEAR.yy takes, by the yearly order
+  int16_t yearLatestDay = 0;
 };
 
 // A node's entry in the table's lookup.
 struct LookupSlot {
   int32_t group = 0;  // index + 1 of the group the node's last connection went to, 0 while none
-  int32_t first = 0;  // index + 1 of the node's first group
   int32_t place = 0;  // index + 1 of the node's first place in the table, 0 for a free slot
   int16_t node = 0;
 };
@@ -52,6 +61,7 @@ struct LookupSlot {
 struct NodeTable {
   std::vector<MonthGroup> groups;   // in the order of their first connections
   std::vector<uint32_t> places;     // each group's node's place
+  std::vector<GroupAside> aside;    // what the groups hold aside
   size_t calloutCount = 0;          // the places of the callout entries: 0 to calloutCount - 1
   std::vector<int16_t> addedNodes;  // the nodes after the callout list, in the order they came
   // node -> its slot: open addressing over a power of two of slots, at most half of them taken;

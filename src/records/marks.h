@@ -4,16 +4,20 @@
 // it grew adds just what is new.
 #pragma once
 
+#include <bit>
 #include <cstdint>
+#include <cstring>
 
 #include "records/node_stats.h"
 
 namespace quillmere {
 
-/// A date or time text as one number that orders as the text does, byte by byte.
+/// A date or time text as one number that orders as the text does, byte by byte: its bytes read
+/// most significant first.
 inline uint64_t textKey(const Text8& text) {
   uint64_t key = 0;
-  for (uint8_t b : text) key = (key << 8) | b;
+  std::memcpy(&key, text.data(), sizeof key);
+  if constexpr (std::endian::native == std::endian::little) key = __builtin_bswap64(key);
   return key;
 }
 /// The text of a textKey.
@@ -53,11 +57,14 @@ struct YearPoint {
 
 /// The rank of a date of that four-digit year.
 inline int32_t dateRank(int16_t year) { return int32_t{year} + 32769; }
-/// True for a date text: digits in columns 1-2, 4-5 and 7-8.
-inline bool isDateText(const Text8& date) {
-  auto digit = [](uint8_t c) { return c >= '0' && c <= '9'; };
-  return digit(date[0]) && digit(date[1]) && digit(date[3]) && digit(date[4]) && digit(date[6]) && digit(date[7]);
+/// True for a date text: digits in columns 1-2, 4-5 and 7-8. Looked at as its textKey: each of
+/// those bytes, less "0", lies from 0 to 9 (the bytes are taken apart, so no carry crosses them).
+inline bool isDateKey(uint64_t key) {
+  constexpr uint64_t kColumns = 0xFFFF00FFFF00FFFF;  // columns 1-2, 4-5 and 7-8, most significant first
+  uint64_t x = key ^ 0x3030303030303030;
+  return (((x & 0x7F7F7F7F7F7F7F7F) + 0x7676767676767676) | x) & 0x8080808080808080 & kColumns ? false : true;
 }
+inline bool isDateText(const Text8& date) { return isDateKey(textKey(date)); }
 /// A record's or a node's place in the yearly order, its two-digit year read from the system year.
 YearPoint yearPoint(const Text8& date, const Text8& time, int16_t systemYear);
 /// The yearly order: strictly after.

@@ -17,48 +17,48 @@ bool isYearlyPath(const std::string& dosPath) {
   return dosPath.compare(name == std::string::npos ? 0 : name + 1, 7, "NLYEAR.") == 0;
 }
 
-size_t bucketOf(const YearFileIndex& index, int16_t node) {
-  return static_cast<uint16_t>(node) & (index.firstInBucket.size() - 1);
+size_t bucketOf(const YearFileIndex& index, int16_t node, int16_t month) {
+  uint32_t pair = static_cast<uint32_t>(static_cast<uint16_t>(node)) << 16 | static_cast<uint16_t>(month);
+  return ((pair * 2654435761u) >> 8) & (index.firstInBucket.size() - 1);
 }
 
 void chainRecord(YearFileIndex* index, int32_t r) {
-  size_t bucket = bucketOf(*index, index->nodeOf[static_cast<size_t>(r)]);
+  const IndexedRecord& record = index->records[static_cast<size_t>(r)];
+  size_t bucket = bucketOf(*index, record.node, record.month);
   int32_t last = index->lastInBucket[bucket];
   if (last < 0) {
     index->firstInBucket[bucket] = r;
   } else {
-    index->nextInBucket[static_cast<size_t>(last)] = r;
+    index->records[static_cast<size_t>(last)].next = r;
   }
   index->lastInBucket[bucket] = r;
 }
 
-// Chains every record in file order over enough buckets for the file's records: a few records a
-// bucket, up to one bucket a node number.
+// Chains every record in file order over about a bucket a record, up to 2^20 buckets.
 void rebuildChains(YearFileIndex* index) {
-  size_t count = index->nodeOf.size();
+  size_t count = index->records.size();
   size_t buckets = 256;
-  while (buckets < count && buckets < 65536) buckets *= 2;
+  while (buckets < count && buckets < (size_t{1} << 20)) buckets *= 2;
   index->firstInBucket.assign(buckets, -1);
   index->lastInBucket.assign(buckets, -1);
-  index->nextInBucket.assign(count, -1);
+  for (IndexedRecord& record : index->records) record.next = -1;
   for (size_t r = 0; r < count; ++r) chainRecord(index, static_cast<int32_t>(r));
 }
 
 void indexYearFile(HeldStatsFile* held) {
   YearFileIndex& index = held->index;
-  index.nodeOf.assign(held->records, 0);
-  index.monthOf.assign(held->records, 0);
+  index.records.assign(held->records, IndexedRecord{});
   for (size_t r = 0; r < held->records; ++r) {
     // Only the node and the month are needed, straight from their bytes, or from the padded record
     // of a file cut short.
     if ((r + 1) * kRecordSize <= held->image.size()) {
       const uint8_t* bytes = held->image.data() + r * kRecordSize;
-      index.nodeOf[r] = static_cast<int16_t>(bytes[0] | (bytes[1] << 8));
-      index.monthOf[r] = static_cast<int16_t>(bytes[4] | (bytes[5] << 8));
+      index.records[r].node = static_cast<int16_t>(bytes[0] | (bytes[1] << 8));
+      index.records[r].month = static_cast<int16_t>(bytes[4] | (bytes[5] << 8));
     } else {
       NodeStats record = heldRecord(*held, r);  // the padded last record of a file cut short
-      index.nodeOf[r] = record.node;
-      index.monthOf[r] = record.month;
+      index.records[r].node = record.node;
+      index.records[r].month = record.month;
     }
   }
   rebuildChains(&index);
@@ -136,8 +136,10 @@ void changeHeldRecord(HeldStatsFile* held, size_t index, const NodeStats& record
 
 int32_t findYearRecord(const HeldStatsFile& held, int16_t node, int16_t month) {
   const YearFileIndex& index = held.index;
-  for (int32_t r = index.firstInBucket[bucketOf(index, node)]; r >= 0; r = index.nextInBucket[static_cast<size_t>(r)]) {
-    if (index.nodeOf[static_cast<size_t>(r)] == node && index.monthOf[static_cast<size_t>(r)] == month) return r;
+  for (int32_t r = index.firstInBucket[bucketOf(index, node, month)]; r >= 0;) {
+    const IndexedRecord& record = index.records[static_cast<size_t>(r)];
+    if (record.node == node && record.month == month) return r;
+    r = record.next;
   }
   return -1;
 }
@@ -146,11 +148,9 @@ size_t appendYearRecord(HeldStatsFile* held, const NodeStats& record) {
   size_t r = held->records;
   changeHeldRecord(held, r, record);
   YearFileIndex& index = held->index;
-  index.nodeOf.push_back(record.node);
-  index.monthOf.push_back(record.month);
-  index.nextInBucket.push_back(-1);
+  index.records.push_back(IndexedRecord{-1, record.node, record.month});
   // A file that grew well past its buckets gets more, so that chains stay short.
-  if (index.nodeOf.size() > 4 * index.firstInBucket.size() && index.firstInBucket.size() < 65536) {
+  if (index.records.size() > 4 * index.firstInBucket.size() && index.firstInBucket.size() < (size_t{1} << 20)) {
     rebuildChains(&index);
   } else {
     chainRecord(&index, static_cast<int32_t>(r));

@@ -12,15 +12,20 @@
 
 namespace quillmere {
 
+// A record of a yearly file as its index knows it: its node and month, and the next record of its
+// bucket in file order (-1 for none).
+struct IndexedRecord {
+  int32_t next = -1;
+  int16_t node = 0;
+  int16_t month = 0;
+};
 // Where each (node, month) pair of a yearly file stands: the records are chained in file order by
-// bucket, a bucket holding the records of a few nodes (node number modulo the bucket count, a power
-// of two that grows with the file), each record's node and month beside it.
+// bucket, a bucket holding a few pairs (a hash of the pair modulo the bucket count, a power of two
+// that grows with the file).
 struct YearFileIndex {
   std::vector<int32_t> firstInBucket;
   std::vector<int32_t> lastInBucket;
-  std::vector<int32_t> nextInBucket;
-  std::vector<int16_t> nodeOf;
-  std::vector<int16_t> monthOf;
+  std::vector<IndexedRecord> records;
 };
 
 struct HeldStatsFile {

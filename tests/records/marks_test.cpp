@@ -99,5 +99,19 @@ TEST(MarkTests, KeysOrderAsTheTextsDo) {
   }
 }
 
+TEST(MarkTests, ADateHasDigitsInColumnsOneTwoFourFiveSevenAndEight) {
+  // Every byte value in each column, the others digits: only digits make a date.
+  for (size_t column = 0; column < 8; ++column) {
+    for (int b = 0; b < 256; ++b) {
+      Text8 date = text8("12/31/26");
+      date[column] = static_cast<uint8_t>(b);
+      bool digitColumn = column != 2 && column != 5;
+      EXPECT_EQ(isDateText(date), !digitColumn || (b >= '0' && b <= '9')) << column << " " << b;
+    }
+  }
+  EXPECT_FALSE(isDateText(text8("")));
+  EXPECT_TRUE(isDateText(text8("99x00y00")));
+}
+
 }  // namespace
 }  // namespace quillmere
