@@ -4,6 +4,7 @@
 
 #include "control/command_line.h"
 #include "control/wwiv5_config.h"
+#include "ingest/log_fold.h"
 #include "ingest/log_parser.h"
 #include "ingest/net_log.h"
 #include "ingest/node_table.h"
@@ -302,35 +303,41 @@ bool ingestLogs(const RunSettings& settings, IngestResult* result, RunEnd* end) 
     }
   }
   NodeTable table;
+  std::vector<MonthTotals> totals;
+  std::vector<uint32_t> places;
   for (size_t n = 0; n < std::size(kLogs); ++n) {
     const LogFile& log = kLogs[n];
     // Each log starts from a table of the callout nodes; a missing log leaves just them.
     resetNodeTable(&table, calloutNodes);
     std::string path = netLogRun ? netLogPath : joinDirectory(settings.textDir, log.name);
+    LogFold fold;
+    fold.logNumber = log.logNumber;
+    fold.systemYear = settings.todayYear;
+    fold.table = &table;
+    fold.dailyTotals = &result->dailyTotals;
+    fold.statistics = &result->statistics;
+    end->inHand = "reading " + path;
     if (netLogRun) {
       if (!netLogExists) continue;
       const std::vector<LogConnection>* day = log.logNumber == 2   ? &days.dayBeforeYesterday
                                               : log.logNumber == 1 ? &days.yesterday
                                                                    : nullptr;
-      if (day != nullptr) {
-        for (const LogConnection& connection : *day) {
-          foldConnection(connection, log.logNumber, &table, &result->dailyTotals);
-        }
+      for (size_t k = 0; day != nullptr && k < day->size(); ++k) {
+        if (!foldConnection((*day)[k], &fold)) return endWithFailure(end, fold.err);
       }
     } else {
       if (!logExists[n]) continue;
-      end->inHand = "reading " + path;
-      if (!parseLog(path, log.logNumber, settings.todayYear, &table, &result->dailyTotals, &err)) {
-        return endWithFailure(end, err);
-      }
+      if (!parseLog(path, &fold, &err)) return endWithFailure(end, err);
     }
-    for (const std::string& file : statisticsFilesNeeded(table.elements, settings.todayYear, result->statistics)) {
-      end->inHand = "reading " + file;
-      if (!loadStatisticsFile(file, &result->statistics, &err)) return endWithFailure(end, err);
-    }
+    // The system year's yearly file is there for the bulletin and the reports, whatever the log held.
+    std::string thisYear = yearlyFilePath(twoDigitYear(settings.todayYear));
+    end->inHand = "reading " + thisYear;
+    if (loadStatisticsFile(thisYear, &result->statistics, &err) == nullptr) return endWithFailure(end, err);
     end->inHand = "reading " + path;
-    updateMonthFile(&table.elements, &table.places, tableSize(table), &result->statistics);
-    updateYearFile(table.elements, settings.todayYear, &result->statistics);
+    size_t tableSize = 0;
+    monthTotalsOf(table, &totals, &places, &tableSize);
+    updateMonthFile(&totals, &places, tableSize, &result->statistics);
+    updateYearFile(&totals, settings.todayYear, &result->statistics);
   }
   result->listedNodes = enteredNodes(table, calloutNodes);
   return true;

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "ingest/log_parser.h"
+#include "ingest/log_connection.h"
 
 namespace quillmere {
 

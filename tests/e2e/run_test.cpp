@@ -192,21 +192,25 @@ std::string nightLog(const std::string& date) {
 
 std::string twoDigits(int n) { return (n < 10 ? "0" : "") + std::to_string(n); }
 
-TEST_F(RunTest, ADecemberAfterLastDecembersConnectionsCountsEveryNight) {
-  // New Year's Day: yesterday's log holds last December's last connections, which go into this
-  // year's file as node 3021's record of month 12, marked 12/31/26.
+TEST_F(RunTest, LastDecemberStaysInLastYearAndTheNextDecemberStartsFromNothing) {
+  // New Year's Day: yesterday's log holds last December's last connections, which go into last
+  // year's files, not this year's.
   std::filesystem::remove(bbs() / "GFILES/NETDAT2.LOG");
   std::filesystem::remove(bbs() / "GFILES/NETDAT0.LOG");
   writeFile(bbs() / "GFILES/NETDAT1.LOG", nightLog("12/31/26"));
   ASSERT_EQ(runQuillmere(bbs(), {}, "2027-01-01 06:00:00").status, 0);
-  auto december = [&] {
-    for (const NodeStats& r : recordsOf(readFile(bbs() / "NETLOG/NLYEAR.27"))) {
-      if (r.node == 3021 && r.month == 12) return r;
+  auto december = [&](const char* file) {
+    NodeStats found;
+    if (!std::filesystem::exists(bbs() / "NETLOG" / file)) return found;
+    for (const NodeStats& r : recordsOf(readFile(bbs() / "NETLOG" / file))) {
+      if (r.node == 3021 && r.month == 12) found = r;
     }
-    return NodeStats{};
+    return found;
   };
-  ASSERT_EQ(december().connects, 3);
-  ASSERT_EQ(std::string(text8View(december().lastDate)), "12/31/26");
+  EXPECT_EQ(december("NLYEAR.26").connects, 3);
+  EXPECT_EQ(std::string(text8View(december("NLYEAR.26").lastDate)), "12/31/26");
+  EXPECT_EQ(december("NLYEAR.27").connects, 0);
+  EXPECT_TRUE(std::filesystem::exists(bbs() / "NETLOG/NLYEAR.27"));  // there for the bulletin, empty
   // Every night of the next December, after the logs have rotated, three connections more.
   for (int day = 2; day <= 31; ++day) {
     std::string when = "2027-12-" + twoDigits(day) + " 06:00:00";
@@ -220,15 +224,15 @@ TEST_F(RunTest, ADecemberAfterLastDecembersConnectionsCountsEveryNight) {
     }
     auto run = runQuillmere(bbs(), {}, when);
     ASSERT_EQ(run.status, 0) << when << ": " << run.err;
-    // None is held back by last December's mark: by tonight every connection of the month is in.
-    ASSERT_EQ(december().connects, 3 + 3 * day) << when;
+    ASSERT_EQ(december("NLYEAR.27").connects, 3 * day) << when;
   }
-  EXPECT_EQ(std::string(text8View(december().lastDate)), "12/31/27");
+  EXPECT_EQ(std::string(text8View(december("NLYEAR.27").lastDate)), "12/31/27");
+  EXPECT_EQ(december("NLYEAR.26").connects, 3);
   std::string bulletin = readFile(bbs() / "NETLOG/DAYSTAT.DOC");
   EXPECT_NE(bulletin.find("3021                            \x03"
                           "3Connections \x03"
                           "0: \x03"
-                          "1   96"),
+                          "1   93"),
             std::string::npos)
       << bulletin;
 }

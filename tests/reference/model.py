@@ -313,6 +313,39 @@ def record_at(data, n):
     return Rec(data[(n - 1) * 58:n * 58])
 
 
+class Entry:
+    """A node of the log being read: its counted connections in file order."""
+
+    def __init__(self, node):
+        self.node = node
+        self.conns = []
+
+
+class Group:
+    """One node's connections of one month of the log being read."""
+
+    def __init__(self, node, year, month):
+        self.node, self.year, self.month = node, year, month
+        self.conns = []
+        self.month_mark = None
+
+
+def add_connection(t, c):
+    """One connection's values added into a record, its date and time taken as the last."""
+    t.year, t.month, t.day = c['year'], c['month'], c['day']
+    t.lastTime = text8(c['time'])
+    t.lastDate = text8(c['date'])
+    t.connects = wrap16(t.connects + 1)
+    t.netTime = round_tenths(f32(t.netTime + c['minutes']))
+    t.kbTotal = wrap32(t.kbTotal + c['recd'] + c['sent'])
+    t.cpsValue = wrap32(t.cpsValue + c['cps'])
+    t.kbSent = wrap32(t.kbSent + c['sent'])
+    t.kbRecd = wrap32(t.kbRecd + c['recd'])
+    t.msgsTotal = wrap32(t.msgsTotal + c['total'])
+    t.msgsLocal = wrap32(t.msgsLocal + c['local'])
+    t.msgsNet = wrap32(t.msgsNet + wrap32(c['total'] - c['local']))
+
+
 # ---------------------------------------------------------------------------
 # The diminishing-gap sort
 
@@ -686,11 +719,7 @@ class Run:
             if data is not None:
                 days = self.net_log_days(data)
         for log in (2, 1, 0):
-            table = []
-            for n in callout:
-                e = Rec()
-                e.node = n
-                table.append(e)
+            table = [Entry(n) for n in callout]
             if self.network is not None:
                 if days is None:
                     continue
@@ -706,8 +735,7 @@ class Run:
                 appended = self.parse(text_lines(data), table, log)
             if log == 0:
                 self.listed = list(callout) + appended
-            self.update_months(table)
-            self.update_year(table)
+            self.fold_log(table)
 
     def log_year(self, yy):
         if len(yy) == 2 and yy[0] in DIGITS and yy[1] in DIGITS:
@@ -787,7 +815,7 @@ class Run:
         return appended
 
     def count(self, c, table, log, appended):
-        """One counted connection into its node's element (appended when new) and, for
+        """One counted connection into its node's entry (appended when new) and, for
         yesterday's log, into the day's totals."""
         k = None
         for idx, e in enumerate(table):
@@ -795,28 +823,12 @@ class Run:
                 k = idx
                 break
         if k is None:
-            e = Rec()
-            table.append(e)
+            table.append(Entry(c['node']))
             appended.append(c['node'])
             k = len(table) - 1
-        targets = [table[k]]
+        table[k].conns.append(c)
         if log == 1:
-            targets.append(self.daily)
-        for t in targets:
-            if t is not self.daily:
-                t.node = c['node']
-            t.year, t.month, t.day = c['year'], c['month'], c['day']
-            t.lastTime = text8(c['time'])
-            t.lastDate = text8(c['date'])
-            t.connects = wrap16(t.connects + 1)
-            t.netTime = round_tenths(f32(t.netTime + c['minutes']))
-            t.kbTotal = wrap32(t.kbTotal + c['recd'] + c['sent'])
-            t.cpsValue = wrap32(t.cpsValue + c['cps'])
-            t.kbSent = wrap32(t.kbSent + c['sent'])
-            t.kbRecd = wrap32(t.kbRecd + c['recd'])
-            t.msgsTotal = wrap32(t.msgsTotal + c['total'])
-            t.msgsLocal = wrap32(t.msgsLocal + c['local'])
-            t.msgsNet = wrap32(t.msgsNet + wrap32(c['total'] - c['local']))
+            add_connection(self.daily, c)
 
     # -- WWIV 5: its configuration and net.log ---------------------------
     def wwiv5_config(self):
@@ -994,33 +1006,111 @@ class Run:
         rec.msgsLocal = wrap32(rec.msgsLocal + e.msgsLocal)
         rec.msgsNet = wrap32(rec.msgsNet + e.msgsNet)
 
-    def update_months(self, table):
-        gap_sort(table, key=lambda r: r.lastTime)
-        times = [e.lastTime for e in table if e.connects > 0]
+    @staticmethod
+    def is_date(t):
+        return all(0x30 <= t[i] <= 0x39 for i in (0, 1, 3, 4, 6, 7))
+
+    def year_key(self, date, time):
+        """The yearly order: dates (digits in columns 1-2, 4-5 and 7-8) by the year of their
+        two digits, read by the log's nearest-year rule, then as texts, then the time; any
+        other text before every date, and among such texts as texts."""
+        if self.is_date(date):
+            return (1, self.log_year(date[6:8].decode('latin-1')), date, time)
+        return (0, 0, date, time)
+
+    @staticmethod
+    def month_later(c, mark):
+        """The monthly test for one connection: the mark's date and a later time, or a later
+        day of the month."""
+        date, time = text8(c['date']), text8(c['time'])
+        return (date == mark.lastDate and time > mark.lastTime) or c['day'] > mark.day
+
+    def kept_element(self, g, kept, order):
+        """What one file takes of a month group: the sums over the kept connections in file
+        order, and the date and time of the one latest by the file's order (the last in file
+        order among equals)."""
+        e = Rec()
+        latest = None
+        for c in kept:
+            if latest is None or order(c) >= order(latest):
+                latest = c
+            add_connection(e, c)
+        e.node, e.year, e.month = g.node, g.year, g.month
+        if latest is not None:
+            e.day = latest['day']
+            e.lastDate = text8(latest['date'])
+            e.lastTime = text8(latest['time'])
+        if e.connects > 0:
+            e.cpsValue = e.cpsValue // e.connects
+        return e
+
+    def fold_log(self, table):
+        """One log's connections into the statistics files: each node's connections by the
+        month they fall in, each file taking only those after its record's mark as it stood
+        before this log."""
+        groups = []
+        for entry in table:
+            mine = []
+            for c in entry.conns:
+                g = next((g for g in mine if (g.year, g.month) == (c['year'], c['month'])), None)
+                if g is None:
+                    g = Group(entry.node, c['year'], c['month'])
+                    mine.append(g)
+                g.conns.append(c)
+            if len(mine) > 1:
+                note('node with connections of two months in one log')
+            groups.extend(mine or [Group(entry.node, 0, 0)])
+        # The files the groups fall in, and their marks before the log is folded.
+        for g in groups:
+            if not g.conns:
+                continue
+            if 1 <= g.month <= 12:
+                name = 'NETLOG\\NLMONTH.%02d' % (g.year % 100)
+                data = self.fs.read(name)
+                if data is None:
+                    data = Rec.cleared().pack() * 12
+                    self.fs.write(name, data)
+                    note('monthly file created')
+                g.month_mark = record_at(data, g.month)
+            else:
+                note('node of a month outside 1 to 12')
+            if g.year != self.year:
+                note('connections of another year than the system date')
+            self.year_file(g.year)
+        self.year_file(self.year)
+        gap_sort(groups, key=lambda g: text8(g.conns[-1]['time']) if g.conns else bytes(8))
+        times = [text8(g.conns[-1]['time']) for g in groups if g.conns]
         if len(times) != len(set(times)):
             note('nodes of one log sharing a last time')
-        for e in table:
+        self.update_months(groups)
+        self.update_years(groups)
+
+    def year_file(self, year):
+        name = 'NETLOG\\NLYEAR.%02d' % (year % 100)
+        if self.fs.read(name) is None:
+            self.fs.write(name, b'')
+            note('yearly file created')
+        return name
+
+    def update_months(self, groups):
+        for g in groups:
+            if not g.conns or not 1 <= g.month <= 12:
+                continue
+            kept = [c for c in g.conns if self.month_later(c, g.month_mark)]
+            if len(kept) < len(g.conns):
+                note('connection before the monthly mark left out')
+            e = self.kept_element(g, kept, lambda c: (c['day'], text8(c['date']), text8(c['time'])))
             if e.connects <= 0:
+                note('month group with nothing for the monthly file')
                 continue
-            if not 1 <= e.month <= 12:
-                note('node of a month outside 1 to 12')
-                e.cpsValue = e.cpsValue // e.connects
-                continue
-            name = 'NETLOG\\NLMONTH.%02d' % (e.year % 100)
+            name = 'NETLOG\\NLMONTH.%02d' % (g.year % 100)
             data = self.fs.read(name)
-            if data is None:
-                data = Rec.cleared().pack() * 12
-                self.fs.write(name, data)
-                note('monthly file created')
-            rec = record_at(data, e.month)
-            e.cpsValue = e.cpsValue // e.connects
-            if e.year != self.year:
-                note('monthly file of another year than the system date')
+            rec = record_at(data, g.month)
             same = e.lastDate == rec.lastDate
             if (same and e.lastTime > rec.lastTime) or e.day > rec.day:
                 note('monthly mark passed by ' + ('time' if same else 'day'))
                 self.add_into(rec, e)
-                off = (e.month - 1) * 58
+                off = (g.month - 1) * 58
                 data = data[:off].ljust(off, b'\0') + rec.pack() + data[off + 58:]
                 self.fs.write(name, data)
             elif same:
@@ -1030,59 +1120,54 @@ class Run:
             else:
                 note('monthly mark refused')
 
-    def year_mark_passed(self, e, rec):
-        """The yearly marks in their order: dates (digits in columns 1-2, 4-5 and 7-8) by the
-        year of their two digits, read by the log's nearest-year rule, then as texts; any other
-        text before every date, and among such texts as texts."""
-        def is_date(t):
-            return all(0x30 <= t[i] <= 0x39 for i in (0, 1, 3, 4, 6, 7))
-        def key(t):
-            if is_date(t):
-                return (1, self.log_year(t[6:8].decode('latin-1')), t)
-            return (0, 0, t)
-        ke, kr = key(e.lastDate), key(rec.lastDate)
-        if ke[:2] != kr[:2]:
-            if ke[:2] > kr[:2] and is_date(rec.lastDate):
-                note('yearly mark of an earlier year passed')
-            return ke[:2] > kr[:2]
-        return (e.lastDate == rec.lastDate and e.lastTime > rec.lastTime) or e.lastDate > rec.lastDate
-
-    def update_year(self, table):
-        name = 'NETLOG\\NLYEAR.%02d' % (self.year % 100)
-        data = self.fs.read(name)
-        if data is None:
-            data = b''
-        records = read_records(data)
-        if len(data) % 58:
-            note('yearly file of a torn length')
-        dirty = set()
-        index = {}
-        for n, r in enumerate(records):
-            index.setdefault((r.node, r.month), n)
-        for e in table:
-            if e.connects <= 0:
+    def update_years(self, groups):
+        files = {}
+        for g in groups:
+            if not g.conns:
                 continue
-            n = index.get((e.node, e.month))
+            name = self.year_file(g.year)
+            if name not in files:
+                data = self.fs.read(name)
+                if len(data) % 58:
+                    note('yearly file of a torn length')
+                records = read_records(data)
+                index = {}
+                for n, r in enumerate(records):
+                    index.setdefault((r.node, r.month), n)
+                files[name] = (data, records, index, set())
+            data, records, index, dirty = files[name]
+            n = index.get((g.node, g.month))
             rec = records[n] if n is not None else Rec.cleared()
-            if not self.year_mark_passed(e, rec):
+            mark = self.year_key(rec.lastDate, rec.lastTime)
+            kept = [c for c in g.conns if self.year_key(text8(c['date']), text8(c['time'])) > mark]
+            if len(kept) < len(g.conns):
+                note('connection before the yearly mark left out')
+            e = self.kept_element(g, kept, lambda c: self.year_key(text8(c['date']), text8(c['time'])))
+            if e.connects <= 0:
+                note('month group with nothing for the yearly file')
+                continue
+            if self.year_key(e.lastDate, e.lastTime) <= mark:
                 note('yearly mark refused' + (' an append' if n is None else ''))
                 continue
+            if self.is_date(rec.lastDate) and self.year_key(e.lastDate, e.lastTime)[1] > mark[1]:
+                note('yearly mark of an earlier year passed')
             self.add_into(rec, e)
             if n is None:
                 note('yearly record appended')
                 records.append(rec)
-                n = index[(e.node, e.month)] = len(records) - 1
+                n = index[(g.node, g.month)] = len(records) - 1
             else:
                 note('yearly record updated')
             dirty.add(n)
-        out = bytearray(data)
-        for n in sorted(dirty):
-            # record n + 1 lies at n * 58 whatever the file's length: a file cut short of it
-            # gets zero bytes up to there
-            if len(out) < n * 58:
-                out.extend(bytes(n * 58 - len(out)))
-            out[n * 58:(n + 1) * 58] = records[n].pack()
-        self.fs.write(name, bytes(out))
+        for name, (data, records, index, dirty) in files.items():
+            out = bytearray(data)
+            for n in sorted(dirty):
+                # record n + 1 lies at n * 58 whatever the file's length: a file cut short of it
+                # gets zero bytes up to there
+                if len(out) < n * 58:
+                    out.extend(bytes(n * 58 - len(out)))
+                out[n * 58:(n + 1) * 58] = records[n].pack()
+            self.fs.write(name, bytes(out))
 
     # -- DAYSTAT.DOC -----------------------------------------------------
     def daily_bulletin(self):
