@@ -32,12 +32,13 @@ struct ProgramRun {
   std::string err;
 };
 
-// Starts the program in dir with its output going to the two files; dateTime as
-// "2026-12-22 06:00:00", empty for the real clock; extraEnv as NAME=value entries. The process
-// number, or -1 when it cannot be started.
+// Starts the program in dir with its output going to the two files and its input read from inPath;
+// dateTime as "2026-12-22 06:00:00", empty for the real clock; extraEnv as NAME=value entries. The
+// process number, or -1 when it cannot be started.
 inline pid_t spawnQuillmere(const std::filesystem::path& dir, const std::vector<std::string>& args,
                             const std::string& dateTime, const std::vector<std::string>& extraEnv,
-                            const std::string& outPath, const std::string& errPath) {
+                            const std::string& outPath, const std::string& errPath,
+                            const std::string& inPath = "/dev/null") {
   std::vector<std::string> env;
   for (char** e = environ; *e; ++e) {
     std::string entry(*e);
@@ -58,7 +59,7 @@ inline pid_t spawnQuillmere(const std::filesystem::path& dir, const std::vector<
   envPtrs.push_back(nullptr);
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 0, inPath.c_str(), O_RDONLY | O_NOCTTY, 0);
   posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   posix_spawn_file_actions_addchdir_np(&actions, dir.c_str());
