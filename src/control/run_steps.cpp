@@ -420,8 +420,9 @@ bool dispatchReports(RunSettings* settings, RunEnd* end) {
     std::string digits = switchValue(tail, posY, SwitchRule::digits);
     if (!readInt16(digits, "/Y", &settings->reportYear, end)) return false;
     if (!reportYearRecords(settings, kNoYearlyFile, &records, end)) return false;
-    if (posN == 0 && !writeOutput(monthlyBreakdownPath(settings->outputDir, settings->reportYear),
-                                  monthlyBreakdownText(records, settings->reportYear), end)) {
+    if (posN == 0 &&
+        !writeOutput(monthlyBreakdownPath(settings->outputDir, settings->reportYear),
+                     monthlyBreakdownText(records, settings->reportYear, settings->messagesUnknown), end)) {
       return false;
     }
   }
@@ -433,7 +434,8 @@ bool dispatchReports(RunSettings* settings, RunEnd* end) {
     }
     if (!reportYearRecords(settings, kNoYearlyFile, &records, end) ||
         !writeOutput(nodeReportPath(settings->outputDir, settings->reportNode, settings->reportYear),
-                     nodeReportText(records, settings->reportNode, settings->reportYear), end)) {
+                     nodeReportText(records, settings->reportNode, settings->reportYear, settings->messagesUnknown),
+                     end)) {
       return false;
     }
   }
@@ -441,7 +443,7 @@ bool dispatchReports(RunSettings* settings, RunEnd* end) {
     if (!reportYearRecords(settings, kNoFile, &records, end) ||
         !writeOutput(localAreaReportPath(settings->outputDir, settings->reportYear),
                      localAreaReportText(records, settings->reportYear, settings->areaCode, settings->lowNode,
-                                         settings->highNode),
+                                         settings->highNode, settings->messagesUnknown),
                      end)) {
       return false;
     }
