@@ -233,8 +233,9 @@ def format_hours(minutes):
     ht = single_decimal(h)
     if '.' in ht:
         whole, frac = ht.split('.', 1)
-        whole = whole.rjust(2, '0')
-        s = decimal_digits_only(whole[:-2] + '.' + whole[-2:] + frac)
+        sign = '-' if whole.startswith('-') else ''     # (a damaged, negative time)
+        whole = whole[len(sign):].rjust(2, '0')        # two digits at least, the sign not one
+        s = decimal_digits_only(sign + whole[:-2] + '.' + whole[-2:] + frac)
     else:
         s = single_decimal(f32(h / 100.0))
     t = round_text_to_tenths(s)

@@ -759,18 +759,22 @@ class Wwiv5(Gen):
             data = data + b'\x1a' if r.random() < 0.5 else data[:-1] + b'\x1a'
         return data
 
-    def runs(self):
-        r = self.r
+    def output_dirs(self, choices):
+        """Some of the /P directories (directory made, its text on the command line), at least one."""
         self.out_dirs = []
-        self.dirs = []
-        for name, text in [('OUT', 'OUT'), ('out', 'out\\'), ('stats', 'STATS/'), (None, 'NETLOG\\')]:
-            if r.random() < 0.4:
+        for name, text in choices:
+            if self.r.random() < 0.4:
                 if name:
                     self.dirs.append(name)
                 self.out_dirs.append(text)
         if not self.out_dirs:
             self.dirs.append('OUT')
             self.out_dirs.append('OUT\\')
+
+    def runs(self):
+        r = self.r
+        self.dirs = []
+        self.output_dirs([('OUT', 'OUT'), ('out', 'out\\'), ('stats', 'STATS/'), (None, 'NETLOG\\')])
         runs = []
         rotated = datetime.datetime(1900, 1, 1)
         for d in range(self.days + 1):
@@ -820,16 +824,8 @@ class Wwiv5Netdat(Wwiv5):
 
     def runs(self):
         r = self.r
-        self.out_dirs = []
         self.dirs = [self.gfiles_disk]
-        for name, text in [('OUT', 'OUT'), ('out', 'out\\'), (None, 'NETLOG\\')]:
-            if r.random() < 0.4:
-                if name:
-                    self.dirs.append(name)
-                self.out_dirs.append(text)
-        if not self.out_dirs:
-            self.dirs.append('OUT')
-            self.out_dirs.append('OUT\\')
+        self.output_dirs([('OUT', 'OUT'), ('out', 'out\\'), (None, 'NETLOG\\')])
         runs = []
         for d in range(self.days + 1):
             day = (self.rotation + d * DAY).date() + (DAY if self.rotation.hour >= 20 else 0 * DAY)
