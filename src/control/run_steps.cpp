@@ -298,9 +298,10 @@ bool ingestLogs(const RunSettings& settings, IngestResult* result, RunEnd* end) 
   }
   // A WWIV 5 system without net.log: only NETDAT logs of the 4.x layout are connection logs.
   for (size_t n = 0; n < std::size(kLogs) && !settings.network.empty(); ++n) {
+    if (!logExists[n]) continue;
     std::string path = joinDirectory(settings.textDir, kLogs[n].name);
     end->inHand = "reading " + path;
-    if (logExists[n] && !isOldLayoutLog(path, &logExists[n], &err)) return endWithFailure(end, err);
+    if (!isOldLayoutLog(path, &logExists[n], &err)) return endWithFailure(end, err);
   }
   std::vector<int16_t> calloutNodes;
   std::string calloutPath = joinDirectory(settings.dataDir, "CALLOUT.NET");

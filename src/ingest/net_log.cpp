@@ -356,7 +356,7 @@ bool readNetLogDays(std::string_view dosPath, std::string_view network, int16_t 
 
 bool isOldLayoutConnectionLine(std::string_view line) {
   if (line.size() < 18 || line[0] != '=' || line[9] != ' ') return false;
-  // columns 2 to 9 and 11 to 18, counted from 0
+  // the date in columns 2 to 9 (line[1] to line[8]), the time in columns 11 to 18
   constexpr std::string_view kDate = "dd/dd/dd";
   constexpr std::string_view kTime = "dd:dd:dd";
   for (size_t i = 0; i < 8; ++i) {
