@@ -163,7 +163,7 @@ bool findWwiv5System(std::string* configFile, RunEnd* end) {
   std::string err;
   bool found = false;
   configFile->clear();
-  if (!findWwiv5Config(&found, configFile, &err)) return endWithFailure(end, err);
+  if (!findWwiv5Config(&found, configFile, &end->inHand, &err)) return endWithFailure(end, err);
   if (!found) configFile->clear();
   return true;
 }
@@ -220,13 +220,22 @@ bool readWwiv5Config(const std::string& configFile, RunSettings* settings, RunEn
   platform::environmentValue(kNetworkVariable, &wanted);
   Wwiv5Setup setup;
   std::string err;
-  if (!readWwiv5Setup(configFile, wanted, &setup, &err)) return endWithFailure(end, err);
+  if (!readWwiv5Setup(configFile, wanted, &setup, &end->inHand, &err)) return endWithFailure(end, err);
   settings->textDir = setup.dirs.gfilesDir;
   settings->dataDir = setup.network.dir;
   settings->network = setup.network.name;
   // As with CHAIN.TXT, a gfiles directory that is not there would count nothing, night after
   // night; a network's directory without callout.net is a callout list of none, as ever.
-  return checkDirectory(settings->textDir, configFile + ": ", "gfilesdir, where WWIV 5 writes net.log", end);
+  if (!checkDirectory(settings->textDir, configFile + ": ", "gfilesdir, where WWIV 5 writes net.log", end)) {
+    return false;
+  }
+  // net.log, where it is, is the log: it carries no message counts. A system without it may run
+  // the DOS network programs, whose NETDAT logs count messages as on 4.x.
+  if (!platform::inputFileExists(joinDirectory(settings->textDir, "net.log"), &settings->netLogRun, &err)) {
+    return endWithFailure(end, err);
+  }
+  settings->messagesUnknown = settings->netLogRun;
+  return true;
 }
 
 bool checkOwnFiles(const RunSettings& settings, RunEnd* end) {
@@ -278,24 +287,29 @@ constexpr LogFile kLogs[] = {{2, "NETDAT2.LOG"}, {1, "NETDAT1.LOG"}, {0, "NETDAT
 bool ingestLogs(const RunSettings& settings, IngestResult* result, RunEnd* end) {
   std::string err;
   // WWIV 5 writes one net.log instead of the day's logs; its whole days play their parts.
-  bool netLogRun = !settings.network.empty();
+  bool netLogRun = settings.netLogRun;
   std::string netLogPath = joinDirectory(settings.textDir, "net.log");
   // Every input is looked at before any is read: one that is no regular file (a FIFO would hold
-  // the run for ever) ends the run before anything is counted.
-  bool netLogExists = false;
+  // the run for ever) ends the run before anything is counted. (net.log was, with the configuration.)
   bool logExists[std::size(kLogs)] = {};
-  if (netLogRun && !platform::inputFileExists(netLogPath, &netLogExists, &err)) return endWithFailure(end, err);
   for (size_t n = 0; n < std::size(kLogs) && !netLogRun; ++n) {
     if (!platform::inputFileExists(joinDirectory(settings.textDir, kLogs[n].name), &logExists[n], &err)) {
       return endWithFailure(end, err);
     }
+  }
+  // A WWIV 5 system without net.log: only NETDAT logs of the 4.x layout are connection logs.
+  for (size_t n = 0; n < std::size(kLogs) && !settings.network.empty(); ++n) {
+    if (!logExists[n]) continue;
+    std::string path = joinDirectory(settings.textDir, kLogs[n].name);
+    end->inHand = "reading " + path;
+    if (!isOldLayoutLog(path, &logExists[n], &err)) return endWithFailure(end, err);
   }
   std::vector<int16_t> calloutNodes;
   std::string calloutPath = joinDirectory(settings.dataDir, "CALLOUT.NET");
   end->inHand = "reading " + calloutPath;
   if (!loadCalloutList(calloutPath, &calloutNodes, &err)) return endWithFailure(end, err);
   NetLogDays days;
-  if (netLogExists) {
+  if (netLogRun) {
     end->inHand = "reading " + netLogPath;
     CalendarDay today{settings.todayYear, settings.todayMonth, settings.todayDay};
     if (!readNetLogDays(netLogPath, settings.network, settings.todayYear, today, &days, &err)) {
@@ -318,7 +332,6 @@ bool ingestLogs(const RunSettings& settings, IngestResult* result, RunEnd* end) 
     fold.statistics = &result->statistics;
     end->inHand = "reading " + path;
     if (netLogRun) {
-      if (!netLogExists) continue;
       const std::vector<LogConnection>* day = log.logNumber == 2   ? &days.dayBeforeYesterday
                                               : log.logNumber == 1 ? &days.yesterday
                                                                    : nullptr;
@@ -415,8 +428,9 @@ bool dispatchReports(RunSettings* settings, RunEnd* end) {
     std::string digits = switchValue(tail, posY, SwitchRule::digits);
     if (!readInt16(digits, "/Y", &settings->reportYear, end)) return false;
     if (!reportYearRecords(settings, kNoYearlyFile, &records, end)) return false;
-    if (posN == 0 && !writeOutput(monthlyBreakdownPath(settings->outputDir, settings->reportYear),
-                                  monthlyBreakdownText(records, settings->reportYear), end)) {
+    if (posN == 0 &&
+        !writeOutput(monthlyBreakdownPath(settings->outputDir, settings->reportYear),
+                     monthlyBreakdownText(records, settings->reportYear, settings->messagesUnknown), end)) {
       return false;
     }
   }
@@ -428,7 +442,8 @@ bool dispatchReports(RunSettings* settings, RunEnd* end) {
     }
     if (!reportYearRecords(settings, kNoYearlyFile, &records, end) ||
         !writeOutput(nodeReportPath(settings->outputDir, settings->reportNode, settings->reportYear),
-                     nodeReportText(records, settings->reportNode, settings->reportYear), end)) {
+                     nodeReportText(records, settings->reportNode, settings->reportYear, settings->messagesUnknown),
+                     end)) {
       return false;
     }
   }
@@ -436,7 +451,7 @@ bool dispatchReports(RunSettings* settings, RunEnd* end) {
     if (!reportYearRecords(settings, kNoFile, &records, end) ||
         !writeOutput(localAreaReportPath(settings->outputDir, settings->reportYear),
                      localAreaReportText(records, settings->reportYear, settings->areaCode, settings->lowNode,
-                                         settings->highNode),
+                                         settings->highNode, settings->messagesUnknown),
                      end)) {
       return false;
     }

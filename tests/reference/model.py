@@ -233,8 +233,9 @@ def format_hours(minutes):
     ht = single_decimal(h)
     if '.' in ht:
         whole, frac = ht.split('.', 1)
-        whole = whole.rjust(2, '0')
-        s = decimal_digits_only(whole[:-2] + '.' + whole[-2:] + frac)
+        sign = '-' if whole.startswith('-') else ''     # (a damaged, negative time)
+        whole = whole[len(sign):].rjust(2, '0')        # two digits at least, the sign not one
+        s = decimal_digits_only(sign + whole[:-2] + '.' + whole[-2:] + frac)
     else:
         s = single_decimal(f32(h / 100.0))
     t = round_text_to_tenths(s)
@@ -248,6 +249,14 @@ def format_hours(minutes):
 def pad5(n):
     t = int_decimal(n)
     return ' ' * (5 - len(t)) + t
+
+
+def msgs5(n, unknown):
+    """A message figure: n/a in the five columns for a 0 of logs that count no messages (net.log)."""
+    if unknown and n == 0:
+        note('message figure n/a')
+        return '  n/a'
+    return pad5(n)
 
 
 MONTHS = ['Jan', 'Feb', 'Mar', 'Apr', 'May', 'Jun',
@@ -539,8 +548,8 @@ def row_b(kb_recd, kb_total):
                   + ' ' * 5)
 
 
-def row_c(msgs_net, cps):
-    return framed(' ' * 3 + label('5', 'Total Net Msgs') + '  ' + pad5(msgs_net)
+def row_c(msgs_net, cps, unknown):
+    return framed(' ' * 3 + label('5', 'Total Net Msgs') + '  ' + msgs5(msgs_net, unknown)
                   + ' ' * 14 + label('5', 'Avg Net CPS') + '  ' + pad5(cps) + ' ' * 5)
 
 
@@ -552,17 +561,17 @@ def connects_late(n):
     return framed(' ' * 22 + label('3', 'Total Connects') + pad5(n) + ' ' * 23)
 
 
-def report_rows(sent_label, r, rate_gap):
+def report_rows(sent_label, r, rate_gap, unknown):
     """The three figure rows of a node, local-node or month section."""
     return [
         framed(' ' * 10 + label('5', sent_label) + format_megabytes(r.kbSent)
                + ' ' * 11 + label('5', 'Net Time (hrs)') + format_hours(r.netTime) + ' ' * 5),
         framed(' ' * 10 + label('5', 'MB Recd') + format_megabytes(r.kbRecd)
                + ' ' * 17 + label('5', 'Total MB') + format_megabytes(r.kbTotal) + ' ' * 5),
-    ] + ([framed(' ' * 9 + label('5', 'Net Msgs') + pad5(r.msgsNet)
+    ] + ([framed(' ' * 9 + label('5', 'Net Msgs') + msgs5(r.msgsNet, unknown)
                  + ' ' * 20 + label('5', 'Avg CPS') + pad5(r.cpsValue) + ' ' * 7)]
          if rate_gap == 'plain' else
-         [framed(' ' * 9 + label('5', 'Net Msgs') + '  ' + pad5(r.msgsNet)
+         [framed(' ' * 9 + label('5', 'Net Msgs') + '  ' + msgs5(r.msgsNet, unknown)
                  + ' ' * 18 + label('5', 'Avg CPS') + '  ' + pad5(r.cpsValue) + ' ' * 5)])
 
 
@@ -680,6 +689,8 @@ class Run:
         self.low = self.number16(lines[1].rstrip(' '), 'low')
         self.high = self.number16(lines[2].rstrip(' '), 'high')
         self.network = None
+        self.net_log_run = False
+        self.unknown = False          # the logs count no messages: a figure of 0 is n/a
         wwiv5 = self.wwiv5_config()
         if wwiv5 is not None:
             self.read_wwiv5(wwiv5)
@@ -696,6 +707,11 @@ class Run:
             if d and not self.fs.dir_exists(d):
                 note('a directory of the configuration is not there')
                 raise EndRun(2)
+        if wwiv5 is not None:
+            # net.log, where it is, is the log; it counts no messages
+            self.net_log_run = self.fs.exists(join_dir(self.text_dir, 'net.log'))
+            self.unknown = self.net_log_run
+            note('WWIV 5 run on ' + ('net.log' if self.net_log_run else 'no net.log'))
         self.ingest()
         self.daily_bulletin()
         self.dispatch()
@@ -714,20 +730,21 @@ class Run:
                     callout.append(r)
         self.listed = list(callout)
         days = None
-        if self.network is not None:
-            data = self.fs.read(join_dir(self.text_dir, 'net.log'))
-            if data is not None:
-                days = self.net_log_days(data)
+        if self.net_log_run:
+            days = self.net_log_days(self.fs.read(join_dir(self.text_dir, 'net.log')))
         for log in (2, 1, 0):
             table = [Entry(n) for n in callout]
-            if self.network is not None:
-                if days is None:
-                    continue
+            if self.net_log_run:
                 appended = []
                 for c in days.get(log, []):
                     self.count(c, table, log, appended)
             else:
                 data = self.fs.read(join_dir(self.text_dir, 'NETDAT%d.LOG' % log))
+                if data is not None and self.network is not None and not self.old_layout(data):
+                    note('WWIV 5 NETDAT log of another layout than 4.x')
+                    data = None
+                elif data is not None and self.network is not None:
+                    note('WWIV 5 NETDAT log of the 4.x layout')
                 if data is None:
                     if log == 0:
                         self.listed = list(callout)
@@ -736,6 +753,13 @@ class Run:
             if log == 0:
                 self.listed = list(callout) + appended
             self.fold_log(table)
+
+    OLD_LAYOUT = re.compile(r'=[0-9]{2}/[0-9]{2}/[0-9]{2} [0-9]{2}:[0-9]{2}:[0-9]{2}')
+
+    def old_layout(self, data):
+        """A NETDAT log that a WWIV 5 system's DOS network programs wrote: one of its lines opens
+        with "=", the date and the time in the columns of the 4.x connection line."""
+        return any(self.OLD_LAYOUT.match(line) for line in text_lines(data))
 
     def log_year(self, yy):
         if len(yy) == 2 and yy[0] in DIGITS and yy[1] in DIGITS:
@@ -835,10 +859,19 @@ class Run:
         """config.json, or a config.dat that begins with WWIV and a NUL; None for another BBS."""
         if self.fs.exists('config.json'):
             return 'config.json'
-        data = self.fs.read('config.dat')
+        data = self.config_file('config.dat')
         if data is not None and data[:5] == b'WWIV\x00':
             return 'config.dat'
         return None
+
+    LONGEST_CONFIG = 16 << 20
+
+    def config_file(self, name):
+        """A file of WWIV 5's configuration; one longer than 16 MB is refused unread."""
+        data = self.fs.read(name)
+        if data is not None and len(data) > self.LONGEST_CONFIG:
+            raise EndRun(2)
+        return data
 
     @staticmethod
     def json_of(data):
@@ -859,7 +892,7 @@ class Run:
         return data[at:at + size].split(b'\x00')[0].decode('latin-1')
 
     def read_wwiv5(self, name):
-        data = self.fs.read(name)
+        data = self.config_file(name)
         if name.endswith('.json'):
             root = self.json_of(data)
             config = root.get('config') if isinstance(root, dict) else None
@@ -873,7 +906,7 @@ class Run:
             if not gfiles or not datadir:
                 raise EndRun(2)
         networks = []
-        data = self.fs.read(join_dir(datadir, 'networks.json'))
+        data = self.config_file(join_dir(datadir, 'networks.json'))
         if data is not None:
             root = self.json_of(data)
             items = root.get('networks') if isinstance(root, dict) else None
@@ -893,7 +926,7 @@ class Run:
                     kind = 'wwivnet' if kind == 0 else 'type %d' % kind
                 networks.append((kind, self.text_of(item.get('name')), self.text_of(item.get('dir'))))
         else:
-            data = self.fs.read(join_dir(datadir, 'networks.dat'))
+            data = self.config_file(join_dir(datadir, 'networks.dat'))
             if data is None or len(data) % 100:
                 raise EndRun(2)
             for at in range(0, len(data), 100):
@@ -903,15 +936,19 @@ class Run:
         wanted = self.fs.env.get('QUILLMERE_NETWORK', '')
         chosen = [n for n in networks
                   if (ascii_upper(n[1]) == ascii_upper(wanted) if wanted else ascii_upper(n[0]) == 'WWIVNET')]
-        if not chosen or not chosen[0][2]:
+        if not chosen or not chosen[0][1] or not chosen[0][2]:
+            note('WWIV 5 network not there, without a name or without a directory')
             raise EndRun(2)
         note('WWIV 5 run on ' + ('config.json' if name.endswith('.json') else 'config.dat'))
         self.text_dir, self.data_dir, self.network = gfiles, chosen[0][2], chosen[0][1]
 
+    # Blanks and tabs part the fields; commas with nothing between them part nothing; a rate may
+    # have a comma after it; the node may be negative.
     SESSION = re.compile(
-        r'([0-9]{2})/([0-9]{2})/([0-9]{2}) +([0-9]{2}):([0-9]{2}):?([0-9]{2}) +(?:To|Fr) *([0-9]+)(?![0-9])'
-        r'((?:[ ,]*(?:[SR]: *[0-9]+k|[0-9]+ *cps(?= |$)))*)[ ,]*([0-9]+(?:\.[0-9]*)?) *min +(.*[^ ]) *$')
-    ITEM = re.compile(r'([SR]): *([0-9]+)k|([0-9]+) *cps')
+        r'([0-9]{2})/([0-9]{2})/([0-9]{2})[ \t]+([0-9]{2}):([0-9]{2}):?([0-9]{2})[ \t]+(?:To|Fr)[ \t]*(-?[0-9]+)'
+        r'(?![0-9])((?:[ \t,]*(?:[SR]:[ \t]*[0-9]+k|[0-9]+[ \t]*cps(?=[ \t,]|$)))*)[ \t,]*([0-9]+(?:\.[0-9]*)?)'
+        r'[ \t]*min[ \t]+(.*[^ \t])[ \t]*$')
+    ITEM = re.compile(r'([SR]):[ \t]*([0-9]+)k|([0-9]+)[ \t]*cps')
 
     def session(self, line):
         """The fields of a session line of net.log, or None when it is none."""
@@ -920,7 +957,7 @@ class Run:
             return None
         mo, dd, yy, hh, mi, ss, node, items, minutes, network = m.groups()
         if not (1 <= int(mo) <= 12 and 1 <= int(dd) <= 31 and int(hh) <= 23 and int(mi) <= 59
-                and int(ss) <= 59) or len(node) > 18:
+                and int(ss) <= 59) or len(node.lstrip('-')) > 18:
             return None
         kb = {}
         rates = 0
@@ -956,24 +993,38 @@ class Run:
         today = datetime.date(self.year, self.month, self.day)
         wanted = {today - datetime.timedelta(days=2): 2, today - datetime.timedelta(days=1): 1}
         stop = (today.toordinal() - 2 - EPOCH) * 86400 - 3600
-        lines = data.split(b'\n')[:-1]          # the last line has no line end yet
+        lines = data.split(b'\n')
+        if data.endswith(b'\x1a'):
+            note('net.log ending with a ^Z')    # copied by DOS: its last line is whole
+        else:
+            lines.pop()                          # the last line has no line end yet
         days = {2: [], 1: []}
+        older = 0              # bytes of the network's lines met since the last that was not older
         for raw in reversed(lines):
             if len(raw) > 1024:
                 continue           # far too long for a session line
-            if raw.endswith(b'\r'):
-                raw = raw[:-1]
-            c = self.session(raw.decode('latin-1'))
+            text = raw.decode('latin-1').rstrip(' \t\r\x1a')
+            if text != raw.decode('latin-1').rstrip('\r'):
+                note('net.log line ending with blanks, tabs, CRs or a ^Z')
+            c = self.session(text)
             if c is None:
                 continue
-            if c['ended'] < stop:
-                note('net.log read back to a session of an earlier day')
-                break
             if ascii_upper(c['network']) != ascii_upper(self.network):
                 note('net.log session of another network')
                 continue
+            if c['ended'] < stop:
+                older += len(raw) + 1
+                if older >= 65536:
+                    note('net.log read back through a stretch of older lines')
+                    break
+                note('net.log line older than the days, passed')
+                continue
+            if older:
+                note('net.log older lines before a line of the days')
+            older = 0
             if not 1 <= c['node'] <= 32764:
-                note('net.log session of node %s' % ('0' if c['node'] == 0 else 'beyond 32764'))
+                note('net.log session of node %s' % ('0' if c['node'] == 0 else 'below 0' if c['node'] < 0
+                                                     else 'beyond 32764'))
                 continue
             if not (c['sent'] > 0 or c['recd'] > 0):
                 continue
@@ -1204,7 +1255,7 @@ class Run:
                framed(' ' * 19 + C + '4 Daily Totals for ' + month_name(d.month) + ' '
                       + int_decimal(d.day) + ', ' + int_decimal(d.year) + day_end + ' ' * 17),
                BLANK, row_a(d.kbSent, d.netTime), row_b(d.kbRecd, d.kbTotal),
-               row_c(d.msgsNet, wrap32(rate)), BLANK,
+               row_c(d.msgsNet, wrap32(rate), self.unknown), BLANK,
                connects_late(d.connects), BLANK, MID]
         mname = month_name(self.month)
         for o, s in enumerate(slots):
@@ -1220,7 +1271,7 @@ class Run:
                                    + s.lastDate.decode('latin-1') + ' at '
                                    + s.lastTime.decode('latin-1'), 6),
                     BLANK, row_a(s.kbSent, s.netTime), row_b(s.kbRecd, s.kbTotal),
-                    row_c(s.msgsNet, s.cpsValue), BLANK, connects_early(s.connects), BLANK]
+                    row_c(s.msgsNet, s.cpsValue, self.unknown), BLANK, connects_early(s.connects), BLANK]
             if self.low <= s.node <= self.high:
                 note('daily bulletin local row')
                 out.append(framed(' ' * 19 + C + '2Local Traffic for the ' + self.area + ' Area'
@@ -1230,7 +1281,7 @@ class Run:
         out += [MID, BLANK,
                 framed_heading(19, 'Monthly Totals for ' + mname + ', ' + int_decimal(self.year), 18),
                 BLANK, row_a(m.kbSent, m.netTime), row_b(m.kbRecd, m.kbTotal),
-                row_c(m.msgsNet, m.cpsValue), BLANK, connects_early(m.connects), BLANK, MID]
+                row_c(m.msgsNet, m.cpsValue, self.unknown), BLANK, connects_early(m.connects), BLANK, MID]
 
         last_month = 0
         if self.month > 1:
@@ -1246,7 +1297,7 @@ class Run:
                     framed_heading(16, "Last Month's Totals for " + month_name(last_month) + ', '
                                    + int_decimal(y), 16),
                     BLANK, row_a(w.kbSent, w.netTime), row_b(w.kbRecd, w.kbTotal),
-                    row_c(w.msgsNet, w.cpsValue), BLANK, connects_early(w.connects), BLANK, MID]
+                    row_c(w.msgsNet, w.cpsValue, self.unknown), BLANK, connects_early(w.connects), BLANK, MID]
 
         out += [BLANK, framed_heading(21, 'Yearly Summary for ' + int_decimal(self.year), 21),
                 BLANK, row_a(year_totals.kbSent, year_totals.netTime),
@@ -1326,7 +1377,7 @@ class Run:
             out += [node_row(r.node, r.connects), BLANK,
                     framed_heading(16, 'Monthly Statistics for ' + month_name(r.month) + ', in '
                                    + year_text, 14), BLANK]
-            out += report_rows('MB Sent', r, 'plain')
+            out += report_rows('MB Sent', r, 'plain', self.unknown)
             out.append(BLANK)
         note('node report of %s records' % ('no' if not mine else 'over 12' if len(mine) > 12
                                             else 'some'))
@@ -1375,7 +1426,7 @@ class Run:
                 out.append(MID)
             out += [node_row(e.node, e.connects), BLANK,
                     framed_heading(20, 'Annual Statistics for ' + year_text, 19), BLANK]
-            out += report_rows('Mb Sent', e, 'plain')
+            out += report_rows('Mb Sent', e, 'plain', self.unknown)
             out.append(BLANK)
         out += summary_lines(framed_heading(11, 'Yearly Summary for Local ' + self.area
                                             + ' Nodes for ' + year_text, 11), totals)
@@ -1411,7 +1462,7 @@ class Run:
                 out += [MID, BLANK]
             out += [framed_heading(16, 'Monthly Statistics for ' + month_name(m) + ', in '
                                    + year_text, 14), BLANK]
-            out += report_rows('MB Sent', e, 'wide')
+            out += report_rows('MB Sent', e, 'wide', self.unknown)
             out += [BLANK, connects_early(e.connects), BLANK]
         out += summary_lines(framed_heading(21, 'Yearly Summary for ' + year_text, 21), totals)
         self.fs.write(self.report_path('YRSTAT'), bulletin_bytes(out))
