@@ -28,7 +28,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   resetNodeTable(&table, loaded);
   FUZZ_CHECK(tableSize(table) == loaded.size());
   for (size_t k = 0; k < loaded.size(); ++k) {
-    size_t place = table.places[findOrAddNode(&table, loaded[k])];
+    bool added = false;
+    size_t place = table.places[findOrAddGroup(&table, loaded[k], 2026, 12, &added)];
     FUZZ_CHECK(place <= k && loaded[place] == loaded[k]);
   }
   FUZZ_CHECK(tableSize(table) == loaded.size());

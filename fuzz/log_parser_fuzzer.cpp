@@ -13,6 +13,8 @@ using namespace quillmere;
 struct Parsed {
   NodeTable table;
   NodeStats dailyTotals;
+  StatisticsFiles statistics;
+  LogFold fold;
 };
 
 std::string tableBytes(const Parsed& parsed) {
@@ -21,14 +23,30 @@ std::string tableBytes(const Parsed& parsed) {
     RecordBytes encoded = encodeRecord(record);
     bytes.append(reinterpret_cast<const char*>(encoded.data()), encoded.size());
   };
-  for (const NodeStats& element : parsed.table.elements) add(element);
+  for (const MonthGroup& group : parsed.table.groups) add(group.all);
+  std::vector<MonthTotals> totals;
+  std::vector<uint32_t> places;
+  size_t tableSize = 0;
+  monthTotalsOf(parsed.table, &totals, &places, &tableSize);
+  for (const MonthTotals& t : totals) {
+    add(t.monthly);
+    add(t.yearly);
+  }
   add(parsed.dailyTotals);
-  for (uint32_t place : parsed.table.places) bytes += std::to_string(place) + ",";
+  for (uint32_t place : places) bytes += std::to_string(place) + ",";
+  bytes += std::to_string(tableSize) + ";";
   for (int16_t node : parsed.table.addedNodes) bytes += std::to_string(node) + ",";
   return bytes;
 }
 
-void seed(Parsed* parsed, const std::vector<int16_t>& callout) { resetNodeTable(&parsed->table, callout); }
+void seed(Parsed* parsed, const std::vector<int16_t>& callout, int logNumber, int16_t systemYear) {
+  resetNodeTable(&parsed->table, callout);
+  parsed->fold.logNumber = logNumber;
+  parsed->fold.systemYear = systemYear;
+  parsed->fold.table = &parsed->table;
+  parsed->fold.dailyTotals = &parsed->dailyTotals;
+  parsed->fold.statistics = &parsed->statistics;
+}
 
 }  // namespace
 
@@ -44,35 +62,33 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   quillmere::fuzzing::writeBytes(file, log);
 
   Parsed whole;
-  seed(&whole, callout);
+  seed(&whole, callout, logNumber, systemYear);
   std::string err;
-  FUZZ_CHECK(parseLog(file.string(), logNumber, systemYear, &whole.table, &whole.dailyTotals, &err));
+  FUZZ_CHECK(parseLog(file.string(), &whole.fold, &err));
 
   Parsed small;
-  seed(&small, callout);
+  seed(&small, callout, logNumber, systemYear);
   platform::LineReader reader;
   reader.fillSize = fillSize;
   FUZZ_CHECK(platform::openLines(file.string(), &reader, &err));
   LogParser parser;
-  parser.logNumber = logNumber;
-  parser.systemYear = systemYear;
+  parser.fold = &small.fold;
   platform::TextLine line;
   bool got = false;
   while (platform::nextLine(&reader, &line, &got, &err) && got) {
-    parseLine(&parser, line.text, line.allBlank, &small.table, &small.dailyTotals);
+    parseLine(&parser, line.text, line.allBlank);
   }
   platform::closeLines(&reader);
-  finishLog(&parser, &small.table, &small.dailyTotals);
+  FUZZ_CHECK(finishLog(&parser));
 
   Parsed plain;
-  seed(&plain, callout);
+  seed(&plain, callout, logNumber, systemYear);
   LogParser plainParser;
-  plainParser.logNumber = logNumber;
-  plainParser.systemYear = systemYear;
+  plainParser.fold = &plain.fold;
   for (const auto& l : quillmere::fuzzing::plainLines(log, platform::LineReader::kKeptBytes)) {
-    parseLine(&plainParser, l.text, l.allBlank, &plain.table, &plain.dailyTotals);
+    parseLine(&plainParser, l.text, l.allBlank);
   }
-  finishLog(&plainParser, &plain.table, &plain.dailyTotals);
+  FUZZ_CHECK(finishLog(&plainParser));
 
   std::string expected = tableBytes(plain);
   FUZZ_CHECK(tableBytes(whole) == expected);

@@ -75,6 +75,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   while (at < log.size()) {
     size_t lf = log.find('\n', at);
     std::string_view text = log.substr(at, lf == std::string_view::npos ? std::string_view::npos : lf - at);
+    if (isOldLayoutConnectionLine(text)) FUZZ_CHECK(text.size() >= 18 && text[0] == '=' && text[9] == ' ');
     if (readNetLogLine(text, systemYear, &line)) {
       FUZZ_CHECK(!line.network.empty());
       FUZZ_CHECK(line.connection.minutes >= 0);

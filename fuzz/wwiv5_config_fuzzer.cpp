@@ -26,7 +26,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (readNetworksDat(bytes, &networks, &err)) {
     FUZZ_CHECK(networks.size() * kNetworkRecordSize == size);
     size_t chosen = 0;
-    if (chooseNetwork(networks, "", &chosen, &err)) FUZZ_CHECK(networks[chosen].type == "wwivnet");
+    if (chooseNetwork(networks, "", &chosen, &err)) {
+      FUZZ_CHECK(networks[chosen].type == "wwivnet" && !networks[chosen].name.empty());
+    }
   }
   return 0;
 }

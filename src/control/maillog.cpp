@@ -2,8 +2,11 @@
 // settings, the logs folded into the statistics, the bulletins, and how the run ends.
 #include "control/maillog.h"
 
+#include <algorithm>
 #include <new>
 #include <stdexcept>
+#include <string_view>
+#include <vector>
 
 #include "control/command_line.h"
 #include "platform/console.h"
@@ -12,9 +15,10 @@ namespace quillmere {
 
 namespace {
 
-// The usage text of /?: the switches, the files read and written, the exit statuses.
+// The usage text of --help and /?: the switches, the files read and written, the exit statuses.
 constexpr char kUsage[] =
     "usage: quillmere [CONFIG] [/Pdirectory] [/Y[year]] [/Nnode] [/L]\n"
+    "       quillmere --help | --version\n"
     "Run in the BBS's main directory (the one with CHAIN.TXT and NETLOG\\). Folds NETDAT2.LOG,\n"
     "NETDAT1.LOG and NETDAT0.LOG into NETLOG\\NLMONTH.yy and NETLOG\\NLYEAR.yy; writes DAYSTAT.DOC.\n"
     "  CONFIG        set up NETLOG\\NETLOG.CFG (area code, lowest and highest local node), then end\n"
@@ -22,13 +26,56 @@ constexpr char kUsage[] =
     "  /Y[year]      also YRSTAT.yy, the month-by-month report of that year (default: this year)\n"
     "  /Nnode        also Nnode.yy, the report of one node (1000 or above); with /Y only this one\n"
     "  /L            also LOCALST.yy, the local-area report\n"
-    "  /?            this text; nothing is read or written\n"
+    "  --help, /?    this text (also -h, -?, /h); nothing is read or written\n"
+    "  --version     the program's name and version (also -V); nothing is read or written\n"
     "Reads CHAIN.TXT (lines 17 and 18), NETLOG\\NETLOG.CFG, CALLOUT.NET and the three NETDAT logs.\n"
     "On WWIV 5 (config.json, or its config.dat, there) no CHAIN.TXT: the day before yesterday's and\n"
     "yesterday's sessions of gfiles/net.log, and callout.net of the first wwivnet network or of the\n"
     "one QUILLMERE_NETWORK=name names (a NETLOG directory keeps one network's statistics).\n"
     "Drive letters are host directories from QUILLMERE_DRIVE_C=/path (and _D, ...).\n"
-    "Exit status: 0 done, 1 ended with a console message, 2 a file or a number failed.\n";
+    "Exit status: 0 done, 1 ended with a console message, 2 a file or a number failed, or an\n"
+    "unknown --option was given (nothing is read or written then).\n";
+
+// Whole arguments that ask for the usage or the version. Any other argument is read as a piece of
+// the command tail, where switches are found anywhere, except one that begins with "--": there the
+// sysop means an option the program does not have.
+constexpr std::string_view kUsageArguments[] = {"--help", "-h", "-?", "/h", "/H", "/?"};
+constexpr std::string_view kVersionArguments[] = {"--version", "-V"};
+constexpr char kVersionLine[] = "quillmere " QUILLMERE_VERSION "\n";
+
+// Answers the first argument that asks for the usage or the version, or that is an unknown
+// "--" option, before anything is read or written. True with *status set when one was answered.
+bool answerArguments(const std::vector<std::string>& arguments, int* status) {
+  for (const std::string& argument : arguments) {
+    if (std::ranges::find(kUsageArguments, argument) != std::end(kUsageArguments)) {
+      platform::writeStandardOutput(kUsage);
+      *status = 0;
+      return true;
+    }
+    if (std::ranges::find(kVersionArguments, argument) != std::end(kVersionArguments)) {
+      platform::writeStandardOutput(kVersionLine);
+      *status = 0;
+      return true;
+    }
+    if (argument.starts_with("--")) {
+      platform::writeDiagnostic("unknown option " + argument + "; nothing was read or written");
+      platform::writeStandardError(kUsage);
+      *status = 2;
+      return true;
+    }
+  }
+  return false;
+}
+
+// The command tail as DOS would hand it over: the arguments joined by single blanks.
+std::string commandTailOf(const std::vector<std::string>& arguments) {
+  std::string tail;
+  for (size_t i = 0; i < arguments.size(); ++i) {
+    if (i > 0) tail += ' ';
+    tail += arguments[i];
+  }
+  return tail;
+}
 
 // The steps that read and write the NETLOG directory, in their order.
 bool statisticsRun(RunSettings* settings, platform::DirectoryLock* lock, RunEnd* end) {
@@ -76,9 +123,11 @@ bool runSequence(RunSettings* settings, RunEnd* end) {
   }
 }
 
-int runMaillog(const std::string& rawTail) {
+int runMaillog(const std::vector<std::string>& arguments) {
+  int status = 0;
+  if (answerArguments(arguments, &status)) return status;
   RunSettings settings;
-  settings.commandTail = normalizedTail(rawTail);
+  settings.commandTail = normalizedTail(commandTailOf(arguments));
   if (switchPosition(settings.commandTail, "/?") > 0) {
     platform::writeStandardOutput(kUsage);
     return 0;
@@ -97,5 +146,5 @@ int runMaillog(const std::string& rawTail) {
 }  // namespace quillmere
 
 #ifndef QUILLMERE_LIBRARY
-int main(int argc, char** argv) { return quillmere::runMaillog(quillmere::platform::commandTailOf(argc, argv)); }
+int main(int argc, char** argv) { return quillmere::runMaillog(quillmere::platform::argumentsOf(argc, argv)); }
 #endif

@@ -4,6 +4,7 @@
 
 #include "control/command_line.h"
 #include "control/wwiv5_config.h"
+#include "ingest/log_fold.h"
 #include "ingest/log_parser.h"
 #include "ingest/net_log.h"
 #include "ingest/node_table.h"
@@ -162,8 +163,7 @@ bool findWwiv5System(std::string* configFile, RunEnd* end) {
   std::string err;
   bool found = false;
   configFile->clear();
-  end->inHand = "looking for WWIV 5's configuration";
-  if (!findWwiv5Config(&found, configFile, &err)) return endWithFailure(end, err);
+  if (!findWwiv5Config(&found, configFile, &end->inHand, &err)) return endWithFailure(end, err);
   if (!found) configFile->clear();
   return true;
 }
@@ -214,20 +214,28 @@ bool checkDirectories(const RunSettings& settings, RunEnd* end) {
 
 bool readWwiv5Config(const std::string& configFile, RunSettings* settings, RunEnd* end) {
   if (!readSystemDate(settings, end)) return false;
-  end->inHand = "reading " + configFile;
   // One NETLOG directory keeps the statistics of one network; the sysop names another than the
   // first wwivnet one for a run of its own.
   std::string wanted;
   platform::environmentValue(kNetworkVariable, &wanted);
   Wwiv5Setup setup;
   std::string err;
-  if (!readWwiv5Setup(configFile, wanted, &setup, &err)) return endWithFailure(end, err);
+  if (!readWwiv5Setup(configFile, wanted, &setup, &end->inHand, &err)) return endWithFailure(end, err);
   settings->textDir = setup.dirs.gfilesDir;
   settings->dataDir = setup.network.dir;
   settings->network = setup.network.name;
   // As with CHAIN.TXT, a gfiles directory that is not there would count nothing, night after
   // night; a network's directory without callout.net is a callout list of none, as ever.
-  return checkDirectory(settings->textDir, configFile + ": ", "gfilesdir, where WWIV 5 writes net.log", end);
+  if (!checkDirectory(settings->textDir, configFile + ": ", "gfilesdir, where WWIV 5 writes net.log", end)) {
+    return false;
+  }
+  // net.log, where it is, is the log: it carries no message counts. A system without it may run
+  // the DOS network programs, whose NETDAT logs count messages as on 4.x.
+  if (!platform::inputFileExists(joinDirectory(settings->textDir, "net.log"), &settings->netLogRun, &err)) {
+    return endWithFailure(end, err);
+  }
+  settings->messagesUnknown = settings->netLogRun;
+  return true;
 }
 
 bool checkOwnFiles(const RunSettings& settings, RunEnd* end) {
@@ -279,24 +287,29 @@ constexpr LogFile kLogs[] = {{2, "NETDAT2.LOG"}, {1, "NETDAT1.LOG"}, {0, "NETDAT
 bool ingestLogs(const RunSettings& settings, IngestResult* result, RunEnd* end) {
   std::string err;
   // WWIV 5 writes one net.log instead of the day's logs; its whole days play their parts.
-  bool netLogRun = !settings.network.empty();
+  bool netLogRun = settings.netLogRun;
   std::string netLogPath = joinDirectory(settings.textDir, "net.log");
   // Every input is looked at before any is read: one that is no regular file (a FIFO would hold
-  // the run for ever) ends the run before anything is counted.
-  bool netLogExists = false;
+  // the run for ever) ends the run before anything is counted. (net.log was, with the configuration.)
   bool logExists[std::size(kLogs)] = {};
-  if (netLogRun && !platform::inputFileExists(netLogPath, &netLogExists, &err)) return endWithFailure(end, err);
   for (size_t n = 0; n < std::size(kLogs) && !netLogRun; ++n) {
     if (!platform::inputFileExists(joinDirectory(settings.textDir, kLogs[n].name), &logExists[n], &err)) {
       return endWithFailure(end, err);
     }
+  }
+  // A WWIV 5 system without net.log: only NETDAT logs of the 4.x layout are connection logs.
+  for (size_t n = 0; n < std::size(kLogs) && !settings.network.empty(); ++n) {
+    if (!logExists[n]) continue;
+    std::string path = joinDirectory(settings.textDir, kLogs[n].name);
+    end->inHand = "reading " + path;
+    if (!isOldLayoutLog(path, &logExists[n], &err)) return endWithFailure(end, err);
   }
   std::vector<int16_t> calloutNodes;
   std::string calloutPath = joinDirectory(settings.dataDir, "CALLOUT.NET");
   end->inHand = "reading " + calloutPath;
   if (!loadCalloutList(calloutPath, &calloutNodes, &err)) return endWithFailure(end, err);
   NetLogDays days;
-  if (netLogExists) {
+  if (netLogRun) {
     end->inHand = "reading " + netLogPath;
     CalendarDay today{settings.todayYear, settings.todayMonth, settings.todayDay};
     if (!readNetLogDays(netLogPath, settings.network, settings.todayYear, today, &days, &err)) {
@@ -304,35 +317,40 @@ bool ingestLogs(const RunSettings& settings, IngestResult* result, RunEnd* end) 
     }
   }
   NodeTable table;
+  std::vector<MonthTotals> totals;
+  std::vector<uint32_t> places;
   for (size_t n = 0; n < std::size(kLogs); ++n) {
     const LogFile& log = kLogs[n];
     // Each log starts from a table of the callout nodes; a missing log leaves just them.
     resetNodeTable(&table, calloutNodes);
     std::string path = netLogRun ? netLogPath : joinDirectory(settings.textDir, log.name);
+    LogFold fold;
+    fold.logNumber = log.logNumber;
+    fold.systemYear = settings.todayYear;
+    fold.table = &table;
+    fold.dailyTotals = &result->dailyTotals;
+    fold.statistics = &result->statistics;
+    end->inHand = "reading " + path;
     if (netLogRun) {
-      if (!netLogExists) continue;
       const std::vector<LogConnection>* day = log.logNumber == 2   ? &days.dayBeforeYesterday
                                               : log.logNumber == 1 ? &days.yesterday
                                                                    : nullptr;
-      if (day != nullptr) {
-        for (const LogConnection& connection : *day) {
-          foldConnection(connection, log.logNumber, &table, &result->dailyTotals);
-        }
+      for (size_t k = 0; day != nullptr && k < day->size(); ++k) {
+        if (!foldConnection((*day)[k], &fold)) return endWithFailure(end, fold.err);
       }
     } else {
       if (!logExists[n]) continue;
-      end->inHand = "reading " + path;
-      if (!parseLog(path, log.logNumber, settings.todayYear, &table, &result->dailyTotals, &err)) {
-        return endWithFailure(end, err);
-      }
+      if (!parseLog(path, &fold, &err)) return endWithFailure(end, err);
     }
-    for (const std::string& file : statisticsFilesNeeded(table.elements, settings.todayYear, result->statistics)) {
-      end->inHand = "reading " + file;
-      if (!loadStatisticsFile(file, &result->statistics, &err)) return endWithFailure(end, err);
-    }
+    // The system year's yearly file is there for the bulletin and the reports, whatever the log held.
+    std::string thisYear = yearlyFilePath(twoDigitYear(settings.todayYear));
+    end->inHand = "reading " + thisYear;
+    if (loadStatisticsFile(thisYear, &result->statistics, &err) == nullptr) return endWithFailure(end, err);
     end->inHand = "reading " + path;
-    updateMonthFile(&table.elements, &table.places, tableSize(table), &result->statistics);
-    updateYearFile(table.elements, settings.todayYear, &result->statistics);
+    size_t tableSize = 0;
+    monthTotalsOf(table, &totals, &places, &tableSize);
+    updateMonthFile(&totals, &places, tableSize, &result->statistics);
+    updateYearFile(&totals, settings.todayYear, &result->statistics);
   }
   result->listedNodes = enteredNodes(table, calloutNodes);
   return true;
@@ -427,8 +445,9 @@ bool dispatchReports(RunSettings* settings, RunEnd* end) {
     std::string digits = switchValue(tail, posY, SwitchRule::digits);
     if (!readInt16(digits, "/Y", &settings->reportYear, end)) return false;
     if (!reportYearRecords(settings, kNoYearlyFile, &records, end)) return false;
-    if (posN == 0 && !writeOutput(monthlyBreakdownPath(settings->outputDir, settings->reportYear),
-                                  monthlyBreakdownText(records, settings->reportYear), end)) {
+    if (posN == 0 &&
+        !writeOutput(monthlyBreakdownPath(settings->outputDir, settings->reportYear),
+                     monthlyBreakdownText(records, settings->reportYear, settings->messagesUnknown), end)) {
       return false;
     }
   }
@@ -440,7 +459,8 @@ bool dispatchReports(RunSettings* settings, RunEnd* end) {
     }
     if (!reportYearRecords(settings, kNoYearlyFile, &records, end) ||
         !writeOutput(nodeReportPath(settings->outputDir, settings->reportNode, settings->reportYear),
-                     nodeReportText(records, settings->reportNode, settings->reportYear), end)) {
+                     nodeReportText(records, settings->reportNode, settings->reportYear, settings->messagesUnknown),
+                     end)) {
       return false;
     }
   }
@@ -448,7 +468,7 @@ bool dispatchReports(RunSettings* settings, RunEnd* end) {
     if (!reportYearRecords(settings, kNoFile, &records, end) ||
         !writeOutput(localAreaReportPath(settings->outputDir, settings->reportYear),
                      localAreaReportText(records, settings->reportYear, settings->areaCode, settings->lowNode,
-                                         settings->highNode),
+                                         settings->highNode, settings->messagesUnknown),
                      end)) {
       return false;
     }

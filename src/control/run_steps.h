@@ -70,13 +70,16 @@ bool checkOwnFiles(const RunSettings& settings, RunEnd* end);
 bool findWwiv5System(std::string* configFile, RunEnd* end);
 /// Reads the date from the clock and, from WWIV 5's configuration, the gfiles directory, the network
 /// whose statistics are kept (the one QUILLMERE_NETWORK names, or the first wwivnet one) and its
-/// directory. A configuration that cannot be read, or a network that is not there, is a failure.
+/// directory; then whether net.log is in gfiles, which makes it the log and the message counts
+/// unknown. A configuration that cannot be read or is far too long, or a network that is not there
+/// or has no name, is a failure.
 bool readWwiv5Config(const std::string& configFile, RunSettings* settings, RunEnd* end);
 /// Reads the callout list, then NETDAT2.LOG, NETDAT1.LOG and NETDAT0.LOG in that order, each folded
 /// into the statistics images in *result as soon as it is read. On WWIV 5 the day before
 /// yesterday's and yesterday's sessions of net.log take the places of NETDAT2.LOG and NETDAT1.LOG,
-/// and NETDAT0.LOG's stays empty; all three are there when net.log is. Nothing is written; after a
-/// failure the run saves nothing.
+/// and NETDAT0.LOG's stays empty; all three are there when net.log is. Without net.log, WWIV 5's
+/// NETDAT logs in gfiles are read as on 4.x where they are of the 4.x layout, and are missing
+/// where they are not. Nothing is written; after a failure the run saves nothing.
 bool ingestLogs(const RunSettings& settings, IngestResult* result, RunEnd* end);
 /// Replaces the changed statistics files by their images, all of them or none.
 bool saveStatistics(IngestResult* ingest, RunEnd* end);

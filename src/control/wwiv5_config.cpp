@@ -54,7 +54,18 @@ std::string inDirectory(const std::string& directory, std::string_view name) {
   return directory + "\\" + std::string(name);
 }
 
-bool readFileText(const std::string& dosPath, std::string* text, std::string* err) {
+// A file of the configuration, whole; one longer than any such file is not read at all.
+bool readConfigFile(const std::string& dosPath, std::string* text, std::string* inHand, std::string* err) {
+  bool exists = false;
+  uint64_t length = 0;
+  if (!platform::fileExists(dosPath, &exists, &length, err)) return false;
+  if (length > kLongestConfigFile) {
+    *err = dosPath + ": is " + std::to_string(length) +
+           " bytes long, more than WWIV 5 writes in a configuration file (" + std::to_string(kLongestConfigFile >> 20) +
+           " MB at most); it was not read";
+    return false;
+  }
+  *inHand = "reading " + dosPath;
   std::vector<uint8_t> bytes;
   if (!platform::readFileBytes(dosPath, &bytes, err)) return false;
   text->assign(bytes.begin(), bytes.end());
@@ -158,6 +169,12 @@ bool chooseNetwork(const std::vector<Wwiv5Network>& networks, std::string_view w
   for (size_t i = 0; i < networks.size(); ++i) {
     bool fits =
         wanted.empty() ? sameIgnoringCase(networks[i].type, "wwivnet") : sameIgnoringCase(networks[i].name, wanted);
+    if (fits && networks[i].name.empty()) {
+      // (only networks.dat can give one: networks.json names every network)
+      *err = "network " + std::to_string(i + 1) + " (" + networks[i].type +
+             ") has no name, and net.log tells a network's sessions by its name";
+      return false;
+    }
     if (fits) {
       *chosen = i;
       return true;
@@ -172,7 +189,7 @@ bool chooseNetwork(const std::vector<Wwiv5Network>& networks, std::string_view w
   return false;
 }
 
-bool findWwiv5Config(bool* found, std::string* configFile, std::string* err) {
+bool findWwiv5Config(bool* found, std::string* configFile, std::string* inHand, std::string* err) {
   *found = false;
   bool exists = false;
   if (!platform::fileExists("config.json", &exists, err)) return false;
@@ -184,21 +201,22 @@ bool findWwiv5Config(bool* found, std::string* configFile, std::string* err) {
   if (!platform::fileExists("config.dat", &exists, err)) return false;
   if (!exists) return true;
   // The DOS versions kept a CONFIG.DAT of their own; only WWIV 5 begins it with its name.
-  std::vector<uint8_t> bytes;
-  if (!platform::readFileBytes("config.dat", &bytes, err)) return false;
-  if (isWwiv5ConfigDat(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()))) {
+  std::string bytes;
+  if (!readConfigFile("config.dat", &bytes, inHand, err)) return false;
+  if (isWwiv5ConfigDat(bytes)) {
     *found = true;
     *configFile = "config.dat";
   }
   return true;
 }
 
-bool readWwiv5Setup(const std::string& configFile, std::string_view wanted, Wwiv5Setup* setup, std::string* err) {
+bool readWwiv5Setup(const std::string& configFile, std::string_view wanted, Wwiv5Setup* setup, std::string* inHand,
+                    std::string* err) {
   *setup = Wwiv5Setup{};
   setup->configFile = configFile;
   std::string text;
   std::string why;
-  if (!readFileText(configFile, &text, err)) return false;
+  if (!readConfigFile(configFile, &text, inHand, err)) return false;
   bool json = configFile.size() >= 5 && sameIgnoringCase(configFile.substr(configFile.size() - 5), ".json");
   if (!(json ? readConfigJson(text, &setup->dirs, &why) : readConfigDat(text, &setup->dirs, &why))) {
     *err = configFile + ": " + why;
@@ -218,7 +236,7 @@ bool readWwiv5Setup(const std::string& configFile, std::string_view wanted, Wwiv
       return false;
     }
   }
-  if (!readFileText(setup->networksFile, &text, err)) return false;
+  if (!readConfigFile(setup->networksFile, &text, inHand, err)) return false;
   bool jsonNetworks = sameIgnoringCase(setup->networksFile.substr(setup->networksFile.size() - 5), ".json");
   if (!(jsonNetworks ? readNetworksJson(text, &networks, &why) : readNetworksDat(text, &networks, &why))) {
     *err = setup->networksFile + ": " + why;

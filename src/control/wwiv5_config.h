@@ -41,6 +41,11 @@ constexpr size_t kConfigDatTextSize = 81;
 //       88    12 not read
 constexpr size_t kNetworkRecordSize = 100;
 
+/// No file of WWIV 5's configuration is near this long (config.dat is 5660 bytes, a networks.json
+/// of a hundred networks some 10 KB): a longer one is refused by name before it is read, so that
+/// a damaged or planted file cannot take all the memory.
+inline constexpr uint64_t kLongestConfigFile = uint64_t{16} << 20;
+
 /// True for the bytes of a config.dat that WWIV 5.2 or later wrote: "WWIV" and a NUL first.
 bool isWwiv5ConfigDat(std::string_view bytes);
 /// "gfilesdir" and "datadir" of config.json's "config" object. False, with *err saying where the
@@ -55,7 +60,8 @@ bool readNetworksJson(std::string_view text, std::vector<Wwiv5Network>* networks
 bool readNetworksDat(std::string_view bytes, std::vector<Wwiv5Network>* networks, std::string* err);
 /// The network whose statistics the run keeps: the one of that name (letters a-z taken as A-Z),
 /// or with an empty name the first of type wwivnet. False, with *err naming what was sought and
-/// what there is, when there is no such network.
+/// what there is, when there is no such network, or when the one found has no name (no line of
+/// net.log could be told as its own).
 bool chooseNetwork(const std::vector<Wwiv5Network>& networks, std::string_view wanted, size_t* chosen,
                    std::string* err);
 
@@ -72,11 +78,14 @@ inline constexpr char kNetworkVariable[] = "QUILLMERE_NETWORK";
 
 /// True in *found when the main directory (the current one) holds WWIV 5's configuration:
 /// config.json, or a config.dat that begins with "WWIV" and a NUL. *configFile names it; with
-/// both, config.json is the current one.
-bool findWwiv5Config(bool* found, std::string* configFile, std::string* err);
+/// both, config.json is the current one. *inHand says which file is being read ("reading
+/// config.dat"), for a failure that may strike anywhere: memory running out.
+bool findWwiv5Config(bool* found, std::string* configFile, std::string* inHand, std::string* err);
 /// Reads the configuration findWwiv5Config found, the networks file of its data directory and
-/// chooses the network (wanted as for chooseNetwork). False, with *err naming the file or the
-/// network, when one of them cannot be read or the network does not exist.
-bool readWwiv5Setup(const std::string& configFile, std::string_view wanted, Wwiv5Setup* setup, std::string* err);
+/// chooses the network (wanted as for chooseNetwork), *inHand naming each file as it is read.
+/// False, with *err naming the file or the network, when one of them cannot be read, is longer
+/// than kLongestConfigFile, or the network does not exist or has no name.
+bool readWwiv5Setup(const std::string& configFile, std::string_view wanted, Wwiv5Setup* setup, std::string* inHand,
+                    std::string* err);
 
 }  // namespace quillmere

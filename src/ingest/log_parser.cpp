@@ -13,36 +13,8 @@ namespace quillmere {
 
 namespace {
 
-void addConnection(NodeStats* target, const LogConnection& c, bool setNode) {
-  if (setNode) target->node = c.node;
-  target->year = c.year;
-  target->month = c.month;
-  target->day = c.day;
-  target->lastTime = c.timeText;
-  target->lastDate = c.dateText;
-  target->connects = wrapAdd16(target->connects, 1);
-  target->netTime = roundTenths(static_cast<float>(static_cast<double>(target->netTime) + c.minutes));
-  target->kbTotal = wrapAdd32(wrapAdd32(target->kbTotal, c.kbRecd), c.kbSent);
-  target->cpsValue = wrapAdd32(target->cpsValue, c.cps);
-  target->kbSent = wrapAdd32(target->kbSent, c.kbSent);
-  target->kbRecd = wrapAdd32(target->kbRecd, c.kbRecd);
-  target->msgsTotal = wrapAdd32(target->msgsTotal, c.msgsTotal);
-  target->msgsLocal = wrapAdd32(target->msgsLocal, c.msgsLocal);
-  target->msgsNet = wrapAdd32(target->msgsNet, wrapAdd32(c.msgsTotal, -c.msgsLocal));
-}
-
-}  // namespace
-
-void foldConnection(const LogConnection& c, int logNumber, NodeTable* table, NodeStats* dailyTotals) {
-  size_t k = findOrAddNode(table, c.node);
-  addConnection(&table->elements[k], c, true);
-  if (logNumber == 1) addConnection(dailyTotals, c, false);
-}
-
-namespace {
-
-void countConnection(LogParser* parser, NodeTable* table, NodeStats* dailyTotals) {
-  foldConnection(parser->connection, parser->logNumber, table, dailyTotals);
+void countConnection(LogParser* parser) {
+  if (!parser->failed && !foldConnection(parser->connection, parser->fold)) parser->failed = true;
   parser->lookingAhead = false;
 }
 
@@ -52,13 +24,14 @@ constexpr int32_t kNoYear = INT32_MIN;
 // A connection line's year through the parser's table of two-digit years.
 bool parserYear(LogParser* parser, std::string_view line, int16_t* year) {
   if (line.size() >= 9 && line[7] >= '0' && line[7] <= '9' && line[8] >= '0' && line[8] <= '9') {
-    if (!parser->yearsKnown || parser->yearsOf != parser->systemYear) {
+    if (!parser->yearsKnown || parser->yearsOf != parser->fold->systemYear) {
       for (int yy = 0; yy < 100; ++yy) {
         char text[2] = {static_cast<char>('0' + yy / 10), static_cast<char>('0' + yy % 10)};
         int16_t y = 0;
-        parser->twoDigitYears[yy] = connectionYear(std::string_view(text, 2), parser->systemYear, &y) ? y : kNoYear;
+        parser->twoDigitYears[yy] =
+            connectionYear(std::string_view(text, 2), parser->fold->systemYear, &y) ? y : kNoYear;
       }
-      parser->yearsOf = parser->systemYear;
+      parser->yearsOf = parser->fold->systemYear;
       parser->yearsKnown = true;
     }
     int32_t y = parser->twoDigitYears[(line[7] - '0') * 10 + (line[8] - '0')];
@@ -66,7 +39,7 @@ bool parserYear(LogParser* parser, std::string_view line, int16_t* year) {
     *year = static_cast<int16_t>(y);
     return true;
   }
-  return connectionYear(columns(line, 8, 9), parser->systemYear, year);
+  return connectionYear(columns(line, 8, 9), parser->fold->systemYear, year);
 }
 
 }  // namespace
@@ -90,8 +63,7 @@ bool readConnectionLine(LogParser* parser, std::string_view line) {
 }
 
 // parseLine, kept apart so that the loop over a log's lines takes it in place.
-inline void takeLogLine(LogParser* parser, std::string_view line, bool allBlank, NodeTable* table,
-                        NodeStats* dailyTotals) {
+inline void takeLogLine(LogParser* parser, std::string_view line, bool allBlank) {
   if (parser->lookingAhead) {
     LogConnection& c = parser->connection;
     bool ended = false;
@@ -110,7 +82,7 @@ inline void takeLogLine(LogParser* parser, std::string_view line, bool allBlank,
     }
     // A line that is empty, blanks only, or begins with a control character ends the block.
     if (!ended && (allBlank || static_cast<unsigned char>(first) < 32)) ended = true;
-    if (ended || --parser->linesLeft == 0) countConnection(parser, table, dailyTotals);
+    if (ended || --parser->linesLeft == 0) countConnection(parser);
     return;
   }
   if (line.empty() || line[0] != '=' || !readConnectionLine(parser, line)) return;
@@ -120,30 +92,30 @@ inline void takeLogLine(LogParser* parser, std::string_view line, bool allBlank,
 
 }  // namespace
 
-void parseLine(LogParser* parser, std::string_view line, bool allBlank, NodeTable* table, NodeStats* dailyTotals) {
-  takeLogLine(parser, line, allBlank, table, dailyTotals);
+void parseLine(LogParser* parser, std::string_view line, bool allBlank) { takeLogLine(parser, line, allBlank); }
+
+bool finishLog(LogParser* parser) {
+  if (parser->lookingAhead) countConnection(parser);
+  return !parser->failed;
 }
 
-void finishLog(LogParser* parser, NodeTable* table, NodeStats* dailyTotals) {
-  if (parser->lookingAhead) countConnection(parser, table, dailyTotals);
-}
-
-bool parseLog(std::string_view dosPath, int logNumber, int16_t systemYear, NodeTable* table, NodeStats* dailyTotals,
-              std::string* err) {
+bool parseLog(std::string_view dosPath, LogFold* fold, std::string* err) {
   LogParser parser;
-  parser.logNumber = logNumber;
-  parser.systemYear = systemYear;
+  parser.fold = fold;
   platform::LineReader reader;
   if (!platform::openLines(dosPath, &reader, err)) return false;
   platform::TextLine line;
   bool got = false;
   bool ok = true;
-  while ((ok = platform::nextLine(&reader, &line, &got, err)) && got) {
-    takeLogLine(&parser, line.text, line.allBlank, table, dailyTotals);
+  while (!parser.failed && (ok = platform::nextLine(&reader, &line, &got, err)) && got) {
+    takeLogLine(&parser, line.text, line.allBlank);
   }
   platform::closeLines(&reader);
   if (!ok) return false;
-  finishLog(&parser, table, dailyTotals);
+  if (!finishLog(&parser)) {
+    *err = fold->err;
+    return false;
+  }
   return true;
 }
 

@@ -6,6 +6,7 @@
 
 #include "ingest/log_fields.h"
 #include "platform/file_tail.h"
+#include "platform/files.h"
 #include "records/numbers.h"
 
 namespace quillmere {
@@ -43,12 +44,21 @@ namespace {
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
+// Fields are parted by blanks; a tab is one too.
+bool isBlank(char c) { return c == ' ' || c == '\t'; }
+
 int32_t twoDigits(std::string_view text, size_t at) { return (text[at] - '0') * 10 + (text[at + 1] - '0'); }
 
 void skipBlanks(std::string_view* rest) {
   size_t i = 0;
-  while (i < rest->size() && (*rest)[i] == ' ') ++i;
+  while (i < rest->size() && isBlank((*rest)[i])) ++i;
   rest->remove_prefix(i);
+}
+
+std::string_view withoutBlanksAround(std::string_view text) {
+  skipBlanks(&text);
+  while (!text.empty() && isBlank(text.back())) text.remove_suffix(1);
+  return text;
 }
 
 bool takeWord(std::string_view* rest, std::string_view word) {
@@ -96,7 +106,7 @@ bool takeMinutesText(std::string_view* rest, std::string_view* text) {
 }
 
 // A word ends at a blank or at the end of the line.
-bool wordEnds(std::string_view rest) { return rest.empty() || rest[0] == ' '; }
+bool wordEnds(std::string_view rest) { return rest.empty() || isBlank(rest[0]); }
 
 // The date "mm/dd/yy" and the time "hh:mm:ss", or "hh:mmss" as builds of 2018 to 2020 wrote it.
 bool takeDateAndTime(std::string_view* rest, int16_t systemYear, NetLogLine* out) {
@@ -115,7 +125,7 @@ bool takeDateAndTime(std::string_view* rest, int16_t systemYear, NetLogLine* out
   c.dateText = text8(s.substr(0, 8));
   out->day = {c.year, month, day};
   s.remove_prefix(8);
-  if (s.empty() || s[0] != ' ') return false;
+  if (s.empty() || !isBlank(s[0])) return false;
   skipBlanks(&s);
   if (s.size() < 7 || !isDigit(s[0]) || !isDigit(s[1]) || s[2] != ':' || !isDigit(s[3]) || !isDigit(s[4])) {
     return false;
@@ -138,6 +148,13 @@ bool takeDateAndTime(std::string_view* rest, int16_t systemYear, NetLogLine* out
 
 }  // namespace
 
+std::string_view withoutLineEnd(std::string_view line) {
+  while (!line.empty() && (line.back() == '\r' || line.back() == '\x1a' || isBlank(line.back()))) {
+    line.remove_suffix(1);
+  }
+  return line;
+}
+
 bool readNetLogLine(std::string_view line, int16_t systemYear, NetLogLine* out) {
   *out = NetLogLine{};
   std::string_view rest = line;
@@ -147,9 +164,13 @@ bool readNetLogLine(std::string_view line, int16_t systemYear, NetLogLine* out) 
   // "To" when this system called, "Fr" when it answered; both are connections.
   if (!takeWord(&rest, "To") && !takeWord(&rest, "Fr")) return false;
   skipBlanks(&rest);
+  // WWIV has written -1 for a session whose other side it never learnt.
+  bool negative = takeWord(&rest, "-");
   if (!takeDigits(&rest, &out->node)) return false;
-  if (out->node <= INT16_MAX) c.node = static_cast<int16_t>(out->node);
-  // Then the kilobytes each way and a rate, each after a comma, in any order, and the minutes.
+  if (negative) out->node = -out->node;
+  if (out->node >= 0 && out->node <= INT16_MAX) c.node = static_cast<int16_t>(out->node);
+  // Then the kilobytes each way and a rate, each after a comma, in any order, and the minutes;
+  // commas with nothing between them part nothing.
   bool haveSent = false;
   bool haveRecd = false;
   bool haveCps = false;
@@ -170,7 +191,7 @@ bool readNetLogLine(std::string_view line, int16_t systemYear, NetLogLine* out) 
     std::string_view number;
     if (!takeMinutesText(&rest, &number)) return false;
     skipBlanks(&rest);
-    if (takeWord(&rest, "cps") && wordEnds(rest)) {
+    if (takeWord(&rest, "cps") && (wordEnds(rest) || rest[0] == ',')) {
       // The rate that very old builds wrote; the rate counted is worked out below like the others.
       if (haveCps || number.find('.') != std::string_view::npos) return false;
       haveCps = true;
@@ -180,7 +201,7 @@ bool readNetLogLine(std::string_view line, int16_t systemYear, NetLogLine* out) 
     minutesText = number;
     break;
   }
-  out->network = withoutBlanks(rest);
+  out->network = withoutBlanksAround(rest);
   if (out->network.empty()) return false;
   // The minutes read as a TIME line's are, held in single precision.
   c.minutes = static_cast<float>(textToNumber(minutesText));
@@ -195,8 +216,10 @@ bool readNetLogLine(std::string_view line, int16_t systemYear, NetLogLine* out) 
 
 bool isConnectionNode(int64_t node) { return node >= 1 && node <= 32764; }
 
+bool sameNetworkName(std::string_view a, std::string_view b) { return sameIgnoringCase(a, b); }
+
 bool netLogConnection(std::string_view line, std::string_view network, int16_t systemYear, NetLogLine* out) {
-  return readNetLogLine(line, systemYear, out) && sameIgnoringCase(out->network, network) &&
+  return readNetLogLine(line, systemYear, out) && sameNetworkName(out->network, network) &&
          isConnectionNode(out->node) && (out->connection.kbSent > 0 || out->connection.kbRecd > 0);
 }
 
@@ -205,28 +228,29 @@ namespace {
 // A session line is well under 100 bytes; a longer line is none, and only this much of it is kept.
 constexpr size_t kLongestLine = 1024;
 // Sessions that end at about the same time may be written in either order, and a clock may be set
-// back: a session that ended this long before the day before yesterday began ends the scan.
-constexpr int64_t kStopMarginSeconds = 3600;
+// back an hour: only a session that ended this long before the day before yesterday began is older
+// than the days.
+constexpr int64_t kOldMarginSeconds = 3600;
 // Longer than any session, and than the days between any two lines of a log.
 constexpr double kLongestSessionSeconds = 1e9;
 
-// One whole line met going back, its line end not included.
+// One whole line met going back, without its LF.
 void takeLine(NetLogScan* scan, std::string_view line) {
-  if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
   NetLogLine read;
-  if (!readNetLogLine(line, scan->systemYear, &read)) return;
+  if (!readNetLogLine(withoutLineEnd(line), scan->systemYear, &read)) return;
+  if (!sameNetworkName(read.network, scan->network)) return;
   // A damaged minutes field may read as more than any session lasts, even as infinite.
   double seconds = static_cast<double>(read.connection.minutes) * 60.0;
   if (!(seconds < kLongestSessionSeconds)) seconds = kLongestSessionSeconds;
   int64_t ended = dayNumber(read.day) * 86400 + read.startSecond + static_cast<int64_t>(std::floor(seconds));
-  if (ended < scan->stopSecond) {
-    scan->done = true;
+  if (ended < scan->oldBefore) {
+    // The line's bytes as the file holds them, with its LF.
+    scan->oldStretch += static_cast<int64_t>(line.size()) + 1;
+    if (scan->oldStretch >= kOldStretchBytes) scan->done = true;
     return;
   }
-  if (!sameIgnoringCase(read.network, scan->network) || !isConnectionNode(read.node) ||
-      (read.connection.kbSent <= 0 && read.connection.kbRecd <= 0)) {
-    return;
-  }
+  scan->oldStretch = 0;
+  if (!isConnectionNode(read.node) || (read.connection.kbSent <= 0 && read.connection.kbRecd <= 0)) return;
   if (sameDay(read.day, scan->yesterday)) {
     scan->yesterdayBack.push_back(read.connection);
   } else if (sameDay(read.day, scan->dayBeforeYesterday)) {
@@ -261,18 +285,24 @@ void startNetLogScan(std::string_view network, int16_t systemYear, const Calenda
   scan->systemYear = systemYear;
   scan->yesterday = dayBefore(today);
   scan->dayBeforeYesterday = dayBefore(scan->yesterday);
-  scan->stopSecond = dayNumber(scan->dayBeforeYesterday) * 86400 - kStopMarginSeconds;
+  scan->oldBefore = dayNumber(scan->dayBeforeYesterday) * 86400 - kOldMarginSeconds;
 }
 
 bool takeEarlierBlock(NetLogScan* scan, std::string_view block) {
+  if (!scan->lastBlockSeen) {
+    // A file that ends with the ^Z of DOS is being written by no one.
+    scan->lastBlockSeen = true;
+    scan->endsWithEof = !block.empty() && block.back() == '\x1a';
+  }
   size_t end = block.size();
   while (!scan->done && end > 0) {
     size_t lineEnd = block.rfind('\n', end - 1);
     if (lineEnd == std::string_view::npos) break;
     std::string_view piece = block.substr(lineEnd + 1, end - lineEnd - 1);
-    if (!scan->lineEndSeen) {
+    bool lastLine = !scan->lineEndSeen;
+    scan->lineEndSeen = true;
+    if (lastLine && !scan->endsWithEof) {
       // What follows the log's last line end is a line still being written: the next run reads it.
-      scan->lineEndSeen = true;
     } else if (scan->carriedTooLong || piece.size() + scan->carried.size() > kLongestLine) {
       // no session line
     } else if (scan->carried.empty()) {
@@ -291,7 +321,7 @@ bool takeEarlierBlock(NetLogScan* scan, std::string_view block) {
 
 void finishNetLogScan(NetLogScan* scan, NetLogDays* days) {
   // At the start of the log, what was carried is its first line.
-  if (!scan->done && scan->lineEndSeen && !scan->carriedTooLong) {
+  if (!scan->done && (scan->lineEndSeen || scan->endsWithEof) && !scan->carriedTooLong) {
     std::string first = std::move(scan->carried);
     takeLine(scan, first);
   }
@@ -322,6 +352,33 @@ bool readNetLogDays(std::string_view dosPath, std::string_view network, int16_t 
   }
   finishNetLogScan(&scan, days);
   return true;
+}
+
+bool isOldLayoutConnectionLine(std::string_view line) {
+  if (line.size() < 18 || line[0] != '=' || line[9] != ' ') return false;
+  // the date in columns 2 to 9 (line[1] to line[8]), the time in columns 11 to 18
+  constexpr std::string_view kDate = "dd/dd/dd";
+  constexpr std::string_view kTime = "dd:dd:dd";
+  for (size_t i = 0; i < 8; ++i) {
+    char d = line[1 + i];
+    char t = line[10 + i];
+    if (kDate[i] == 'd' ? !isDigit(d) : d != kDate[i]) return false;
+    if (kTime[i] == 'd' ? !isDigit(t) : t != kTime[i]) return false;
+  }
+  return true;
+}
+
+bool isOldLayoutLog(std::string_view dosPath, bool* oldLayout, std::string* err) {
+  *oldLayout = false;
+  platform::LineReader reader;
+  if (!platform::openLines(dosPath, &reader, err)) return false;
+  platform::TextLine line;
+  bool got = false;
+  bool ok = true;
+  while (!*oldLayout && (ok = platform::nextLine(&reader, &line, &got, err)) && got) {
+    *oldLayout = isOldLayoutConnectionLine(line.text);
+  }
+  return ok;
 }
 
 }  // namespace quillmere

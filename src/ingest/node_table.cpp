@@ -56,8 +56,9 @@ void growLookup(NodeTable* table, size_t slots) {
 }  // namespace
 
 void resetNodeTable(NodeTable* table, const std::vector<int16_t>& calloutNodes) {
-  table->elements.clear();
+  table->groups.clear();
   table->places.clear();
+  table->aside.clear();
   table->addedNodes.clear();
   table->calloutCount = calloutNodes.size();
   // The last log's size is kept: the next log most likely brings as many nodes.
@@ -77,8 +78,19 @@ void resetNodeTable(NodeTable* table, const std::vector<int16_t>& calloutNodes) 
   }
 }
 
-size_t addNode(NodeTable* table, int16_t node) {
-  LookupSlot* slot = slotOf(table, node);
+size_t findOrAddOtherGroup(NodeTable* table, LookupSlot* slot, int16_t node, int16_t year, int16_t month, bool* added) {
+  *added = false;
+  int32_t current = slot->group - 1;
+  if (current >= 0) {
+    for (int32_t g = table->groups[static_cast<size_t>(current)].nextOfNode; g != current;
+         g = table->groups[static_cast<size_t>(g)].nextOfNode) {
+      const NodeStats& all = table->groups[static_cast<size_t>(g)].all;
+      if (all.year == year && all.month == month) {
+        slot->group = g + 1;
+        return static_cast<size_t>(g);
+      }
+    }
+  }
   if (slot->place == 0) {
     if (2 * (table->slotsTaken + 1) > table->slots.size()) {
       growLookup(table, table->slots.size() * 2);
@@ -89,12 +101,23 @@ size_t addNode(NodeTable* table, int16_t node) {
     ++table->slotsTaken;
     table->addedNodes.push_back(node);
   }
-  size_t index = table->elements.size();
-  table->elements.push_back(NodeStats{});
-  table->elements.back().node = node;
+  *added = true;
+  int32_t index = static_cast<int32_t>(table->groups.size());
+  MonthGroup group;
+  group.all.node = node;
+  group.all.year = year;
+  group.all.month = month;
+  // Into the node's ring after its current group, or a ring of its own.
+  if (current >= 0) {
+    group.nextOfNode = table->groups[static_cast<size_t>(current)].nextOfNode;
+    table->groups[static_cast<size_t>(current)].nextOfNode = index;
+  } else {
+    group.nextOfNode = index;
+  }
+  table->groups.push_back(group);
   table->places.push_back(static_cast<uint32_t>(slot->place - 1));
-  slot->element = static_cast<int32_t>(index + 1);
-  return index;
+  slot->group = index + 1;
+  return static_cast<size_t>(index);
 }
 
 std::vector<int16_t> enteredNodes(const NodeTable& table, const std::vector<int16_t>& calloutNodes) {

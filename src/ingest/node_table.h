@@ -8,26 +8,60 @@
 #include <string_view>
 #include <vector>
 
+#include "records/marks.h"
 #include "records/node_stats.h"
 
 namespace quillmere {
 
+// One node's connections of one month (and year) in the log being read, and how each statistics
+// file takes them: only those after the file's record's mark as it stood before this log. Mostly a
+// file takes every connection and the last one in file order is its latest; only what differs from
+// that is held aside, so that the common case touches no more than this.
+struct alignas(64) MonthGroup {
+  NodeStats all;           // node, year, month, date and time of the last connection in file order; sums of all
+  MonthPoint monthMark;    // NLMONTH.yy's record's mark before this log
+  YearPoint yearMark;      // NLYEAR.yy's (node, month) record's mark before this log
+  int32_t nextOfNode = 0;  // the node's groups form a ring: the index of the next one (itself when alone)
+  int32_t aside = -1;      // index of what is held aside, -1 while nothing is
+  bool monthFile = false;  // a month 1 to 12, which NLMONTH.yy has a record for
+  bool simple = false;     // each file took every connection, and its latest is the last one
+  // For each file: some connection taken; some left out (the sums taken are held aside); the latest
+  // taken is not the group's last connection (it is held aside).
+  bool monthAny = false;
+  bool monthLeftOut = false;
+  bool monthLatestAside = false;
+  bool yearAny = false;
+  bool yearLeftOut = false;
+  bool yearLatestAside = false;
+};
+
+// What a month group holds aside for the two files.
+struct GroupAside {
+  NodeStats monthSums;     // the sums NLMONTH.yy takes
+  NodeStats yearSums;      // the sums NLYEAR.yy takes
+  MonthPoint monthLatest;  // the latest connection NLMONTH.yy takes, by the monthly order
+  YearPoint yearLatest;    // the latest NLYEAR.yy takes, by the yearly order
+  int16_t yearLatestDay = 0;
+};
+
 // A node's entry in the table's lookup.
 struct LookupSlot {
-  int32_t element = 0;  // index + 1 of the node's held element, 0 while it has none
-  int32_t place = 0;    // index + 1 of the node's first place in the table, 0 for a free slot
+  int32_t group = 0;  // index + 1 of the group the node's last connection went to, 0 while none
+  int32_t place = 0;  // index + 1 of the node's first place in the table, 0 for a free slot
   int16_t node = 0;
 };
 
 // The node table of the log being read. Every callout entry has a place in it, in list order (a
 // node listed twice has two), and every node the log brings that the list lacks gets the next
 // place after them, in the order of its first connection. A callout list may be long and most of
-// its nodes silent, so only the places whose node has connections hold an element; every other
-// place stands for an element with nothing in it but its node number, which sorts before every
-// held one and which the folds pass over.
+// its nodes silent, so only nodes with connections hold groups; every other place stands for an
+// element with nothing in it but its node number, which sorts before every held one and which the
+// folds pass over. A node's connections of one month make one group; a log that runs across a month
+// end gives such a node a group for each month, at its place one after the other.
 struct NodeTable {
-  std::vector<NodeStats> elements;  // the held elements, in the order of their first connection
-  std::vector<uint32_t> places;     // each held element's place
+  std::vector<MonthGroup> groups;   // in the order of their first connections
+  std::vector<uint32_t> places;     // each group's node's place
+  std::vector<GroupAside> aside;    // what the groups hold aside
   size_t calloutCount = 0;          // the places of the callout entries: 0 to calloutCount - 1
   std::vector<int16_t> addedNodes;  // the nodes after the callout list, in the order they came
   // node -> its slot: open addressing over a power of two of slots, at most half of them taken;
@@ -59,15 +93,23 @@ inline LookupSlot* slotOf(NodeTable* table, int16_t node) {
   }
 }
 
-/// Holds an all-zero element for a node that has none yet, at the node's callout place or, for a
-/// node not on the list, at the next place after the list; its index.
-size_t addNode(NodeTable* table, int16_t node);
+/// findOrAddGroup where the node's last connection went to no group of that year and month: the
+/// node's other groups are searched, and an empty one is added when none matches.
+size_t findOrAddOtherGroup(NodeTable* table, LookupSlot* slot, int16_t node, int16_t year, int16_t month, bool* added);
 
-/// The index of the node's held element, adding one for a node that has none yet. Valid only
-/// until the table is reordered.
-inline size_t findOrAddNode(NodeTable* table, int16_t node) {
-  int32_t entry = slotOf(table, node)->element;
-  return entry != 0 ? static_cast<size_t>(entry - 1) : addNode(table, node);
+/// The index of the group that takes the node's connections of that year and month, adding an empty
+/// one (*added true) when there is none: at the node's callout place or, for a node not on the list,
+/// at the next place after the list. Valid only until the table is reordered.
+inline size_t findOrAddGroup(NodeTable* table, int16_t node, int16_t year, int16_t month, bool* added) {
+  LookupSlot* slot = slotOf(table, node);
+  if (slot->group != 0) {
+    const NodeStats& last = table->groups[static_cast<size_t>(slot->group - 1)].all;
+    if (last.year == year && last.month == month) {
+      *added = false;
+      return static_cast<size_t>(slot->group - 1);
+    }
+  }
+  return findOrAddOtherGroup(table, slot, node, year, month, added);
 }
 
 /// The nodes of the table in place order: the callout list, then the nodes the log added.

@@ -17,12 +17,7 @@ void writeConsoleLines(const std::vector<std::string>& lines) {
 }
 
 void waitTwoSecondsOrKey() {
-  if (!::isatty(STDIN_FILENO)) {
-    struct timespec pause = {2, 0};
-    while (::nanosleep(&pause, &pause) != 0) {
-    }
-    return;
-  }
+  if (!::isatty(STDIN_FILENO)) return;
   // A key ends the wait at once: read the terminal without waiting for a line end.
   struct termios saved;
   bool raw = ::tcgetattr(STDIN_FILENO, &saved) == 0;
@@ -52,6 +47,11 @@ void writeStandardOutput(std::string_view text) {
   std::fflush(stdout);
 }
 
+void writeStandardError(std::string_view text) {
+  std::fwrite(text.data(), 1, text.size(), stderr);
+  std::fflush(stderr);
+}
+
 std::string todayText() {
   time_t now = ::time(nullptr);
   struct tm local;
@@ -61,13 +61,8 @@ std::string todayText() {
   return text;
 }
 
-std::string commandTailOf(int argc, char** argv) {
-  std::string tail;
-  for (int i = 1; i < argc; ++i) {
-    if (i > 1) tail += ' ';
-    tail += argv[i];
-  }
-  return tail;
+std::vector<std::string> argumentsOf(int argc, char** argv) {
+  return argc > 1 ? std::vector<std::string>(argv + 1, argv + argc) : std::vector<std::string>();
 }
 
 bool standardInputIsTerminal() { return ::isatty(STDIN_FILENO) != 0; }

@@ -39,10 +39,7 @@ void writeConsoleLines(const std::vector<std::string>& lines) {
 
 void waitTwoSecondsOrKey() {
   HANDLE input = consoleInput();
-  if (input == INVALID_HANDLE_VALUE) {
-    ::Sleep(2000);
-    return;
-  }
+  if (input == INVALID_HANDLE_VALUE) return;
   // Events other than a key going down (the mouse, focus, a key let go) do not end the wait.
   ULONGLONG end = ::GetTickCount64() + 2000;
   for (;;) {
@@ -60,6 +57,8 @@ void writeDiagnostic(std::string_view text) { writeBytes(stderr, "quillmere: " +
 
 void writeStandardOutput(std::string_view text) { writeBytes(stdout, std::string(text)); }
 
+void writeStandardError(std::string_view text) { writeBytes(stderr, std::string(text)); }
+
 std::string todayText() {
   SYSTEMTIME local;
   ::GetLocalTime(&local);
@@ -69,13 +68,8 @@ std::string todayText() {
   return text;
 }
 
-std::string commandTailOf(int argc, char** argv) {
-  std::string tail;
-  for (int i = 1; i < argc; ++i) {
-    if (i > 1) tail += ' ';
-    tail += argv[i];
-  }
-  return tail;
+std::vector<std::string> argumentsOf(int argc, char** argv) {
+  return argc > 1 ? std::vector<std::string>(argv + 1, argv + argc) : std::vector<std::string>();
 }
 
 bool standardInputIsTerminal() { return consoleInput() != INVALID_HANDLE_VALUE; }

@@ -16,7 +16,13 @@ struct RunSettings {
   std::string textDir;      // CHAIN.TXT line 17: where the NETDAT logs are (WWIV 5: gfilesdir, net.log)
   std::string dataDir;      // CHAIN.TXT line 18: where CALLOUT.NET is (WWIV 5: the network's directory)
   std::string network;      // WWIV 5: the network whose sessions of net.log count; empty for CHAIN.TXT
-  std::string todayText;    // the system date, mm-dd-yyyy
+  // WWIV 5: net.log is in gfiles, and its days are the logs. Without it the NETDAT logs of gfiles
+  // that are of the 4.x layout are read as on 4.x (the DOS network programs' logs).
+  bool netLogRun = false;
+  // The logs keep no message counts (net.log's): a message figure of 0 is unknown, not none, and
+  // the bulletins show it as n/a.
+  bool messagesUnknown = false;
+  std::string todayText;  // the system date, mm-dd-yyyy
   int16_t todayMonth = 0;
   int16_t todayDay = 0;  // WWIV 5: which days of net.log are whole
   int16_t todayYear = 0;

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <utility>
 
+#include "records/marks.h"
+
 namespace quillmere {
 
 namespace {
@@ -51,12 +53,7 @@ struct Keyed {
   bool operator<(const Keyed& other) const { return key != other.key ? key < other.key : place < other.place; }
 };
 
-// The 8 bytes read big-endian compare as the text does, byte by byte.
-uint64_t lastTimeKey(const NodeStats& r) {
-  uint64_t key = 0;
-  for (uint8_t b : r.lastTime) key = (key << 8) | b;
-  return key;
-}
+uint64_t lastTimeKey(const NodeStats& r) { return textKey(r.lastTime); }
 
 }  // namespace
 
@@ -67,14 +64,12 @@ void sortByLastTime(std::vector<NodeStats>* records) {
   gapSort(records, std::move(keys));
 }
 
-void sortPlacedByLastTime(std::vector<NodeStats>* records, std::vector<uint32_t>* places, size_t tableSize) {
+std::vector<uint32_t> placedOrder(const std::vector<uint64_t>& keys, std::vector<uint32_t>* places, size_t tableSize) {
   // Each gap leaves every chain of places gap apart sorted stably (see gapSort). In a chain, the
   // records not held all have the least key, as a held record with a zero key has: those keep
   // their order at the chain's front, the held ones with a key above zero follow them sorted.
   // So the places of the held records are all there is to work out, chain by chain.
-  size_t count = records->size();
-  std::vector<uint64_t> keys(count);
-  for (size_t i = 0; i < count; ++i) keys[i] = lastTimeKey((*records)[i]);
+  size_t count = keys.size();
   std::vector<uint64_t> at(places->begin(), places->end());
   std::vector<std::pair<uint64_t, uint32_t>> byChain(count);  // (chain, place) packed, record
   std::vector<Keyed> raised;                                  // a chain's records with a key above zero
@@ -107,12 +102,21 @@ void sortPlacedByLastTime(std::vector<NodeStats>* records, std::vector<uint32_t>
   std::vector<std::pair<uint64_t, uint32_t>> order(count);
   for (size_t i = 0; i < count; ++i) order[i] = {at[i], static_cast<uint32_t>(i)};
   std::sort(order.begin(), order.end());
-  std::vector<NodeStats> sorted;
-  sorted.reserve(count);
+  std::vector<uint32_t> sorted(count);
   for (size_t k = 0; k < count; ++k) {
-    sorted.push_back((*records)[order[k].second]);
+    sorted[k] = order[k].second;
     (*places)[k] = static_cast<uint32_t>(order[k].first);
   }
+  return sorted;
+}
+
+void sortPlacedByLastTime(std::vector<NodeStats>* records, std::vector<uint32_t>* places, size_t tableSize) {
+  std::vector<uint64_t> keys;
+  keys.reserve(records->size());
+  for (const NodeStats& r : *records) keys.push_back(lastTimeKey(r));
+  std::vector<NodeStats> sorted;
+  sorted.reserve(records->size());
+  for (uint32_t i : placedOrder(keys, places, tableSize)) sorted.push_back((*records)[i]);
   *records = std::move(sorted);
 }
 

@@ -17,6 +17,10 @@ void sortByLastTime(std::vector<NodeStats>* records);
 /// table leaves them, and each place is then the record's place after that sort. The work grows
 /// with the held records, not with the table.
 void sortPlacedByLastTime(std::vector<NodeStats>* records, std::vector<uint32_t>* places, size_t tableSize);
+/// The order sortPlacedByLastTime leaves, for records given by their keys (the lastTime texts as
+/// textKey numbers): the indices of the records in their sorted order. Each place becomes that of
+/// the record at its position after the sort.
+std::vector<uint32_t> placedOrder(const std::vector<uint64_t>& keys, std::vector<uint32_t>* places, size_t tableSize);
 /// Sorts the records by node number (signed), ascending, in place.
 void sortByNode(std::vector<NodeStats>* records);
 

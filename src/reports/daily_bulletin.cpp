@@ -54,7 +54,7 @@ void nodeBlock(std::string* out, const NodeStats& n, const DailyBulletinInput& i
   blankFramedLine(out);
   totalSentRow(out, n.kbSent, n.netTime);
   totalReceivedRow(out, n.kbRecd, n.kbTotal);
-  totalMessagesRow(out, n.msgsNet, n.cpsValue);
+  totalMessagesRow(out, n.msgsNet, input.messagesUnknown, n.cpsValue);
   blankFramedLine(out);
   monthConnectsRow(out, n.connects);
   blankFramedLine(out);
@@ -64,11 +64,11 @@ void nodeBlock(std::string* out, const NodeStats& n, const DailyBulletinInput& i
 }
 
 // A month's totals: figures, then the month's connects row.
-void monthFigures(std::string* out, const NodeStats& r) {
+void monthFigures(std::string* out, const NodeStats& r, bool messagesUnknown) {
   blankFramedLine(out);
   totalSentRow(out, r.kbSent, r.netTime);
   totalReceivedRow(out, r.kbRecd, r.kbTotal);
-  totalMessagesRow(out, r.msgsNet, r.cpsValue);
+  totalMessagesRow(out, r.msgsNet, messagesUnknown, r.cpsValue);
   blankFramedLine(out);
   monthConnectsRow(out, r.connects);
   blankFramedLine(out);
@@ -96,7 +96,7 @@ std::string dailyBulletinText(const DailyBulletinInput& input) {
   // With no connection yesterday there is no average to take: the rate shows as 0.
   int32_t dayAverageRate =
       day.connects != 0 ? floorToInt32(static_cast<double>(day.cpsValue) / static_cast<double>(day.connects)) : 0;
-  totalMessagesRow(&out, day.msgsNet, dayAverageRate);
+  totalMessagesRow(&out, day.msgsNet, input.messagesUnknown, dayAverageRate);
   blankFramedLine(&out);
   yearConnectsRow(&out, day.connects);
   blankFramedLine(&out);
@@ -116,7 +116,7 @@ std::string dailyBulletinText(const DailyBulletinInput& input) {
   framedHeadingRow(
       &out, 19, "Monthly Totals for " + std::string(monthName(input.todayMonth)) + ", " + decimalText(input.todayYear),
       18);
-  monthFigures(&out, monthRecordOf(input.monthRecords, input.todayMonth));
+  monthFigures(&out, monthRecordOf(input.monthRecords, input.todayMonth), input.messagesUnknown);
 
   int lastMonth = 0;
   NodeStats lastMonthRecord;
@@ -132,7 +132,7 @@ std::string dailyBulletinText(const DailyBulletinInput& input) {
     blankFramedLine(&out);
     framedHeadingRow(&out, 16,
                      "Last Month's Totals for " + std::string(monthName(lastMonth)) + ", " + decimalText(year), 16);
-    monthFigures(&out, lastMonthRecord);
+    monthFigures(&out, lastMonthRecord, input.messagesUnknown);
   }
 
   summaryBlock(&out, 21, "Yearly Summary for " + decimalText(input.todayYear), 21, input.yearTotals);
@@ -165,6 +165,7 @@ DailyBulletinInput dailyBulletinInput(const RunSettings& settings, const NodeSta
   input.areaCode = settings.areaCode;
   input.lowNode = settings.lowNode;
   input.highNode = settings.highNode;
+  input.messagesUnknown = settings.messagesUnknown;
   input.dailyTotals = dailyTotals;
   input.listedNodes = listedNodes;
   return input;

@@ -19,6 +19,7 @@ struct DailyBulletinInput {
   std::string areaCode;
   int16_t lowNode = 0;
   int16_t highNode = 0;
+  bool messagesUnknown = false;      // the logs keep no message counts: a figure of 0 shows as n/a
   NodeStats dailyTotals;             // sums of yesterday's log
   std::vector<int16_t> listedNodes;  // the callout list, then the nodes today's log added
   // this year's NLYEAR.yy: its records of this month, and the sums over all its records, both in

@@ -22,8 +22,9 @@ void addToSection(NodeStats* section, const NodeStats& r) {
 }
 
 // The messages and rate row of the node and local-area reports.
-void sectionMessagesRow(std::string* out, int32_t msgsNet, int32_t cpsValue) {
-  labelValueRow(out, 9, label(5, "Net Msgs"), padLong5(msgsNet), 20, label(5, "Avg CPS"), padLong5(cpsValue), 7);
+void sectionMessagesRow(std::string* out, int32_t msgsNet, bool messagesUnknown, int32_t cpsValue) {
+  labelValueRow(out, 9, label(5, "Net Msgs"), messagesFigure(msgsNet, messagesUnknown), 20, label(5, "Avg CPS"),
+                padLong5(cpsValue), 7);
 }
 
 void closingSummary(std::string* out, size_t a, const std::string& words, size_t b, const Totals& totals) {
@@ -34,7 +35,8 @@ void closingSummary(std::string* out, size_t a, const std::string& words, size_t
 
 }  // namespace
 
-std::string nodeReportText(const std::vector<NodeStats>& yearRecords, int16_t reportNode, int16_t reportYear) {
+std::string nodeReportText(const std::vector<NodeStats>& yearRecords, int16_t reportNode, int16_t reportYear,
+                           bool messagesUnknown) {
   std::string nodeText = decimalText(reportNode);
   std::string yearText = decimalText(reportYear);
   std::vector<NodeStats> nodeMonths;
@@ -59,7 +61,7 @@ std::string nodeReportText(const std::vector<NodeStats>& yearRecords, int16_t re
     blankFramedLine(&out);
     sectionSentRow(&out, "MB Sent", r.kbSent, r.netTime);
     sectionReceivedRow(&out, r.kbRecd, r.kbTotal);
-    sectionMessagesRow(&out, r.msgsNet, r.cpsValue);
+    sectionMessagesRow(&out, r.msgsNet, messagesUnknown, r.cpsValue);
     blankFramedLine(&out);
   }
   if (nodeMonths.empty()) {
@@ -73,7 +75,7 @@ std::string nodeReportText(const std::vector<NodeStats>& yearRecords, int16_t re
 }
 
 std::string localAreaReportText(const std::vector<NodeStats>& yearRecords, int16_t reportYear,
-                                const std::string& areaCode, int16_t lowNode, int16_t highNode) {
+                                const std::string& areaCode, int16_t lowNode, int16_t highNode, bool messagesUnknown) {
   std::string yearText = decimalText(reportYear);
   auto isLocal = [&](const NodeStats& r) { return lowNode <= r.node && r.node <= highNode; };
   // List pass: one element per local node in the order first met, then in node order.
@@ -113,14 +115,14 @@ std::string localAreaReportText(const std::vector<NodeStats>& yearRecords, int16
     blankFramedLine(&out);
     sectionSentRow(&out, "Mb Sent", e.kbSent, e.netTime);
     sectionReceivedRow(&out, e.kbRecd, e.kbTotal);
-    sectionMessagesRow(&out, e.msgsNet, e.cpsValue);
+    sectionMessagesRow(&out, e.msgsNet, messagesUnknown, e.cpsValue);
     blankFramedLine(&out);
   }
   closingSummary(&out, 11, "Yearly Summary for Local " + areaCode + " Nodes for " + yearText, 11, totals);
   return out;
 }
 
-std::string monthlyBreakdownText(const std::vector<NodeStats>& yearRecords, int16_t reportYear) {
+std::string monthlyBreakdownText(const std::vector<NodeStats>& yearRecords, int16_t reportYear, bool messagesUnknown) {
   std::string yearText = decimalText(reportYear);
   NodeStats monthTotals[13];
   Totals totals;
@@ -147,8 +149,8 @@ std::string monthlyBreakdownText(const std::vector<NodeStats>& yearRecords, int1
     blankFramedLine(&out);
     sectionSentRow(&out, "MB Sent", month.kbSent, month.netTime);
     sectionReceivedRow(&out, month.kbRecd, month.kbTotal);
-    labelValueRow(&out, 9, label(5, "Net Msgs") + "  ", padLong5(month.msgsNet), 18, label(5, "Avg CPS") + "  ",
-                  padLong5(month.cpsValue), 5);
+    labelValueRow(&out, 9, label(5, "Net Msgs") + "  ", messagesFigure(month.msgsNet, messagesUnknown), 18,
+                  label(5, "Avg CPS") + "  ", padLong5(month.cpsValue), 5);
     blankFramedLine(&out);
     monthConnectsRow(&out, month.connects);
     blankFramedLine(&out);

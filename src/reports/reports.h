@@ -10,13 +10,17 @@
 
 namespace quillmere {
 
+// messagesUnknown: the logs keep no message counts (net.log's), and a "Net Msgs" figure of 0
+// shows as n/a.
+
 /// The bytes of the node report from the records of the year's file, in file order.
-std::string nodeReportText(const std::vector<NodeStats>& yearRecords, int16_t reportNode, int16_t reportYear);
+std::string nodeReportText(const std::vector<NodeStats>& yearRecords, int16_t reportNode, int16_t reportYear,
+                           bool messagesUnknown);
 /// The bytes of the local-area report: one section per local node with traffic, in node order.
 std::string localAreaReportText(const std::vector<NodeStats>& yearRecords, int16_t reportYear,
-                                const std::string& areaCode, int16_t lowNode, int16_t highNode);
+                                const std::string& areaCode, int16_t lowNode, int16_t highNode, bool messagesUnknown);
 /// The bytes of the monthly breakdown: one section per month with traffic, January first.
-std::string monthlyBreakdownText(const std::vector<NodeStats>& yearRecords, int16_t reportYear);
+std::string monthlyBreakdownText(const std::vector<NodeStats>& yearRecords, int16_t reportYear, bool messagesUnknown);
 
 /// A report file's path: the /P directory + name, or NETLOG\ + name.
 std::string reportPath(const std::string& outputDir, const std::string& name);

@@ -32,10 +32,16 @@ void totalReceivedRow(std::string* out, int32_t kbRecd, int32_t kbTotal) {
   labelValueRow(out, 4, received, formatMegabytes(kbRecd), 17, total, formatMegabytes(kbTotal), 5);
 }
 
-void totalMessagesRow(std::string* out, int32_t msgsNet, int32_t cpsValue) {
+std::string messagesFigure(int32_t messages, bool messagesUnknown) {
+  // right-aligned in the figure's five columns, so no row moves
+  if (messagesUnknown && messages == 0) return "  n/a";
+  return padLong5(messages);
+}
+
+void totalMessagesRow(std::string* out, int32_t msgsNet, bool messagesUnknown, int32_t cpsValue) {
   static const std::string messages = label(5, "Total Net Msgs") + "  ";
   static const std::string rate = label(5, "Avg Net CPS") + "  ";
-  labelValueRow(out, 3, messages, padLong5(msgsNet), 14, rate, padLong5(cpsValue), 5);
+  labelValueRow(out, 3, messages, messagesFigure(msgsNet, messagesUnknown), 14, rate, padLong5(cpsValue), 5);
 }
 
 void monthConnectsRow(std::string* out, int16_t connects) {

@@ -30,8 +30,11 @@ int32_t foldRate(int32_t accumulated, int32_t rate);
 void totalSentRow(std::string* out, int32_t kbSent, float netTime);
 /// "Total MB Recd" and "Total MB".
 void totalReceivedRow(std::string* out, int32_t kbRecd, int32_t kbTotal);
+/// A message figure in five columns: as padLong5 gives it, but "  n/a" for a 0 when the logs keep
+/// no message counts (net.log's), where 0 would tell callers that no mail moved.
+std::string messagesFigure(int32_t messages, bool messagesUnknown);
 /// "Total Net Msgs" and "Avg Net CPS" as the daily bulletin shows them.
-void totalMessagesRow(std::string* out, int32_t msgsNet, int32_t cpsValue);
+void totalMessagesRow(std::string* out, int32_t msgsNet, bool messagesUnknown, int32_t cpsValue);
 /// "Total Connects" with 23 blanks before and 22 after (a month or a node's block).
 void monthConnectsRow(std::string* out, int16_t connects);
 /// "Total Connects" with 22 blanks before and 23 after (a day or a year).

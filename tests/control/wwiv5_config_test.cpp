@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -181,6 +182,14 @@ TEST(Wwiv5Config, ChoosesTheFirstWwivnetNetworkOrTheOneNamed) {
   EXPECT_EQ(err, "no network of type wwivnet (there are fsxnet (ftn); QUILLMERE_NETWORK names the one to keep)");
   EXPECT_FALSE(chooseNetwork({}, "", &chosen, &err));
   EXPECT_EQ(err, "no network of type wwivnet (there are none; QUILLMERE_NETWORK names the one to keep)");
+  // networks.dat may hold a wwivnet record without a name; no line of net.log could be its.
+  ASSERT_TRUE(readNetworksDat(
+      networkRecord(1, "fsxnet", "f\\", 0) + networkRecord(0, "", "w\\", 1) + networkRecord(0, "wwivnet", "w\\", 1),
+      &networks, &err));
+  EXPECT_FALSE(chooseNetwork(networks, "", &chosen, &err));
+  EXPECT_EQ(err, "network 2 (wwivnet) has no name, and net.log tells a network's sessions by its name");
+  ASSERT_TRUE(chooseNetwork(networks, "WWIVNET", &chosen, &err)) << err;
+  EXPECT_EQ(chosen, 2u);
 }
 
 TEST(Wwiv5Config, FindsAndReadsTheConfigurationOfTheMainDirectory) {
@@ -241,13 +250,15 @@ TEST(Wwiv5Config, FindsAndReadsTheConfigurationOfTheMainDirectory) {
     for (const auto& [name, bytes] : c.files) writeFile(dir / name, bytes);
     bool found = true;
     std::string configFile;
+    std::string inHand;
     std::string err;
-    ASSERT_TRUE(findWwiv5Config(&found, &configFile, &err)) << c.name << ": " << err;
+    ASSERT_TRUE(findWwiv5Config(&found, &configFile, &inHand, &err)) << c.name << ": " << err;
     EXPECT_EQ(found, c.found) << c.name;
     if (!found) continue;
     EXPECT_EQ(configFile, c.configFile) << c.name;
     Wwiv5Setup setup;
-    ASSERT_TRUE(readWwiv5Setup(configFile, "", &setup, &err)) << c.name << ": " << err;
+    ASSERT_TRUE(readWwiv5Setup(configFile, "", &setup, &inHand, &err)) << c.name << ": " << err;
+    EXPECT_EQ(inHand, "reading " + c.networksFile) << c.name;
     EXPECT_EQ(setup.networksFile, c.networksFile) << c.name;
     EXPECT_EQ(setup.dirs.gfilesDir, c.gfilesDir) << c.name;
     EXPECT_EQ(setup.network.dir, c.networkDir) << c.name;
@@ -291,6 +302,10 @@ TEST(Wwiv5Config, AConfigurationThatCannotBeReadIsNamed) {
        {{"config.json", kConfigJson}, {"data/networks.dat", networkRecord(0, "wwivnet", "", 1)}},
        "",
        "data/networks.dat: network wwivnet names no directory"},
+      {"a wwivnet network without a name",
+       {{"config.json", kConfigJson}, {"data/networks.dat", std::string(kNetworkRecordSize, '\0')}},
+       "",
+       "data/networks.dat: network 1 (wwivnet) has no name, and net.log tells a network's sessions by its name"},
   };
   for (const auto& c : cases) {
     TempDir dir;
@@ -298,13 +313,73 @@ TEST(Wwiv5Config, AConfigurationThatCannotBeReadIsNamed) {
     for (const auto& [name, bytes] : c.files) writeFile(dir / name, bytes);
     bool found = false;
     std::string configFile;
+    std::string inHand;
     std::string err;
-    ASSERT_TRUE(findWwiv5Config(&found, &configFile, &err)) << c.name << ": " << err;
+    ASSERT_TRUE(findWwiv5Config(&found, &configFile, &inHand, &err)) << c.name << ": " << err;
     ASSERT_TRUE(found) << c.name;
     Wwiv5Setup setup;
-    EXPECT_FALSE(readWwiv5Setup(configFile, c.wanted, &setup, &err)) << c.name;
+    EXPECT_FALSE(readWwiv5Setup(configFile, c.wanted, &setup, &inHand, &err)) << c.name;
     EXPECT_EQ(err, c.err) << c.name;
   }
+}
+
+TEST(Wwiv5Config, AFileFarLongerThanAnyConfigurationIsRefusedUnread) {
+  // Each file is made longer than the limit by a hole after its own bytes: it takes no room.
+  struct Case {
+    std::string name;
+    std::string longFile;  // the one made too long
+    std::string lastRead;  // the file read before it was met
+    bool found;            // whether the configuration is found before the long file is met
+  };
+  const std::string configDatBytes = configDat("gfiles/", "data/");
+  const Case cases[] = {
+      {"config.json", "config.json", "", true},
+      {"config.dat, looked at to tell WWIV 5's from a DOS system's", "config.dat", "", false},
+      {"networks.json", "data/networks.json", "reading config.json", true},
+      {"networks.dat", "data/networks.dat", "reading config.json", true},
+  };
+  for (const auto& c : cases) {
+    TempDir dir;
+    CurrentDir here(dir.path());
+    if (c.longFile == "config.dat") {
+      writeFile(dir / "config.dat", configDatBytes);
+    } else {
+      writeFile(dir / "config.json", kConfigJson);
+    }
+    writeFile(dir / "data/networks.json", kNetworksJson);
+    if (c.longFile == "data/networks.dat") std::filesystem::remove(dir / "data/networks.json");
+    if (!std::filesystem::exists(dir / c.longFile)) writeFile(dir / c.longFile, kNetworksJson);
+    std::filesystem::resize_file(dir / c.longFile, kLongestConfigFile + 1);
+    bool found = false;
+    std::string configFile;
+    std::string inHand;
+    std::string err;
+    std::string refused = c.longFile +
+                          ": is 16777217 bytes long, more than WWIV 5 writes in a configuration file "
+                          "(16 MB at most); it was not read";
+    if (!c.found) {
+      EXPECT_FALSE(findWwiv5Config(&found, &configFile, &inHand, &err)) << c.name;
+      EXPECT_EQ(err, refused) << c.name;
+      EXPECT_EQ(inHand, c.lastRead) << c.name;
+      continue;
+    }
+    ASSERT_TRUE(findWwiv5Config(&found, &configFile, &inHand, &err)) << c.name << ": " << err;
+    ASSERT_TRUE(found) << c.name;
+    Wwiv5Setup setup;
+    EXPECT_FALSE(readWwiv5Setup(configFile, "", &setup, &inHand, &err)) << c.name;
+    EXPECT_EQ(err, refused) << c.name;
+    EXPECT_EQ(inHand, c.lastRead) << c.name;
+  }
+  // At the limit a file is read as any other.
+  TempDir dir;
+  CurrentDir here(dir.path());
+  std::string json = kConfigJson;
+  writeFile(dir / "config.json", json + std::string(kLongestConfigFile - json.size(), ' '));
+  writeFile(dir / "data/networks.json", kNetworksJson);
+  Wwiv5Setup setup;
+  std::string inHand;
+  std::string err;
+  EXPECT_TRUE(readWwiv5Setup("config.json", "", &setup, &inHand, &err)) << err;
 }
 
 }  // namespace

@@ -1,8 +1,15 @@
 // The program run as a sysop runs it, over a copy of the sample BBS.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "records/node_stats.h"
@@ -18,8 +25,11 @@ using quillmere::testing::readFile;
 using quillmere::testing::recordsOf;
 using quillmere::testing::runQuillmere;
 using quillmere::testing::snapshot;
+using quillmere::testing::spawnQuillmere;
 using quillmere::testing::TempDir;
 using quillmere::testing::writeFile;
+using std::chrono::milliseconds;
+using std::chrono::steady_clock;
 
 class RunTest : public ::testing::Test {
  protected:
@@ -49,10 +59,94 @@ TEST_F(RunTest, QuestionMarkShowsTheUsageAndTouchesNothing) {
   auto run = runQuillmere(bbs(), {"/?", "CONFIG"});
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.out.rfind("usage: quillmere [CONFIG] [/Pdirectory] [/Y[year]] [/Nnode] [/L]\n", 0), 0u) << run.out;
-  EXPECT_NE(run.out.find("Exit status: 0 done, 1 ended with a console message, 2 a file or a number failed."),
+  EXPECT_NE(run.out.find("Exit status: 0 done, 1 ended with a console message, 2 a file or a number failed, or an\n"
+                         "unknown --option was given (nothing is read or written then).\n"),
             std::string::npos);
   EXPECT_EQ(run.err, "");
   EXPECT_EQ(snapshot(bbs()), before);
+}
+
+// The usage text as --help prints it.
+std::string usageText() {
+  TempDir empty;
+  return runQuillmere(empty.path(), {"--help"}).out;
+}
+
+TEST_F(RunTest, HelpAndVersionArgumentsAnswerAndTouchNothing) {
+  // The argument alone, among switches, or before and after CONFIG, which would otherwise start the
+  // dialogue; the first argument that asks decides. In the sample BBS, and in an empty directory,
+  // where a run would stop at NETLOG.CFG.
+  struct Case {
+    std::vector<std::string> args;
+    bool version;
+  };
+  const Case cases[] = {
+      {{"--help"}, false},
+      {{"-h"}, false},
+      {{"-?"}, false},
+      {{"/h"}, false},
+      {{"/H"}, false},
+      {{"/?"}, false},
+      {{"/N3021", "/L", "--help"}, false},
+      {{"CONFIG", "-h"}, false},
+      {{"/H", "--version"}, false},
+      {{"/h", "--no-such-option"}, false},
+      {{"/Y/?"}, false},  // inside an argument, /? is found anywhere as before
+      {{"--version"}, true},
+      {{"-V"}, true},
+      {{"--version", "CONFIG"}, true},
+      {{"/L", "-V", "--help"}, true},
+  };
+  std::string usage = usageText();
+  EXPECT_EQ(usage.rfind("usage: quillmere [CONFIG] [/Pdirectory] [/Y[year]] [/Nnode] [/L]\n"
+                        "       quillmere --help | --version\n",
+                        0),
+            0u)
+      << usage;
+  TempDir empty;
+  for (const auto& c : cases) {
+    for (const std::filesystem::path& dir : {bbs(), empty.path()}) {
+      std::string label = ::testing::PrintToString(c.args) + " in " + dir.filename().string();
+      auto before = snapshot(dir);
+      auto run = runQuillmere(dir, c.args);
+      EXPECT_EQ(run.status, 0) << label;
+      EXPECT_EQ(run.out, c.version ? "quillmere " QUILLMERE_VERSION "\n" : usage) << label;
+      EXPECT_EQ(run.err, "") << label;
+      EXPECT_EQ(snapshot(dir), before) << label;
+    }
+  }
+}
+
+TEST_F(RunTest, TheManualPagesAreThoseOfTheVersionPrinted) {
+  for (const char* page : {"docs/quillmere.1", "docs/qmview.1", "docs/qmstat.1"}) {
+    std::string text = readFile(std::filesystem::path(QUILLMERE_SOURCE_DIR) / page);
+    std::string heading = text.substr(0, text.find('\n'));
+    EXPECT_NE(heading.find("\"Quillmere " QUILLMERE_VERSION "\""), std::string::npos) << page << ": " << heading;
+  }
+}
+
+TEST_F(RunTest, AnUnknownDoubleDashOptionIsRefusedWithTheUsage) {
+  // Upper case is no help: the options are taken as written.
+  const std::vector<std::string> cases[] = {
+      {"--hepl"}, {"--HELP"}, {"--"}, {"--config"}, {"/N3021", "--l"}, {"--no-such-option", "--help"},
+  };
+  std::string usage = usageText();
+  TempDir empty;
+  for (const auto& args : cases) {
+    std::string option;
+    for (const auto& arg : args) {
+      if (option.empty() && arg.rfind("--", 0) == 0) option = arg;
+    }
+    for (const std::filesystem::path& dir : {bbs(), empty.path()}) {
+      std::string label = ::testing::PrintToString(args) + " in " + dir.filename().string();
+      auto before = snapshot(dir);
+      auto run = runQuillmere(dir, args);
+      EXPECT_EQ(run.status, 2) << label;
+      EXPECT_EQ(run.out, "") << label;
+      EXPECT_EQ(run.err, "quillmere: unknown option " + option + "; nothing was read or written\n" + usage) << label;
+      EXPECT_EQ(snapshot(dir), before) << label;
+    }
+  }
 }
 
 TEST_F(RunTest, ConsoleMessagesEndTheRunWithStatusOne) {
@@ -87,11 +181,67 @@ TEST_F(RunTest, ConsoleMessagesEndTheRunWithStatusOne) {
     TempDir dir;
     copySampleBbs(dir / "bbs");
     if (!c.removeFile.empty()) std::filesystem::remove(dir / "bbs" / c.removeFile);
+    auto started = steady_clock::now();
     auto run = runQuillmere(dir / "bbs", c.args);
+    auto took = std::chrono::duration_cast<milliseconds>(steady_clock::now() - started);
     EXPECT_EQ(run.status, 1) << c.name;
     EXPECT_EQ(run.err, c.expected) << c.name;
     EXPECT_EQ(run.out, "") << c.name;
+    // Standard input is no terminal (it is /dev/null), as in cron: no one to wait for.
+    EXPECT_LT(took, milliseconds(1000)) << c.name;
   }
+}
+
+// A pseudo-terminal: the program reads its slave side as a terminal, and what is written to the
+// master side arrives there as typed keys.
+struct PseudoTerminal {
+  PseudoTerminal() {
+    master = ::posix_openpt(O_RDWR | O_NOCTTY);
+    if (master >= 0 && ::grantpt(master) == 0 && ::unlockpt(master) == 0) slave = ::ptsname(master);
+  }
+  ~PseudoTerminal() {
+    if (master >= 0) ::close(master);
+  }
+  int master = -1;
+  std::string slave;
+};
+
+// Whether the process ended within the time, its exit status in *status.
+bool endsWithin(pid_t pid, milliseconds limit, int* status) {
+  for (auto until = steady_clock::now() + limit; steady_clock::now() < until;) {
+    if (::waitpid(pid, status, WNOHANG) == pid) return true;
+    std::this_thread::sleep_for(milliseconds(10));
+  }
+  return false;
+}
+
+TEST_F(RunTest, AtATerminalAMessageWaitsForAKey) {
+  std::filesystem::remove(bbs() / "CHAIN.TXT");
+  PseudoTerminal terminal;
+  ASSERT_FALSE(terminal.slave.empty()) << "no pseudo-terminal";
+  struct termios before;
+  ASSERT_EQ(::tcgetattr(terminal.master, &before), 0);
+  TempDir outputs;
+  std::string errPath = (outputs / "err").string();
+  pid_t pid = spawnQuillmere(bbs(), {}, "2026-12-22 06:00:00", {}, (outputs / "out").string(), errPath, terminal.slave);
+  ASSERT_GT(pid, 0);
+  const std::string message = "The CHAIN.TXT file cannot be located??\r\n\r\n";
+  for (auto until = steady_clock::now() + milliseconds(5000);
+       readFile(errPath) != message && steady_clock::now() < until;) {
+    std::this_thread::sleep_for(milliseconds(10));
+  }
+  EXPECT_EQ(readFile(errPath), message);
+  // The message stays on the screen: the run waits, and a key ends the wait at once.
+  int status = 0;
+  bool endedUnasked = endsWithin(pid, milliseconds(500), &status);
+  EXPECT_FALSE(endedUnasked) << "the run did not wait at the terminal";
+  ASSERT_EQ(::write(terminal.master, "x", 1), 1);
+  ASSERT_TRUE(endedUnasked || endsWithin(pid, milliseconds(1000), &status)) << "a key did not end the wait";
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
+  // The terminal is handed back in its line mode, echoing.
+  struct termios after;
+  ASSERT_EQ(::tcgetattr(terminal.master, &after), 0);
+  EXPECT_EQ(after.c_lflag, before.c_lflag);
 }
 
 TEST_F(RunTest, SwitchesChooseTheReports) {
@@ -110,6 +260,8 @@ TEST_F(RunTest, SwitchesChooseTheReports) {
       {{"/Y", "/L"}, {"DAYSTAT.DOC", "LOCALST.26", "YRSTAT.26"}},
       {{"/n3021/l"}, {"DAYSTAT.DOC", "LOCALST.26", "N3021.26"}},
       {{"/L", "/Y0", "/N3050"}, {"DAYSTAT.DOC", "LOCALST.26", "N3050.26"}},
+      // words, a single dash among them, are no switches
+      {{"-v", "help", "/L"}, {"DAYSTAT.DOC", "LOCALST.26"}},
       // run together, /Y collects the digits of what follows it up to the next blank: 3050
       {{"/L/Y0/N3050"}, {"DAYSTAT.DOC"}, 1},
   };
@@ -192,21 +344,25 @@ std::string nightLog(const std::string& date) {
 
 std::string twoDigits(int n) { return (n < 10 ? "0" : "") + std::to_string(n); }
 
-TEST_F(RunTest, ADecemberAfterLastDecembersConnectionsCountsEveryNight) {
-  // New Year's Day: yesterday's log holds last December's last connections, which go into this
-  // year's file as node 3021's record of month 12, marked 12/31/26.
+TEST_F(RunTest, LastDecemberStaysInLastYearAndTheNextDecemberStartsFromNothing) {
+  // New Year's Day: yesterday's log holds last December's last connections, which go into last
+  // year's files, not this year's.
   std::filesystem::remove(bbs() / "GFILES/NETDAT2.LOG");
   std::filesystem::remove(bbs() / "GFILES/NETDAT0.LOG");
   writeFile(bbs() / "GFILES/NETDAT1.LOG", nightLog("12/31/26"));
   ASSERT_EQ(runQuillmere(bbs(), {}, "2027-01-01 06:00:00").status, 0);
-  auto december = [&] {
-    for (const NodeStats& r : recordsOf(readFile(bbs() / "NETLOG/NLYEAR.27"))) {
-      if (r.node == 3021 && r.month == 12) return r;
+  auto december = [&](const char* file) {
+    NodeStats found;
+    if (!std::filesystem::exists(bbs() / "NETLOG" / file)) return found;
+    for (const NodeStats& r : recordsOf(readFile(bbs() / "NETLOG" / file))) {
+      if (r.node == 3021 && r.month == 12) found = r;
     }
-    return NodeStats{};
+    return found;
   };
-  ASSERT_EQ(december().connects, 3);
-  ASSERT_EQ(std::string(text8View(december().lastDate)), "12/31/26");
+  EXPECT_EQ(december("NLYEAR.26").connects, 3);
+  EXPECT_EQ(std::string(text8View(december("NLYEAR.26").lastDate)), "12/31/26");
+  EXPECT_EQ(december("NLYEAR.27").connects, 0);
+  EXPECT_TRUE(std::filesystem::exists(bbs() / "NETLOG/NLYEAR.27"));  // there for the bulletin, empty
   // Every night of the next December, after the logs have rotated, three connections more.
   for (int day = 2; day <= 31; ++day) {
     std::string when = "2027-12-" + twoDigits(day) + " 06:00:00";
@@ -220,15 +376,15 @@ TEST_F(RunTest, ADecemberAfterLastDecembersConnectionsCountsEveryNight) {
     }
     auto run = runQuillmere(bbs(), {}, when);
     ASSERT_EQ(run.status, 0) << when << ": " << run.err;
-    // None is held back by last December's mark: by tonight every connection of the month is in.
-    ASSERT_EQ(december().connects, 3 + 3 * day) << when;
+    ASSERT_EQ(december("NLYEAR.27").connects, 3 * day) << when;
   }
-  EXPECT_EQ(std::string(text8View(december().lastDate)), "12/31/27");
+  EXPECT_EQ(std::string(text8View(december("NLYEAR.27").lastDate)), "12/31/27");
+  EXPECT_EQ(december("NLYEAR.26").connects, 3);
   std::string bulletin = readFile(bbs() / "NETLOG/DAYSTAT.DOC");
   EXPECT_NE(bulletin.find("3021                            \x03"
                           "3Connections \x03"
                           "0: \x03"
-                          "1   96"),
+                          "1   93"),
             std::string::npos)
       << bulletin;
 }

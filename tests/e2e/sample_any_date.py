@@ -53,8 +53,9 @@ def sessions_per_day():
     newest = max(days)
     counts = collections.Counter()
     for line, day in zip(lines, days):
-        m = re.search(r" (?:To|Fr) +(\d+), S: *(\d+)k, R: *(\d+)k .* min +(\S+)$", line)
-        if m and m.group(4).lower() == "wwivnet" and 1 <= int(m.group(1)) <= 32764 and int(m.group(2)) + int(
+        # (the S field may be left empty, a rate may follow the kilobytes)
+        m = re.search(r" (?:To|Fr) +(-?\d+), (?:S: *(\d+)k)?, R: *(\d+)k[ ,].* min +(\S+)\s*$", line)
+        if m and m.group(4).lower() == "wwivnet" and 1 <= int(m.group(1)) <= 32764 and int(m.group(2) or 0) + int(
                 m.group(3)) > 0:
             counts[(newest - day).days] += 1
     return counts

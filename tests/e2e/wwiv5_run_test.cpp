@@ -1,7 +1,9 @@
 // The program run on a WWIV 5 system, over a copy of the sample in examples/wwiv5-bbs: the
-// directories from config.json, the sessions from gfiles/net.log, no CHAIN.TXT.
+// directories from config.json, the sessions from gfiles/net.log, no CHAIN.TXT; and on a WWIV 5
+// system that still runs the DOS network programs, whose NETDAT logs are in gfiles.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <set>
 #include <string>
@@ -15,8 +17,10 @@ namespace quillmere {
 namespace {
 
 namespace fs = std::filesystem;
+using quillmere::testing::copySampleBbs;
 using quillmere::testing::readFile;
 using quillmere::testing::runQuillmere;
+using quillmere::testing::runQuillmereWith;
 using quillmere::testing::snapshot;
 using quillmere::testing::TempDir;
 using quillmere::testing::writeFile;
@@ -167,6 +171,12 @@ TEST_F(Wwiv5Run, AConfigurationThatCannotBeReadEndsTheRunNamingTheFile) {
        {"QUILLMERE_NETWORK=fidonet"},
        "quillmere: data/networks.json: no network named fidonet (QUILLMERE_NETWORK; there are WWIVnet (wwivnet), "
        "fsxnet (ftn))\n"},
+      {"a wwivnet network without a name",
+       {{"data/networks.dat", std::string(100, '\0')}},
+       {"data/networks.json"},
+       {},
+       "quillmere: data/networks.dat: network 1 (wwivnet) has no name, and net.log tells a network's sessions by "
+       "its name\n"},
   };
   for (const auto& c : cases) {
     TempDir scratch;
@@ -189,6 +199,219 @@ TEST_F(Wwiv5Run, ADosSystemsOwnConfigDatIsNoWwiv5Configuration) {
   auto run = runQuillmere(bbs(), {}, kSampleDay);
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.err, "The CHAIN.TXT file cannot be located??\r\n\r\n");
+}
+
+TEST_F(Wwiv5Run, AConfigurationFileFarTooLongIsRefusedUnreadAndMemoryThatRunsOutNamesTheFile) {
+  // 16 MB and a byte: a hole after the text, taking no room on the disk.
+  fs::resize_file(bbs() / "config.json", (uint64_t{16} << 20) + 1);
+  auto before = snapshot(bbs());
+  auto run = runQuillmere(bbs(), {}, kSampleDay);
+  EXPECT_EQ(run.status, 2);
+  EXPECT_EQ(run.err,
+            "quillmere: config.json: is 16777217 bytes long, more than WWIV 5 writes in a configuration file (16 MB "
+            "at most); it was not read\n");
+  EXPECT_EQ(snapshot(bbs()), before);
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "built with AddressSanitizer, which cannot run in a small address space";
+#endif
+  // Under the limit, but millions of values: the file being read is named, not NETLOG.CFG.
+  for (const char* name : {"config.json", "data/networks.json"}) {
+    TempDir scratch;
+    fs::path here = scratch / "bbs";
+    fs::copy(fs::path(QUILLMERE_SOURCE_DIR) / "examples/wwiv5-bbs", here, fs::copy_options::recursive);
+    std::string text = readFile(here / name);
+    std::string values = ", \"padding\": [0";
+    while (values.size() < (size_t{15} << 20)) values += ",0,0,0,0,0,0,0,0";
+    writeFile(here / name, text.substr(0, text.rfind('}')) + values + "]}\n");
+    quillmere::testing::RunLimits small;
+    small.addressSpaceBytes = size_t{160} << 20;
+    auto starved = runQuillmereWith(here, {}, small, kSampleDay);
+    EXPECT_EQ(starved.status, 2) << name;
+    EXPECT_EQ(starved.err, std::string("quillmere: out of memory while reading ") + name + "\n") << name;
+  }
+}
+
+// The figures a bulletin shows after each label of these words, as written, blanks left out.
+std::vector<std::string> figuresAfter(const std::string& text, const std::string& words) {
+  std::vector<std::string> figures;
+  const std::string label = words +
+                            " \x03"
+                            "0: \x03"
+                            "1";
+  for (size_t at = text.find(label); at != std::string::npos; at = text.find(label, at + 1)) {
+    size_t from = text.find_first_not_of(' ', at + label.size());
+    figures.push_back(text.substr(from, text.find_first_of(" \x03", from) - from));
+  }
+  return figures;
+}
+
+// A record of a statistics file.
+NodeStats recordAt(const std::string& bytes, size_t n) {
+  if (bytes.size() < (n + 1) * kRecordSize) return NodeStats{};
+  return decodeRecord(reinterpret_cast<const uint8_t*>(bytes.data() + n * kRecordSize));
+}
+
+TEST_F(Wwiv5Run, EveryFormOfNetLogLineCountsWhatASysopCountsByHand) {
+  // Each log holds sessions of yesterday, 12/21/26, in one of the forms real logs show; the
+  // count is the sysop's: the wwivnet lines of a node from 1 to 32764 that moved kilobytes.
+  const std::string plain = "12/21/26 10:00:00 To  3021, S:  12k, R:  19k            0.5 min  wwivnet";
+  struct Case {
+    std::string name;
+    std::string log;
+    int16_t connects;
+    int32_t kbSent;
+    int32_t kbRecd;
+  };
+  const Case cases[] = {
+      {"as WWIV writes them",
+       plain + "\n" + "12/21/26 11:00:00 Fr  3050, S:   2k, R:   7k            0.1 min  wwivnet\n", 2, 14, 26},
+      {"a rate with a comma after it",
+       "12/21/26 10:00:00 To  3021, S:  12k, R:  19k,     0 cps, 0.5 min  wwivnet\n"
+       "12/21/26 11:00:00 Fr  3050,  2400 cps, 0.1 min  wwivnet\n"  // no kilobytes: nothing
+       "12/21/26 12:00:00 Fr  3050, S:   2k, R:   7k,  2400 cps, 0.1 min  wwivnet\n",
+       2, 14, 26},
+      {"an empty field between commas",
+       "12/21/26 10:00:00 To  3021, , R:  19k,     0 cps, 0.5 min  wwivnet\n"
+       "12/21/26 11:00:00 Fr  3050, S:   2k, , 0.1 min  wwivnet\n",
+       2, 2, 19},
+      {"blanks and tabs after the name", plain + "   \n" + plain + "\t\n" + plain + " \t \r\n", 3, 36, 57},
+      {"tabs between the fields", "12/21/26\t10:00:00\tTo\t3021,\tS:\t12k,\tR:\t19k\t0.5\tmin\twwivnet\n", 1, 12, 19},
+      {"CR CR LF, a CR LF log copied in text mode", plain + "\r\r\n" + plain + "\r\r\n", 2, 24, 38},
+      {"a ^Z after the last line", plain + "\r\n" + plain + "\r\n\x1a", 2, 24, 38},
+      {"a ^Z in place of the last line end", plain + "\r\n" + plain + "\x1a", 2, 24, 38},
+      {"a node never learnt, without the network's name",
+       plain + "\n" + "12/21/26 10:30:00 To    -1, S:   0k, R:   0k            0.0 min\n" +
+           "12/21/26 10:40:00 To    -1, S:   5k, R:   5k            0.2 min  wwivnet\n",
+       1, 12, 19},
+      {"a back-dated line at the end",
+       plain + "\n" + "01/01/80 00:00:00 To  3021, S:   1k, R:   1k   0.1 min  wwivnet\n", 1, 12, 19},
+      {"a back-dated line in the middle of the day",
+       plain + "\n" + "01/01/80 00:00:00 To  3021, S:   1k, R:   1k   0.1 min  wwivnet\n" +
+           "12/21/26 23:00:00 Fr  3050, S:   2k, R:   7k            0.1 min  wwivnet\n",
+       2, 14, 26},
+  };
+  for (const auto& c : cases) {
+    TempDir scratch;
+    fs::path here = scratch / "bbs";
+    fs::copy(bbs(), here, fs::copy_options::recursive);
+    // The day before yesterday's sessions first, as the log has them.
+    writeFile(here / "gfiles/net.log",
+              "12/20/26 09:00:00 To     1, S:   2k, R:   2k            0.1 min  wwivnet\n" + c.log);
+    auto run = runQuillmere(here, {}, kSampleDay);
+    ASSERT_EQ(run.status, 0) << c.name << ": " << run.err;
+    NodeStats december = recordAt(readFile(here / "NETLOG/NLMONTH.26"), 11);
+    EXPECT_EQ(december.connects, c.connects + 1) << c.name;
+    EXPECT_EQ(december.kbSent, c.kbSent + 2) << c.name;
+    EXPECT_EQ(december.kbRecd, c.kbRecd + 2) << c.name;
+    // yesterday's totals, first in the bulletin
+    std::vector<std::string> connects = figuresAfter(readFile(here / "NETLOG/DAYSTAT.DOC"), "Total Connects");
+    ASSERT_FALSE(connects.empty()) << c.name;
+    EXPECT_EQ(connects[0], std::to_string(c.connects)) << c.name;
+  }
+}
+
+// config.dat of WWIV 5.2 to 5.5 and networks.dat with one wwivnet network: texts at their offsets.
+std::string withTexts(size_t size, const std::vector<std::pair<size_t, std::string>>& texts) {
+  std::string bytes(size, '\0');
+  for (const auto& [at, text] : texts) bytes.replace(at, text.size(), text);
+  return bytes;
+}
+
+// The sample 4.x BBS as a WWIV 5 system that still runs the DOS network programs: config.dat
+// naming GFILES, with the NETDAT logs, and DATA, whose networks.dat names DATA for callout.net.
+void makeConfigDatSystem(const fs::path& bbs) {
+  copySampleBbs(bbs);
+  fs::remove(bbs / "CHAIN.TXT");
+  writeFile(bbs / "config.dat", withTexts(5660, {{0, std::string("WWIV\0", 5)}, {123, "GFILES\\"}, {204, "data\\"}}));
+  writeFile(bbs / "DATA/networks.dat", withTexts(100, {{1, "wwivnet"}, {17, "DATA\\"}}));
+}
+
+// A netdat log of WWIV 5.6 and later, of what its network programs did: no 4.x connection line,
+// but a line that a reader of 4.x logs would count, with digits where a connection line has its
+// date, node and kilobytes.
+std::string newerNetdatLog() {
+  std::string counted(52, ' ');
+  counted.replace(0, 9, "=03:30:02");  // columns 1 to 9
+  counted.replace(10, 10, "[networkb]");
+  counted.replace(22, 7, "   3021");  // columns 23 to 29
+  counted.replace(36, 4, "  12");     // 37 to 40
+  counted.replace(47, 5, "  340");    // 48 to 52
+  return "= 12/21/26 wwivnet: the network programs' log\r\n"
+         "+ 03:30:00 [networkb] Connecting to @3021\r\n" +
+         counted + "\r\n" + " CPS :      2400\r\n" + "- 03:31:10 [network3] Processed 4 messages\r\n";
+}
+
+TEST(Wwiv5NetdatLogs, AConfigDatSystemWithTheDosProgramsLogsCountsAsA4xSystem) {
+  TempDir dir;
+  copySampleBbs(dir / "4x");
+  makeConfigDatSystem(dir / "wwiv5");
+  for (const std::vector<std::string>& args : {std::vector<std::string>{"/L", "/N3021"}, {"/Y"}}) {
+    ASSERT_EQ(runQuillmere(dir / "4x", args).status, 0);
+    auto run = runQuillmere(dir / "wwiv5", args);
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out + run.err, "");
+  }
+  // The same statistics files, bulletin and reports, message counts and all.
+  auto expected = snapshot(dir / "4x/NETLOG");
+  EXPECT_EQ(snapshot(dir / "wwiv5/NETLOG"), expected);
+  EXPECT_GE(expected.size(), 6u);
+  EXPECT_EQ(readFile(dir / "wwiv5/NETLOG/DAYSTAT.DOC").find("n/a"), std::string::npos);
+}
+
+TEST(Wwiv5NetdatLogs, TheNewerNetdatLogsAreNoConnectionLogs) {
+  TempDir dir;
+  // Read as a 4.x log, the newer layout would count a connection.
+  copySampleBbs(dir / "4x");
+  for (int n : {0, 2}) fs::remove(dir / "4x/GFILES" / ("NETDAT" + std::to_string(n) + ".LOG"));
+  writeFile(dir / "4x/GFILES/NETDAT1.LOG", newerNetdatLog());
+  ASSERT_EQ(runQuillmere(dir / "4x", {}).status, 0);
+  ASSERT_TRUE(fs::exists(dir / "4x/NETLOG/NLYEAR.26"));
+  // Beside net.log they change nothing.
+  fs::path sample = fs::path(QUILLMERE_SOURCE_DIR) / "examples/wwiv5-bbs";
+  fs::copy(sample, dir / "alone", fs::copy_options::recursive);
+  fs::copy(sample, dir / "beside", fs::copy_options::recursive);
+  for (int n : {0, 1, 2}) writeFile(dir / "beside/gfiles" / ("netdat" + std::to_string(n) + ".log"), newerNetdatLog());
+  ASSERT_EQ(runQuillmere(dir / "alone", {"/N3021"}, kSampleDay).status, 0);
+  ASSERT_EQ(runQuillmere(dir / "beside", {"/N3021"}, kSampleDay).status, 0);
+  EXPECT_EQ(snapshot(dir / "beside/NETLOG"), snapshot(dir / "alone/NETLOG"));
+  // Without net.log they count nothing; upper-case names and those of the DOS programs alike.
+  for (const char* name : {"netdat1.log", "NETDAT1.LOG"}) {
+    TempDir scratch;
+    fs::copy(sample, scratch / "bbs", fs::copy_options::recursive);
+    fs::remove(scratch / "bbs/gfiles/net.log");
+    writeFile(scratch / "bbs/gfiles" / name, newerNetdatLog());
+    auto run = runQuillmere(scratch / "bbs", {}, kSampleDay);
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_FALSE(fs::exists(scratch / "bbs/NETLOG/NLYEAR.26")) << name;
+    EXPECT_FALSE(fs::exists(scratch / "bbs/NETLOG/NLMONTH.26")) << name;
+    EXPECT_TRUE(fs::exists(scratch / "bbs/NETLOG/DAYSTAT.DOC")) << name;
+  }
+}
+
+TEST(Wwiv5NetdatLogs, MessageFiguresOfNetLogAreNaWhereTheyAre0AndKeptWhereTheyAreNot) {
+  // A system of the DOS programs, which counted messages, moves to WWIV 5.6: net.log appears.
+  TempDir dir;
+  fs::path bbs = dir / "bbs";
+  makeConfigDatSystem(bbs);
+  ASSERT_EQ(runQuillmere(bbs, {"/N3021"}).status, 0);
+  std::string before = readFile(bbs / "NETLOG/N3021.26");
+  EXPECT_EQ(before.find("n/a"), std::string::npos);
+  writeFile(bbs / "GFILES/net.log",
+            "12/22/26 09:00:00 To  3021, S:  12k, R:  19k            0.5 min  wwivnet\n"
+            "12/23/26 09:00:00 To  3021, S:  12k, R:  19k            0.5 min  wwivnet\n"
+            "12/23/26 10:00:00 To  3050, S:   1k, R:   1k            0.1 min  wwivnet\n");
+  auto run = runQuillmere(bbs, {"/N3021"}, "2026-12-24 06:00:00");
+  ASSERT_EQ(run.status, 0) << run.err;
+  // Yesterday's totals and node 3050, new this month, counted no messages: n/a. Node 3021's
+  // December and the month keep the messages of the NETDAT logs.
+  std::vector<std::string> daily = figuresAfter(readFile(bbs / "NETLOG/DAYSTAT.DOC"), "Total Net Msgs");
+  ASSERT_GE(daily.size(), 2u);
+  EXPECT_EQ(daily.front(), "n/a");
+  EXPECT_NE(std::count(daily.begin(), daily.end(), "n/a"), static_cast<long>(daily.size()));
+  std::vector<std::string> node = figuresAfter(readFile(bbs / "NETLOG/N3021.26"), "Net Msgs");
+  ASSERT_FALSE(node.empty());
+  EXPECT_EQ(node, figuresAfter(before, "Net Msgs"));
+  for (const auto& figure : node) EXPECT_NE(figure, "0");
 }
 
 }  // namespace

@@ -260,7 +260,8 @@ CASES = {
     # daily totals; node 1's May record is 4 connections, 1006 + 15500 KB, 104.3 minutes and the
     # rate (56033 + 5154) / 2 = 30593 of its two days' averages; node 3021's 05/07 session and its
     # empty 05/09 one count nothing. Step 2's files equal step 1's; step 3 adds 05/10 alone (node 1
-    # to 6 connections and 104.9 minutes, the month to 14), the 9th refused by the marks.
+    # to 6 connections and 104.9 minutes, the month to 14), the 9th refused by the marks. net.log
+    # counts no messages, so every message figure of the bulletin and the report is n/a.
     'wwiv5-config-json': {
         'base': WWIV5_JSON_BASE,
         'steps': [
@@ -281,6 +282,7 @@ CASES = {
     # and the damaged one count nothing), 298 and 5496 KB, 14.1 minutes, rates 2389 + 6502 + 3413 +
     # 7402 (the cps field is not the rate), so .3, 5.5, 5.8 MB, .2 hours and 4926; NLMONTH.19 holds
     # 6 connections after both runs, the second run's day before yesterday being refused by the marks.
+    # Every message figure is n/a, as net.log counts none.
     'wwiv5-config-dat': {
         'base': WWIV5_DAT_BASE,
         'steps': [

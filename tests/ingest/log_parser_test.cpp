@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "ingest/node_table.h"
+#include "records/stats_file.h"
 #include "support/temp_dir.h"
 
 namespace quillmere {
@@ -34,24 +35,37 @@ std::string localLine(const std::string& value) { return "!  LOCAL  " + value; }
 struct Parsed {
   NodeTable table;
   NodeStats daily;
+  std::vector<NodeStats> elements;  // each month group's connections, all of them
 };
 
 Parsed parse(const std::vector<std::string>& lines, std::vector<int16_t> callout = {}, int logNumber = 1) {
   Parsed p;
   resetNodeTable(&p.table, callout);
+  // New statistics files of every year a line may name, so that no file is looked for.
+  StatisticsFiles statistics;
+  for (const char* yy : {"26", "27"}) {
+    holdStatisticsFile(&statistics, monthlyFilePath(yy), newMonthFileImage(), false);
+    holdStatisticsFile(&statistics, yearlyFilePath(yy), {}, false);
+  }
+  LogFold fold;
+  fold.logNumber = logNumber;
+  fold.systemYear = 2026;
+  fold.table = &p.table;
+  fold.dailyTotals = &p.daily;
+  fold.statistics = &statistics;
   LogParser parser;
-  parser.logNumber = logNumber;
-  parser.systemYear = 2026;
+  parser.fold = &fold;
   for (const auto& line : lines) {
     bool allBlank = line.find_first_not_of(' ') == std::string::npos;
-    parseLine(&parser, line, allBlank, &p.table, &p.daily);
+    parseLine(&parser, line, allBlank);
   }
-  finishLog(&parser, &p.table, &p.daily);
+  EXPECT_TRUE(finishLog(&parser)) << fold.err;
+  for (const MonthGroup& group : p.table.groups) p.elements.push_back(group.all);
   return p;
 }
 
 const NodeStats* element(const Parsed& p, int16_t node) {
-  for (const auto& e : p.table.elements) {
+  for (const auto& e : p.elements) {
     if (e.node == node) return &e;
   }
   return nullptr;
@@ -60,8 +74,8 @@ const NodeStats* element(const Parsed& p, int16_t node) {
 TEST(LogParser, SumsAConnectionWithItsFollowUpLines) {
   Parsed p = parse({"header", connection("12/21/26", "03:15:22", "3021,", "  12", "  345"), cpsLine("  2400"),
                     timeLine("12.5"), totalLine("     40"), localLine("      7"), "not read any more"});
-  ASSERT_EQ(p.table.elements.size(), 1u);
-  const NodeStats& e = p.table.elements[0];
+  ASSERT_EQ(p.elements.size(), 1u);
+  const NodeStats& e = p.elements[0];
   EXPECT_EQ(e.node, 3021);
   EXPECT_EQ(e.year, 2026);
   EXPECT_EQ(e.month, 12);
@@ -140,14 +154,14 @@ TEST(LogParser, KeywordsAndFields) {
   };
   for (const auto& k : cases) {
     Parsed p = parse(k.lines);
-    ASSERT_EQ(p.table.elements.size(), 1u) << k.name;
-    EXPECT_EQ(p.table.elements[0].cpsValue, k.cps) << k.name;
-    EXPECT_EQ(p.table.elements[0].netTime, k.minutes) << k.name;
-    EXPECT_EQ(p.table.elements[0].msgsTotal, k.total) << k.name;
+    ASSERT_EQ(p.elements.size(), 1u) << k.name;
+    EXPECT_EQ(p.elements[0].cpsValue, k.cps) << k.name;
+    EXPECT_EQ(p.elements[0].netTime, k.minutes) << k.name;
+    EXPECT_EQ(p.elements[0].msgsTotal, k.total) << k.name;
   }
   Parsed noise = parse({connection("12/21/26", "01:00:00", " 1,001", "12k,", "0"), ""});
-  EXPECT_EQ(noise.table.elements[0].node, 1001);
-  EXPECT_EQ(noise.table.elements[0].kbSent, 12);
+  EXPECT_EQ(noise.elements[0].node, 1001);
+  EXPECT_EQ(noise.elements[0].kbSent, 12);
 }
 
 TEST(LogParser, WhatIsNotAConnection) {
@@ -164,23 +178,31 @@ TEST(LogParser, WhatIsNotAConnection) {
   for (const auto& c : cases) {
     // The follow-up lines of a connection that does not count are ordinary lines.
     Parsed p = parse({c.line, cpsLine("1200"), ""}, {}, 1);
-    EXPECT_TRUE(p.table.elements.empty()) << c.name;
+    EXPECT_TRUE(p.elements.empty()) << c.name;
     EXPECT_EQ(p.daily.connects, 0) << c.name;
   }
   Parsed big = parse({connection("12/21/26", "01:00:00", "1001", "9999", "40000"), ""});
-  EXPECT_EQ(big.table.elements[0].kbRecd, 40000);  // no 16-bit wrap within one connection
-  EXPECT_EQ(big.table.elements[0].kbTotal, 49999);
+  EXPECT_EQ(big.elements[0].kbRecd, 40000);  // no 16-bit wrap within one connection
+  EXPECT_EQ(big.elements[0].kbTotal, 49999);
 }
 
-TEST(LogParser, TheLastConnectionGivesTheDateAndOnlyYesterdaysLogFeedsTheDay) {
+TEST(LogParser, EachMonthOfANodeIsAGroupOfItsOwnAndOnlyYesterdaysLogFeedsTheDay) {
   std::vector<std::string> lines = {connection("12/31/26", "23:59:50", "1001", "1", "1"), "",
-                                    connection("01/01/27", "00:10:00", "1001", "2", "2"), ""};
+                                    connection("01/01/27", "00:10:00", "1001", "2", "2"), "",
+                                    connection("12/31/26", "23:59:59", "1001", "4", "4"), ""};
   Parsed p = parse(lines, {}, 0);
-  ASSERT_EQ(p.table.elements.size(), 1u);
-  EXPECT_EQ(p.table.elements[0].connects, 2);
-  EXPECT_EQ(p.table.elements[0].year, 2027);
-  EXPECT_EQ(p.table.elements[0].month, 1);
-  EXPECT_EQ(p.table.elements[0].day, 1);
+  ASSERT_EQ(p.elements.size(), 2u);
+  EXPECT_EQ(p.elements[0].connects, 2);
+  EXPECT_EQ(p.elements[0].year, 2026);
+  EXPECT_EQ(p.elements[0].month, 12);
+  EXPECT_EQ(std::string(text8View(p.elements[0].lastTime)), "23:59:59");
+  EXPECT_EQ(p.elements[0].kbSent, 5);
+  EXPECT_EQ(p.elements[1].connects, 1);
+  EXPECT_EQ(p.elements[1].year, 2027);
+  EXPECT_EQ(p.elements[1].month, 1);
+  EXPECT_EQ(p.elements[1].day, 1);
+  // Both groups stand at the node's place.
+  EXPECT_EQ(p.table.places, (std::vector<uint32_t>{0, 0}));
   EXPECT_EQ(p.daily.connects, 0);
 }
 
@@ -207,10 +229,10 @@ TEST(NodeTable, CalloutEntriesSeedEveryLogAndNewNodesFollow) {
       {connection("12/21/26", "01:00:00", "7", "1", "1"), "", connection("12/21/26", "02:00:00", "3021", "1", "1"), ""},
       callout);
   EXPECT_EQ(tableSize(p.table), 4u);
-  ASSERT_EQ(p.table.elements.size(), 2u);
-  EXPECT_EQ(p.table.elements[0].node, 7);
-  EXPECT_EQ(p.table.elements[1].node, 3021);
-  EXPECT_EQ(p.table.elements[1].connects, 1);
+  ASSERT_EQ(p.elements.size(), 2u);
+  EXPECT_EQ(p.elements[0].node, 7);
+  EXPECT_EQ(p.elements[1].node, 3021);
+  EXPECT_EQ(p.elements[1].connects, 1);
   EXPECT_EQ(p.table.places, (std::vector<uint32_t>{3, 0}));
   EXPECT_EQ(enteredNodes(p.table, callout), (std::vector<int16_t>{3021, 3050, 3021, 7}));
 }

@@ -92,13 +92,29 @@ TEST(NetLogLine, ReadsTheFieldsOfWwivsSessionLines) {
       // narrower gaps, blanks after the name, and a name with a blank in it
       {"05/09/26 07:00:00 To     1, S:   1k, R:   1k  0.5 min  my net  ", 1, "05/09/26", 5, 9, 2026, "07:00:00", 1, 1,
        0.5f, 68, "my net"},
+      // a rate followed by a comma, with the kilobytes or without them
+      {"07/22/17 21:15:02 To     1, S:  12k, R:  19k,     0 cps, 0.1 min  wwivnet", 1, "07/22/17", 7, 22, 2017,
+       "21:15:02", 12, 19, 0.1f, 5291, "wwivnet"},
+      {"07/22/17 21:15:02 To     1,     0 cps, 0.1 min  wwivnet", 1, "07/22/17", 7, 22, 2017, "21:15:02", 0, 0, 0.1f, 0,
+       "wwivnet"},
+      // a field left empty between its commas
+      {"07/22/17 21:15:02 Fr  2150, , R:  19k,     0 cps, 2.0 min  wwivnet", 2150, "07/22/17", 7, 22, 2017, "21:15:02",
+       0, 19, 2.0f, 162, "wwivnet"},
+      {"07/22/17 21:15:02 Fr  2150, S:   4k, , ,  2.0 min  wwivnet", 2150, "07/22/17", 7, 22, 2017, "21:15:02", 4, 0,
+       2.0f, 34, "wwivnet"},
+      // tabs between the fields and after the name
+      {"07/22/17\t21:15:02\tTo\t1,\tS:\t1k,\tR:\t1k\t0.5\tmin\twwivnet\t \t", 1, "07/22/17", 7, 22, 2017, "21:15:02", 1,
+       1, 0.5f, 68, "wwivnet"},
+      // a node WWIV never learnt; with or without the network's name after it
+      {"10/01/19 10:00:00 To    -1, S:   0k, R:   0k            0.0 min  wwivnet", -1, "10/01/19", 10, 1, 2019,
+       "10:00:00", 0, 0, 0.0f, 0, "wwivnet"},
   };
   for (const auto& c : cases) {
     NetLogLine read;
     ASSERT_TRUE(readNetLogLine(c.line, 2026, &read)) << c.line;
     const LogConnection& k = read.connection;
     EXPECT_EQ(read.node, c.node) << c.line;
-    EXPECT_EQ(k.node, c.node <= 32767 ? c.node : 0) << c.line;
+    EXPECT_EQ(k.node, c.node >= 0 && c.node <= 32767 ? c.node : 0) << c.line;
     EXPECT_EQ(text(k.dateText), c.date) << c.line;
     EXPECT_EQ(k.month, c.month) << c.line;
     EXPECT_EQ(k.day, c.day) << c.line;
@@ -144,6 +160,12 @@ TEST(NetLogLine, RefusesLinesThatAreNoSessionLines) {
       "05/09/26 02:14:55 Fr  2150, S:   2k, R:   1k            -0.1 min  wwivnet",
       "05/09/26 02:14:55 Fr  2150, S:   2k, R:   1k, 12.5 cps  0.1 min  wwivnet",
       "05/09/26 02:14:55 Fr  2150, S:   2k, R:   1k, ? 0.1 min  wwivnet",
+      "05/09/26 02:14:55 Fr  2150, S:   2k, R:   1k, 2400 cpsx 0.1 min  wwivnet",
+      "05/09/26 02:14:55 Fr  2150, S:   2k, R:   1k, 2400 cps, 2400 cps, 0.1 min  wwivnet",
+      "05/09/26 02:14:55 Fr --2150, S:   2k, R:   1k            0.1 min  wwivnet",
+      "05/09/26 02:14:55 Fr  - 1, S:   2k, R:   1k            0.1 min  wwivnet",
+      "10/01/19 10:00:00 To    -1, S:   0k, R:   0k            0.0 min",
+      "10/01/19 10:00:00 To    -1, S:   0k, R:   0k            0.0 min \t ",
   };
   NetLogLine read;
   ASSERT_TRUE(readNetLogLine(good, 2026, &read));
@@ -177,6 +199,12 @@ TEST(NetLogLine, OnlyTheChosenNetworksSystemsAndSessionsThatMovedSomethingCount)
       {"05/09/26 02:14:55 Fr  2150, S:   0k, R:   1k   0.1 min  wwivnet", "wwivnet", true},
       {"05/09/26 02:14:55 Fr  2150, S:   1k, R:   0k   0.1 min  wwivnet", "wwivnet", true},
       {"05/09/26 02:14:55 Fr  2150   0.1 min  wwivnet", "wwivnet", false},
+      {"05/09/26 02:14:55 Fr    -1, S:   2k, R:   1k   0.1 min  wwivnet", "wwivnet", false},
+      {"05/09/26 02:14:55 Fr    -1, S:   2k, R:   1k   0.1 min", "wwivnet", false},
+      {"05/09/26 02:14:55 Fr  2150, S:   2k, R:   1k   0.1 min", "", false},
+      {"05/09/26 02:14:55 Fr  2150, S:   2k, R:   1k,     0 cps, 0.1 min  wwivnet", "wwivnet", true},
+      {"05/09/26 02:14:55 Fr  2150, , R:   1k,     0 cps, 0.1 min  wwivnet", "wwivnet", true},
+      {"05/09/26 02:14:55 Fr  2150, S:   2k, R:   1k   0.1 min  wwivnet \t", "wwivnet", true},
   };
   for (const auto& c : cases) {
     NetLogLine read;
@@ -266,6 +294,49 @@ TEST(NetLogDays, TheLastLineWithoutItsLineEndIsLeftForTheNextRun) {
   }
 }
 
+TEST(NetLogDays, EveryLineEndTheNetdatLogsTakeCountsTheSame) {
+  const std::vector<std::string> day = {session("05/09/26", "02:00:00", 1, 1, 1),
+                                        session("05/09/26", "03:00:00", 2, 1, 1),
+                                        session("05/09/26", "04:00:00", 3, 1, 1)};
+  const std::string all = "1@02:00:00 2@03:00:00 3@04:00:00";
+  struct Case {
+    std::string name;
+    std::string log;
+    std::string yesterday;
+  };
+  const Case cases[] = {
+      {"LF", lines(day, "\n"), all},
+      {"CR LF", lines(day, "\r\n"), all},
+      {"CR CR LF, a CR LF file copied in text mode", lines(day, "\r\r\n"), all},
+      {"blanks before the line end", lines(day, "   \n"), all},
+      {"a tab before the line end", lines(day, "\t\r\n"), all},
+      {"blanks and tabs before CR CR LF", lines(day, " \t \r\r\n"), all},
+      {"a ^Z after the last line end", lines(day, "\r\n") + "\x1a", all},
+      {"a ^Z in place of the last line end", lines(day, "\r\n").substr(0, lines(day, "\r\n").size() - 2) + "\x1a", all},
+      {"a ^Z on each line", lines(day, "\x1a\r\n"), all},
+      {"a ^Z alone, no line end at all", day[0] + "\x1a", "1@02:00:00"},
+      // without a ^Z the last line may still be being written
+      {"the last line without its line end", lines(day, "\r\n").substr(0, lines(day, "\r\n").size() - 2),
+       "1@02:00:00 2@03:00:00"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(shown(netLogDays(c.log, "wwivnet", 2026, kMay10).yesterday), c.yesterday) << c.name;
+    // and in blocks of every size, as the file is read
+    for (size_t blockSize : {size_t{1}, size_t{2}, size_t{3}, size_t{75}, size_t{77}}) {
+      NetLogScan scan;
+      startNetLogScan("wwivnet", 2026, kMay10, &scan);
+      for (size_t end = c.log.size(); end > 0;) {
+        size_t start = end > blockSize ? end - blockSize : 0;
+        if (!takeEarlierBlock(&scan, std::string_view(c.log).substr(start, end - start))) break;
+        end = start;
+      }
+      NetLogDays days;
+      finishNetLogScan(&scan, &days);
+      EXPECT_EQ(shown(days.yesterday), c.yesterday) << c.name << ", blocks of " << blockSize;
+    }
+  }
+}
+
 TEST(NetLogDays, YesterdayOverMonthAndYearEnds) {
   struct Case {
     CalendarDay today;
@@ -306,9 +377,77 @@ TEST(NetLogDays, ASessionThatEndedInTheLastHourBeforeTheDaysDoesNotEndTheSearch)
   });
   NetLogDays days = netLogDays(log, "wwivnet", 2026, kMay10);
   EXPECT_EQ(shown(days.dayBeforeYesterday), "1@00:01:00 2@00:02:00 3@01:00:00");
-  // A line of the day before yesterday behind the line that ends the search is not found.
-  NetLogDays cut = netLogDays(session("05/08/26", "00:00:30", 9, 1, 1) + "\n" + log, "wwivnet", 2026, kMay10);
-  EXPECT_EQ(shown(cut.dayBeforeYesterday), "1@00:01:00 2@00:02:00 3@01:00:00");
+  // One older line is not the end: a line of the day before yesterday behind it is found.
+  NetLogDays behind = netLogDays(session("05/08/26", "00:00:30", 9, 1, 1) + "\n" + log, "wwivnet", 2026, kMay10);
+  EXPECT_EQ(shown(behind.dayBeforeYesterday), "9@00:00:30 1@00:01:00 2@00:02:00 3@01:00:00");
+}
+
+// n lines of the network, each ended long before the day before yesterday.
+std::vector<std::string> olderLines(size_t n, const std::string& date = "05/01/26",
+                                    const std::string& network = "wwivnet") {
+  std::vector<std::string> older;
+  for (size_t k = 0; k < n; ++k) {
+    older.push_back(session(date, "10:00:00", static_cast<int>(1 + k % 50), 1, 1, "0.1", network));
+  }
+  return older;
+}
+
+TEST(NetLogDays, OnlyALongStretchOfOlderLinesEndsTheSearch) {
+  const std::vector<std::string> dayBefore = {session("05/08/26", "01:00:00", 1, 1, 1),
+                                              session("05/08/26", "02:00:00", 2, 1, 1)};
+  const std::vector<std::string> yesterday = {session("05/09/26", "01:00:00", 3, 1, 1),
+                                              session("05/09/26", "02:00:00", 4, 1, 1)};
+  const std::string bothDays = "1@01:00:00 2@02:00:00 | 3@01:00:00 4@02:00:00";
+  auto join = [](std::initializer_list<std::vector<std::string>> parts) {
+    std::vector<std::string> all;
+    for (const auto& part : parts) all.insert(all.end(), part.begin(), part.end());
+    return lines(all);
+  };
+  const size_t lineBytes = dayBefore[0].size() + 1;
+  // The fewest lines that make the stretch that ends the search, and one fewer.
+  const size_t stretch = (kOldStretchBytes + lineBytes - 1) / lineBytes;
+  struct Case {
+    std::string name;
+    std::string log;
+    std::string found;  // the day before yesterday's connections | yesterday's
+  };
+  const Case cases[] = {
+      {"in order", join({olderLines(5), dayBefore, yesterday}), bothDays},
+      {"a back-dated line at the end",
+       join({olderLines(5), dayBefore, yesterday, {session("01/01/80", "00:00:00", 9, 1, 1)}}), bothDays},
+      {"a back-dated line in the middle of yesterday",
+       join({olderLines(5), dayBefore, {yesterday[0]}, {session("01/01/80", "00:00:00", 9, 1, 1)}, {yesterday[1]}}),
+       bothDays},
+      {"a line of three days before, between the two days",
+       join({olderLines(5), dayBefore, {session("05/06/26", "12:00:00", 9, 1, 1)}, yesterday}), bothDays},
+      {"a clock set back a month for a while, before yesterday",
+       join({olderLines(5), dayBefore, olderLines(stretch - 1, "04/08/26"), yesterday}), bothDays},
+      {"many older lines of another network",
+       join({olderLines(5),
+             dayBefore,
+             olderLines(3 * stretch, "05/01/26", "fsxnet"),
+             {session("04/08/26", "00:00:00", 9, 1, 1)},
+             yesterday}),
+       bothDays},
+      {"many lines that are no session lines",
+       join({olderLines(5),
+             dayBefore,
+             {session("04/08/26", "00:00:00", 9, 1, 1)},
+             std::vector<std::string>(3 * stretch, std::string(70, '#')),
+             yesterday}),
+       bothDays},
+      // a whole stretch of older lines is the end
+      {"a stretch of older lines before yesterday", join({olderLines(5), dayBefore, olderLines(stretch), yesterday}),
+       " | 3@01:00:00 4@02:00:00"},
+      {"a stretch with other lines among them",
+       join({olderLines(5), dayBefore, olderLines(stretch / 2), olderLines(40, "05/01/26", "fsxnet"),
+             std::vector<std::string>(40, "garbage"), olderLines(stretch - stretch / 2), yesterday}),
+       " | 3@01:00:00 4@02:00:00"},
+  };
+  for (const auto& c : cases) {
+    NetLogDays days = netLogDays(c.log, "wwivnet", 2026, kMay10);
+    EXPECT_EQ(shown(days.dayBeforeYesterday) + " | " + shown(days.yesterday), c.found) << c.name;
+  }
 }
 
 // Years of older sessions, then the last three days.
@@ -360,7 +499,7 @@ TEST(NetLogDays, ALongLogIsReadBackOnlyAsFarAsTheDaysItNeeds) {
   EXPECT_EQ(shown(days.dayBeforeYesterday), shown(whole.dayBeforeYesterday));
   EXPECT_EQ(shown(days.yesterday), shown(whole.yesterday));
   size_t threeDays = 150 * log.substr(0, log.find('\n') + 1).size();
-  EXPECT_LE(taken * blockSize, threeDays + 4 * blockSize);
+  EXPECT_LE(taken * blockSize, threeDays + static_cast<size_t>(kOldStretchBytes) + 4 * blockSize);
   EXPECT_GT(end, log.size() / 100);
 }
 

@@ -28,7 +28,7 @@ TEST(NodeTable, FindsTheFirstPlaceOfANodeAsASearchInIndexOrderWould) {
     for (size_t k = 0; k < calloutCount; ++k) callout.push_back(static_cast<int16_t>(random() % 200));
     resetNodeTable(&table, callout);
     ASSERT_EQ(tableSize(table), callout.size());
-    ASSERT_TRUE(table.elements.empty());
+    ASSERT_TRUE(table.groups.empty());
     std::vector<int16_t> searched = callout;
     std::vector<bool> looked(65536, false);
     size_t held = 0;
@@ -36,16 +36,18 @@ TEST(NodeTable, FindsTheFirstPlaceOfANodeAsASearchInIndexOrderWould) {
     size_t lookups = log % 5 == 0 ? 60000 : 2000;
     for (size_t n = 0; n < lookups; ++n) {
       int16_t node = static_cast<int16_t>(static_cast<int>(random() % static_cast<uint32_t>(spread)) - spread / 2);
-      size_t element = findOrAddNode(&table, node);
-      ASSERT_EQ(table.places[element], searchedIndex(&searched, node)) << "log " << log << ", node " << node;
-      ASSERT_EQ(table.elements[element].node, node);
+      bool added = false;
+      size_t group = findOrAddGroup(&table, node, 2026, 12, &added);
+      ASSERT_EQ(table.places[group], searchedIndex(&searched, node)) << "log " << log << ", node " << node;
+      ASSERT_EQ(table.groups[group].all.node, node);
+      ASSERT_EQ(added, !looked[static_cast<uint16_t>(node)]);
       if (!looked[static_cast<uint16_t>(node)]) ++held;
       looked[static_cast<uint16_t>(node)] = true;
     }
     ASSERT_EQ(enteredNodes(table, callout), searched);
     ASSERT_EQ(tableSize(table), searched.size());
-    // An element for each node that was looked up, none for the silent rest of the list.
-    ASSERT_EQ(table.elements.size(), held);
+    // A group for each node that was looked up, none for the silent rest of the list.
+    ASSERT_EQ(table.groups.size(), held);
   }
 }
 
@@ -54,11 +56,19 @@ TEST(NodeTable, GivesEveryCalloutEntryAPlaceAndSendsARepeatedNodeToItsFirst) {
   std::vector<int16_t> callout = {3021, 3050, 3021};
   resetNodeTable(&table, callout);
   EXPECT_EQ(tableSize(table), 3u);
-  EXPECT_EQ(findOrAddNode(&table, 3021), 0u);
-  EXPECT_EQ(findOrAddNode(&table, 1), 1u);
-  EXPECT_EQ(findOrAddNode(&table, 3050), 2u);
-  EXPECT_EQ(findOrAddNode(&table, 3021), 0u);
-  EXPECT_EQ(table.places, (std::vector<uint32_t>{0, 3, 1}));
+  bool added = false;
+  EXPECT_EQ(findOrAddGroup(&table, 3021, 2026, 12, &added), 0u);
+  EXPECT_EQ(findOrAddGroup(&table, 1, 2026, 12, &added), 1u);
+  EXPECT_EQ(findOrAddGroup(&table, 3050, 2026, 12, &added), 2u);
+  EXPECT_EQ(findOrAddGroup(&table, 3021, 2026, 12, &added), 0u);
+  EXPECT_FALSE(added);
+  // Another month of a node is a group of its own at the node's place; each month finds its group.
+  EXPECT_EQ(findOrAddGroup(&table, 3021, 2027, 1, &added), 3u);
+  EXPECT_TRUE(added);
+  EXPECT_EQ(findOrAddGroup(&table, 3021, 2026, 12, &added), 0u);
+  EXPECT_EQ(findOrAddGroup(&table, 3021, 2027, 1, &added), 3u);
+  EXPECT_FALSE(added);
+  EXPECT_EQ(table.places, (std::vector<uint32_t>{0, 3, 1, 0}));
   EXPECT_EQ(enteredNodes(table, callout), (std::vector<int16_t>{3021, 3050, 3021, 1}));
 }
 
@@ -70,8 +80,9 @@ TEST(NodeTable, ALongCalloutListTakesTwoBytesAnEntry) {
   NodeTable table;
   resetNodeTable(&table, callout);
   EXPECT_LE(table.slots.size(), size_t{1} << 17);
-  for (int16_t node : {5, 32767, 4000}) findOrAddNode(&table, node);
-  EXPECT_EQ(table.elements.size(), 3u);
+  bool added = false;
+  for (int16_t node : {5, 32767, 4000}) findOrAddGroup(&table, node, 2026, 12, &added);
+  EXPECT_EQ(table.groups.size(), 3u);
   EXPECT_EQ(table.places, (std::vector<uint32_t>{4, 32766, 3999}));
   EXPECT_EQ(tableSize(table), callout.size());
 }

@@ -233,8 +233,9 @@ def format_hours(minutes):
     ht = single_decimal(h)
     if '.' in ht:
         whole, frac = ht.split('.', 1)
-        whole = whole.rjust(2, '0')
-        s = decimal_digits_only(whole[:-2] + '.' + whole[-2:] + frac)
+        sign = '-' if whole.startswith('-') else ''     # (a damaged, negative time)
+        whole = whole[len(sign):].rjust(2, '0')        # two digits at least, the sign not one
+        s = decimal_digits_only(sign + whole[:-2] + '.' + whole[-2:] + frac)
     else:
         s = single_decimal(f32(h / 100.0))
     t = round_text_to_tenths(s)
@@ -248,6 +249,14 @@ def format_hours(minutes):
 def pad5(n):
     t = int_decimal(n)
     return ' ' * (5 - len(t)) + t
+
+
+def msgs5(n, unknown):
+    """A message figure: n/a in the five columns for a 0 of logs that count no messages (net.log)."""
+    if unknown and n == 0:
+        note('message figure n/a')
+        return '  n/a'
+    return pad5(n)
 
 
 MONTHS = ['Jan', 'Feb', 'Mar', 'Apr', 'May', 'Jun',
@@ -311,6 +320,39 @@ def read_records(data):
 def record_at(data, n):
     """Record n (from 1); past the end of the file it reads as zero bytes."""
     return Rec(data[(n - 1) * 58:n * 58])
+
+
+class Entry:
+    """A node of the log being read: its counted connections in file order."""
+
+    def __init__(self, node):
+        self.node = node
+        self.conns = []
+
+
+class Group:
+    """One node's connections of one month of the log being read."""
+
+    def __init__(self, node, year, month):
+        self.node, self.year, self.month = node, year, month
+        self.conns = []
+        self.month_mark = None
+
+
+def add_connection(t, c):
+    """One connection's values added into a record, its date and time taken as the last."""
+    t.year, t.month, t.day = c['year'], c['month'], c['day']
+    t.lastTime = text8(c['time'])
+    t.lastDate = text8(c['date'])
+    t.connects = wrap16(t.connects + 1)
+    t.netTime = round_tenths(f32(t.netTime + c['minutes']))
+    t.kbTotal = wrap32(t.kbTotal + c['recd'] + c['sent'])
+    t.cpsValue = wrap32(t.cpsValue + c['cps'])
+    t.kbSent = wrap32(t.kbSent + c['sent'])
+    t.kbRecd = wrap32(t.kbRecd + c['recd'])
+    t.msgsTotal = wrap32(t.msgsTotal + c['total'])
+    t.msgsLocal = wrap32(t.msgsLocal + c['local'])
+    t.msgsNet = wrap32(t.msgsNet + wrap32(c['total'] - c['local']))
 
 
 # ---------------------------------------------------------------------------
@@ -506,8 +548,8 @@ def row_b(kb_recd, kb_total):
                   + ' ' * 5)
 
 
-def row_c(msgs_net, cps):
-    return framed(' ' * 3 + label('5', 'Total Net Msgs') + '  ' + pad5(msgs_net)
+def row_c(msgs_net, cps, unknown):
+    return framed(' ' * 3 + label('5', 'Total Net Msgs') + '  ' + msgs5(msgs_net, unknown)
                   + ' ' * 14 + label('5', 'Avg Net CPS') + '  ' + pad5(cps) + ' ' * 5)
 
 
@@ -519,17 +561,17 @@ def connects_late(n):
     return framed(' ' * 22 + label('3', 'Total Connects') + pad5(n) + ' ' * 23)
 
 
-def report_rows(sent_label, r, rate_gap):
+def report_rows(sent_label, r, rate_gap, unknown):
     """The three figure rows of a node, local-node or month section."""
     return [
         framed(' ' * 10 + label('5', sent_label) + format_megabytes(r.kbSent)
                + ' ' * 11 + label('5', 'Net Time (hrs)') + format_hours(r.netTime) + ' ' * 5),
         framed(' ' * 10 + label('5', 'MB Recd') + format_megabytes(r.kbRecd)
                + ' ' * 17 + label('5', 'Total MB') + format_megabytes(r.kbTotal) + ' ' * 5),
-    ] + ([framed(' ' * 9 + label('5', 'Net Msgs') + pad5(r.msgsNet)
+    ] + ([framed(' ' * 9 + label('5', 'Net Msgs') + msgs5(r.msgsNet, unknown)
                  + ' ' * 20 + label('5', 'Avg CPS') + pad5(r.cpsValue) + ' ' * 7)]
          if rate_gap == 'plain' else
-         [framed(' ' * 9 + label('5', 'Net Msgs') + '  ' + pad5(r.msgsNet)
+         [framed(' ' * 9 + label('5', 'Net Msgs') + '  ' + msgs5(r.msgsNet, unknown)
                  + ' ' * 18 + label('5', 'Avg CPS') + '  ' + pad5(r.cpsValue) + ' ' * 5)])
 
 
@@ -647,6 +689,8 @@ class Run:
         self.low = self.number16(lines[1].rstrip(' '), 'low')
         self.high = self.number16(lines[2].rstrip(' '), 'high')
         self.network = None
+        self.net_log_run = False
+        self.unknown = False          # the logs count no messages: a figure of 0 is n/a
         wwiv5 = self.wwiv5_config()
         if wwiv5 is not None:
             self.read_wwiv5(wwiv5)
@@ -663,6 +707,11 @@ class Run:
             if d and not self.fs.dir_exists(d):
                 note('a directory of the configuration is not there')
                 raise EndRun(2)
+        if wwiv5 is not None:
+            # net.log, where it is, is the log; it counts no messages
+            self.net_log_run = self.fs.exists(join_dir(self.text_dir, 'net.log'))
+            self.unknown = self.net_log_run
+            note('WWIV 5 run on ' + ('net.log' if self.net_log_run else 'no net.log'))
         self.ingest()
         self.daily_bulletin()
         self.dispatch()
@@ -681,24 +730,21 @@ class Run:
                     callout.append(r)
         self.listed = list(callout)
         days = None
-        if self.network is not None:
-            data = self.fs.read(join_dir(self.text_dir, 'net.log'))
-            if data is not None:
-                days = self.net_log_days(data)
+        if self.net_log_run:
+            days = self.net_log_days(self.fs.read(join_dir(self.text_dir, 'net.log')))
         for log in (2, 1, 0):
-            table = []
-            for n in callout:
-                e = Rec()
-                e.node = n
-                table.append(e)
-            if self.network is not None:
-                if days is None:
-                    continue
+            table = [Entry(n) for n in callout]
+            if self.net_log_run:
                 appended = []
                 for c in days.get(log, []):
                     self.count(c, table, log, appended)
             else:
                 data = self.fs.read(join_dir(self.text_dir, 'NETDAT%d.LOG' % log))
+                if data is not None and self.network is not None and not self.old_layout(data):
+                    note('WWIV 5 NETDAT log of another layout than 4.x')
+                    data = None
+                elif data is not None and self.network is not None:
+                    note('WWIV 5 NETDAT log of the 4.x layout')
                 if data is None:
                     if log == 0:
                         self.listed = list(callout)
@@ -706,8 +752,14 @@ class Run:
                 appended = self.parse(text_lines(data), table, log)
             if log == 0:
                 self.listed = list(callout) + appended
-            self.update_months(table)
-            self.update_year(table)
+            self.fold_log(table)
+
+    OLD_LAYOUT = re.compile(r'=[0-9]{2}/[0-9]{2}/[0-9]{2} [0-9]{2}:[0-9]{2}:[0-9]{2}')
+
+    def old_layout(self, data):
+        """A NETDAT log that a WWIV 5 system's DOS network programs wrote: one of its lines opens
+        with "=", the date and the time in the columns of the 4.x connection line."""
+        return any(self.OLD_LAYOUT.match(line) for line in text_lines(data))
 
     def log_year(self, yy):
         if len(yy) == 2 and yy[0] in DIGITS and yy[1] in DIGITS:
@@ -787,7 +839,7 @@ class Run:
         return appended
 
     def count(self, c, table, log, appended):
-        """One counted connection into its node's element (appended when new) and, for
+        """One counted connection into its node's entry (appended when new) and, for
         yesterday's log, into the day's totals."""
         k = None
         for idx, e in enumerate(table):
@@ -795,38 +847,31 @@ class Run:
                 k = idx
                 break
         if k is None:
-            e = Rec()
-            table.append(e)
+            table.append(Entry(c['node']))
             appended.append(c['node'])
             k = len(table) - 1
-        targets = [table[k]]
+        table[k].conns.append(c)
         if log == 1:
-            targets.append(self.daily)
-        for t in targets:
-            if t is not self.daily:
-                t.node = c['node']
-            t.year, t.month, t.day = c['year'], c['month'], c['day']
-            t.lastTime = text8(c['time'])
-            t.lastDate = text8(c['date'])
-            t.connects = wrap16(t.connects + 1)
-            t.netTime = round_tenths(f32(t.netTime + c['minutes']))
-            t.kbTotal = wrap32(t.kbTotal + c['recd'] + c['sent'])
-            t.cpsValue = wrap32(t.cpsValue + c['cps'])
-            t.kbSent = wrap32(t.kbSent + c['sent'])
-            t.kbRecd = wrap32(t.kbRecd + c['recd'])
-            t.msgsTotal = wrap32(t.msgsTotal + c['total'])
-            t.msgsLocal = wrap32(t.msgsLocal + c['local'])
-            t.msgsNet = wrap32(t.msgsNet + wrap32(c['total'] - c['local']))
+            add_connection(self.daily, c)
 
     # -- WWIV 5: its configuration and net.log ---------------------------
     def wwiv5_config(self):
         """config.json, or a config.dat that begins with WWIV and a NUL; None for another BBS."""
         if self.fs.exists('config.json'):
             return 'config.json'
-        data = self.fs.read('config.dat')
+        data = self.config_file('config.dat')
         if data is not None and data[:5] == b'WWIV\x00':
             return 'config.dat'
         return None
+
+    LONGEST_CONFIG = 16 << 20
+
+    def config_file(self, name):
+        """A file of WWIV 5's configuration; one longer than 16 MB is refused unread."""
+        data = self.fs.read(name)
+        if data is not None and len(data) > self.LONGEST_CONFIG:
+            raise EndRun(2)
+        return data
 
     @staticmethod
     def json_of(data):
@@ -847,7 +892,7 @@ class Run:
         return data[at:at + size].split(b'\x00')[0].decode('latin-1')
 
     def read_wwiv5(self, name):
-        data = self.fs.read(name)
+        data = self.config_file(name)
         if name.endswith('.json'):
             root = self.json_of(data)
             config = root.get('config') if isinstance(root, dict) else None
@@ -861,7 +906,7 @@ class Run:
             if not gfiles or not datadir:
                 raise EndRun(2)
         networks = []
-        data = self.fs.read(join_dir(datadir, 'networks.json'))
+        data = self.config_file(join_dir(datadir, 'networks.json'))
         if data is not None:
             root = self.json_of(data)
             items = root.get('networks') if isinstance(root, dict) else None
@@ -881,7 +926,7 @@ class Run:
                     kind = 'wwivnet' if kind == 0 else 'type %d' % kind
                 networks.append((kind, self.text_of(item.get('name')), self.text_of(item.get('dir'))))
         else:
-            data = self.fs.read(join_dir(datadir, 'networks.dat'))
+            data = self.config_file(join_dir(datadir, 'networks.dat'))
             if data is None or len(data) % 100:
                 raise EndRun(2)
             for at in range(0, len(data), 100):
@@ -891,15 +936,19 @@ class Run:
         wanted = self.fs.env.get('QUILLMERE_NETWORK', '')
         chosen = [n for n in networks
                   if (ascii_upper(n[1]) == ascii_upper(wanted) if wanted else ascii_upper(n[0]) == 'WWIVNET')]
-        if not chosen or not chosen[0][2]:
+        if not chosen or not chosen[0][1] or not chosen[0][2]:
+            note('WWIV 5 network not there, without a name or without a directory')
             raise EndRun(2)
         note('WWIV 5 run on ' + ('config.json' if name.endswith('.json') else 'config.dat'))
         self.text_dir, self.data_dir, self.network = gfiles, chosen[0][2], chosen[0][1]
 
+    # Blanks and tabs part the fields; commas with nothing between them part nothing; a rate may
+    # have a comma after it; the node may be negative.
     SESSION = re.compile(
-        r'([0-9]{2})/([0-9]{2})/([0-9]{2}) +([0-9]{2}):([0-9]{2}):?([0-9]{2}) +(?:To|Fr) *([0-9]+)(?![0-9])'
-        r'((?:[ ,]*(?:[SR]: *[0-9]+k|[0-9]+ *cps(?= |$)))*)[ ,]*([0-9]+(?:\.[0-9]*)?) *min +(.*[^ ]) *$')
-    ITEM = re.compile(r'([SR]): *([0-9]+)k|([0-9]+) *cps')
+        r'([0-9]{2})/([0-9]{2})/([0-9]{2})[ \t]+([0-9]{2}):([0-9]{2}):?([0-9]{2})[ \t]+(?:To|Fr)[ \t]*(-?[0-9]+)'
+        r'(?![0-9])((?:[ \t,]*(?:[SR]:[ \t]*[0-9]+k|[0-9]+[ \t]*cps(?=[ \t,]|$)))*)[ \t,]*([0-9]+(?:\.[0-9]*)?)'
+        r'[ \t]*min[ \t]+(.*[^ \t])[ \t]*$')
+    ITEM = re.compile(r'([SR]):[ \t]*([0-9]+)k|([0-9]+)[ \t]*cps')
 
     def session(self, line):
         """The fields of a session line of net.log, or None when it is none."""
@@ -908,7 +957,7 @@ class Run:
             return None
         mo, dd, yy, hh, mi, ss, node, items, minutes, network = m.groups()
         if not (1 <= int(mo) <= 12 and 1 <= int(dd) <= 31 and int(hh) <= 23 and int(mi) <= 59
-                and int(ss) <= 59) or len(node) > 18:
+                and int(ss) <= 59) or len(node.lstrip('-')) > 18:
             return None
         kb = {}
         rates = 0
@@ -944,24 +993,38 @@ class Run:
         today = datetime.date(self.year, self.month, self.day)
         wanted = {today - datetime.timedelta(days=2): 2, today - datetime.timedelta(days=1): 1}
         stop = (today.toordinal() - 2 - EPOCH) * 86400 - 3600
-        lines = data.split(b'\n')[:-1]          # the last line has no line end yet
+        lines = data.split(b'\n')
+        if data.endswith(b'\x1a'):
+            note('net.log ending with a ^Z')    # copied by DOS: its last line is whole
+        else:
+            lines.pop()                          # the last line has no line end yet
         days = {2: [], 1: []}
+        older = 0              # bytes of the network's lines met since the last that was not older
         for raw in reversed(lines):
             if len(raw) > 1024:
                 continue           # far too long for a session line
-            if raw.endswith(b'\r'):
-                raw = raw[:-1]
-            c = self.session(raw.decode('latin-1'))
+            text = raw.decode('latin-1').rstrip(' \t\r\x1a')
+            if text != raw.decode('latin-1').rstrip('\r'):
+                note('net.log line ending with blanks, tabs, CRs or a ^Z')
+            c = self.session(text)
             if c is None:
                 continue
-            if c['ended'] < stop:
-                note('net.log read back to a session of an earlier day')
-                break
             if ascii_upper(c['network']) != ascii_upper(self.network):
                 note('net.log session of another network')
                 continue
+            if c['ended'] < stop:
+                older += len(raw) + 1
+                if older >= 65536:
+                    note('net.log read back through a stretch of older lines')
+                    break
+                note('net.log line older than the days, passed')
+                continue
+            if older:
+                note('net.log older lines before a line of the days')
+            older = 0
             if not 1 <= c['node'] <= 32764:
-                note('net.log session of node %s' % ('0' if c['node'] == 0 else 'beyond 32764'))
+                note('net.log session of node %s' % ('0' if c['node'] == 0 else 'below 0' if c['node'] < 0
+                                                     else 'beyond 32764'))
                 continue
             if not (c['sent'] > 0 or c['recd'] > 0):
                 continue
@@ -994,33 +1057,111 @@ class Run:
         rec.msgsLocal = wrap32(rec.msgsLocal + e.msgsLocal)
         rec.msgsNet = wrap32(rec.msgsNet + e.msgsNet)
 
-    def update_months(self, table):
-        gap_sort(table, key=lambda r: r.lastTime)
-        times = [e.lastTime for e in table if e.connects > 0]
+    @staticmethod
+    def is_date(t):
+        return all(0x30 <= t[i] <= 0x39 for i in (0, 1, 3, 4, 6, 7))
+
+    def year_key(self, date, time):
+        """The yearly order: dates (digits in columns 1-2, 4-5 and 7-8) by the year of their
+        two digits, read by the log's nearest-year rule, then as texts, then the time; any
+        other text before every date, and among such texts as texts."""
+        if self.is_date(date):
+            return (1, self.log_year(date[6:8].decode('latin-1')), date, time)
+        return (0, 0, date, time)
+
+    @staticmethod
+    def month_later(c, mark):
+        """The monthly test for one connection: the mark's date and a later time, or a later
+        day of the month."""
+        date, time = text8(c['date']), text8(c['time'])
+        return (date == mark.lastDate and time > mark.lastTime) or c['day'] > mark.day
+
+    def kept_element(self, g, kept, order):
+        """What one file takes of a month group: the sums over the kept connections in file
+        order, and the date and time of the one latest by the file's order (the last in file
+        order among equals)."""
+        e = Rec()
+        latest = None
+        for c in kept:
+            if latest is None or order(c) >= order(latest):
+                latest = c
+            add_connection(e, c)
+        e.node, e.year, e.month = g.node, g.year, g.month
+        if latest is not None:
+            e.day = latest['day']
+            e.lastDate = text8(latest['date'])
+            e.lastTime = text8(latest['time'])
+        if e.connects > 0:
+            e.cpsValue = e.cpsValue // e.connects
+        return e
+
+    def fold_log(self, table):
+        """One log's connections into the statistics files: each node's connections by the
+        month they fall in, each file taking only those after its record's mark as it stood
+        before this log."""
+        groups = []
+        for entry in table:
+            mine = []
+            for c in entry.conns:
+                g = next((g for g in mine if (g.year, g.month) == (c['year'], c['month'])), None)
+                if g is None:
+                    g = Group(entry.node, c['year'], c['month'])
+                    mine.append(g)
+                g.conns.append(c)
+            if len(mine) > 1:
+                note('node with connections of two months in one log')
+            groups.extend(mine or [Group(entry.node, 0, 0)])
+        # The files the groups fall in, and their marks before the log is folded.
+        for g in groups:
+            if not g.conns:
+                continue
+            if 1 <= g.month <= 12:
+                name = 'NETLOG\\NLMONTH.%02d' % (g.year % 100)
+                data = self.fs.read(name)
+                if data is None:
+                    data = Rec.cleared().pack() * 12
+                    self.fs.write(name, data)
+                    note('monthly file created')
+                g.month_mark = record_at(data, g.month)
+            else:
+                note('node of a month outside 1 to 12')
+            if g.year != self.year:
+                note('connections of another year than the system date')
+            self.year_file(g.year)
+        self.year_file(self.year)
+        gap_sort(groups, key=lambda g: text8(g.conns[-1]['time']) if g.conns else bytes(8))
+        times = [text8(g.conns[-1]['time']) for g in groups if g.conns]
         if len(times) != len(set(times)):
             note('nodes of one log sharing a last time')
-        for e in table:
+        self.update_months(groups)
+        self.update_years(groups)
+
+    def year_file(self, year):
+        name = 'NETLOG\\NLYEAR.%02d' % (year % 100)
+        if self.fs.read(name) is None:
+            self.fs.write(name, b'')
+            note('yearly file created')
+        return name
+
+    def update_months(self, groups):
+        for g in groups:
+            if not g.conns or not 1 <= g.month <= 12:
+                continue
+            kept = [c for c in g.conns if self.month_later(c, g.month_mark)]
+            if len(kept) < len(g.conns):
+                note('connection before the monthly mark left out')
+            e = self.kept_element(g, kept, lambda c: (c['day'], text8(c['date']), text8(c['time'])))
             if e.connects <= 0:
+                note('month group with nothing for the monthly file')
                 continue
-            if not 1 <= e.month <= 12:
-                note('node of a month outside 1 to 12')
-                e.cpsValue = e.cpsValue // e.connects
-                continue
-            name = 'NETLOG\\NLMONTH.%02d' % (e.year % 100)
+            name = 'NETLOG\\NLMONTH.%02d' % (g.year % 100)
             data = self.fs.read(name)
-            if data is None:
-                data = Rec.cleared().pack() * 12
-                self.fs.write(name, data)
-                note('monthly file created')
-            rec = record_at(data, e.month)
-            e.cpsValue = e.cpsValue // e.connects
-            if e.year != self.year:
-                note('monthly file of another year than the system date')
+            rec = record_at(data, g.month)
             same = e.lastDate == rec.lastDate
             if (same and e.lastTime > rec.lastTime) or e.day > rec.day:
                 note('monthly mark passed by ' + ('time' if same else 'day'))
                 self.add_into(rec, e)
-                off = (e.month - 1) * 58
+                off = (g.month - 1) * 58
                 data = data[:off].ljust(off, b'\0') + rec.pack() + data[off + 58:]
                 self.fs.write(name, data)
             elif same:
@@ -1030,59 +1171,54 @@ class Run:
             else:
                 note('monthly mark refused')
 
-    def year_mark_passed(self, e, rec):
-        """The yearly marks in their order: dates (digits in columns 1-2, 4-5 and 7-8) by the
-        year of their two digits, read by the log's nearest-year rule, then as texts; any other
-        text before every date, and among such texts as texts."""
-        def is_date(t):
-            return all(0x30 <= t[i] <= 0x39 for i in (0, 1, 3, 4, 6, 7))
-        def key(t):
-            if is_date(t):
-                return (1, self.log_year(t[6:8].decode('latin-1')), t)
-            return (0, 0, t)
-        ke, kr = key(e.lastDate), key(rec.lastDate)
-        if ke[:2] != kr[:2]:
-            if ke[:2] > kr[:2] and is_date(rec.lastDate):
-                note('yearly mark of an earlier year passed')
-            return ke[:2] > kr[:2]
-        return (e.lastDate == rec.lastDate and e.lastTime > rec.lastTime) or e.lastDate > rec.lastDate
-
-    def update_year(self, table):
-        name = 'NETLOG\\NLYEAR.%02d' % (self.year % 100)
-        data = self.fs.read(name)
-        if data is None:
-            data = b''
-        records = read_records(data)
-        if len(data) % 58:
-            note('yearly file of a torn length')
-        dirty = set()
-        index = {}
-        for n, r in enumerate(records):
-            index.setdefault((r.node, r.month), n)
-        for e in table:
-            if e.connects <= 0:
+    def update_years(self, groups):
+        files = {}
+        for g in groups:
+            if not g.conns:
                 continue
-            n = index.get((e.node, e.month))
+            name = self.year_file(g.year)
+            if name not in files:
+                data = self.fs.read(name)
+                if len(data) % 58:
+                    note('yearly file of a torn length')
+                records = read_records(data)
+                index = {}
+                for n, r in enumerate(records):
+                    index.setdefault((r.node, r.month), n)
+                files[name] = (data, records, index, set())
+            data, records, index, dirty = files[name]
+            n = index.get((g.node, g.month))
             rec = records[n] if n is not None else Rec.cleared()
-            if not self.year_mark_passed(e, rec):
+            mark = self.year_key(rec.lastDate, rec.lastTime)
+            kept = [c for c in g.conns if self.year_key(text8(c['date']), text8(c['time'])) > mark]
+            if len(kept) < len(g.conns):
+                note('connection before the yearly mark left out')
+            e = self.kept_element(g, kept, lambda c: self.year_key(text8(c['date']), text8(c['time'])))
+            if e.connects <= 0:
+                note('month group with nothing for the yearly file')
+                continue
+            if self.year_key(e.lastDate, e.lastTime) <= mark:
                 note('yearly mark refused' + (' an append' if n is None else ''))
                 continue
+            if self.is_date(rec.lastDate) and self.year_key(e.lastDate, e.lastTime)[1] > mark[1]:
+                note('yearly mark of an earlier year passed')
             self.add_into(rec, e)
             if n is None:
                 note('yearly record appended')
                 records.append(rec)
-                n = index[(e.node, e.month)] = len(records) - 1
+                n = index[(g.node, g.month)] = len(records) - 1
             else:
                 note('yearly record updated')
             dirty.add(n)
-        out = bytearray(data)
-        for n in sorted(dirty):
-            # record n + 1 lies at n * 58 whatever the file's length: a file cut short of it
-            # gets zero bytes up to there
-            if len(out) < n * 58:
-                out.extend(bytes(n * 58 - len(out)))
-            out[n * 58:(n + 1) * 58] = records[n].pack()
-        self.fs.write(name, bytes(out))
+        for name, (data, records, index, dirty) in files.items():
+            out = bytearray(data)
+            for n in sorted(dirty):
+                # record n + 1 lies at n * 58 whatever the file's length: a file cut short of it
+                # gets zero bytes up to there
+                if len(out) < n * 58:
+                    out.extend(bytes(n * 58 - len(out)))
+                out[n * 58:(n + 1) * 58] = records[n].pack()
+            self.fs.write(name, bytes(out))
 
     # -- DAYSTAT.DOC -----------------------------------------------------
     def daily_bulletin(self):
@@ -1119,7 +1255,7 @@ class Run:
                framed(' ' * 19 + C + '4 Daily Totals for ' + month_name(d.month) + ' '
                       + int_decimal(d.day) + ', ' + int_decimal(d.year) + day_end + ' ' * 17),
                BLANK, row_a(d.kbSent, d.netTime), row_b(d.kbRecd, d.kbTotal),
-               row_c(d.msgsNet, wrap32(rate)), BLANK,
+               row_c(d.msgsNet, wrap32(rate), self.unknown), BLANK,
                connects_late(d.connects), BLANK, MID]
         mname = month_name(self.month)
         for o, s in enumerate(slots):
@@ -1135,7 +1271,7 @@ class Run:
                                    + s.lastDate.decode('latin-1') + ' at '
                                    + s.lastTime.decode('latin-1'), 6),
                     BLANK, row_a(s.kbSent, s.netTime), row_b(s.kbRecd, s.kbTotal),
-                    row_c(s.msgsNet, s.cpsValue), BLANK, connects_early(s.connects), BLANK]
+                    row_c(s.msgsNet, s.cpsValue, self.unknown), BLANK, connects_early(s.connects), BLANK]
             if self.low <= s.node <= self.high:
                 note('daily bulletin local row')
                 out.append(framed(' ' * 19 + C + '2Local Traffic for the ' + self.area + ' Area'
@@ -1145,7 +1281,7 @@ class Run:
         out += [MID, BLANK,
                 framed_heading(19, 'Monthly Totals for ' + mname + ', ' + int_decimal(self.year), 18),
                 BLANK, row_a(m.kbSent, m.netTime), row_b(m.kbRecd, m.kbTotal),
-                row_c(m.msgsNet, m.cpsValue), BLANK, connects_early(m.connects), BLANK, MID]
+                row_c(m.msgsNet, m.cpsValue, self.unknown), BLANK, connects_early(m.connects), BLANK, MID]
 
         last_month = 0
         if self.month > 1:
@@ -1161,7 +1297,7 @@ class Run:
                     framed_heading(16, "Last Month's Totals for " + month_name(last_month) + ', '
                                    + int_decimal(y), 16),
                     BLANK, row_a(w.kbSent, w.netTime), row_b(w.kbRecd, w.kbTotal),
-                    row_c(w.msgsNet, w.cpsValue), BLANK, connects_early(w.connects), BLANK, MID]
+                    row_c(w.msgsNet, w.cpsValue, self.unknown), BLANK, connects_early(w.connects), BLANK, MID]
 
         out += [BLANK, framed_heading(21, 'Yearly Summary for ' + int_decimal(self.year), 21),
                 BLANK, row_a(year_totals.kbSent, year_totals.netTime),
@@ -1241,7 +1377,7 @@ class Run:
             out += [node_row(r.node, r.connects), BLANK,
                     framed_heading(16, 'Monthly Statistics for ' + month_name(r.month) + ', in '
                                    + year_text, 14), BLANK]
-            out += report_rows('MB Sent', r, 'plain')
+            out += report_rows('MB Sent', r, 'plain', self.unknown)
             out.append(BLANK)
         note('node report of %s records' % ('no' if not mine else 'over 12' if len(mine) > 12
                                             else 'some'))
@@ -1290,7 +1426,7 @@ class Run:
                 out.append(MID)
             out += [node_row(e.node, e.connects), BLANK,
                     framed_heading(20, 'Annual Statistics for ' + year_text, 19), BLANK]
-            out += report_rows('Mb Sent', e, 'plain')
+            out += report_rows('Mb Sent', e, 'plain', self.unknown)
             out.append(BLANK)
         out += summary_lines(framed_heading(11, 'Yearly Summary for Local ' + self.area
                                             + ' Nodes for ' + year_text, 11), totals)
@@ -1326,7 +1462,7 @@ class Run:
                 out += [MID, BLANK]
             out += [framed_heading(16, 'Monthly Statistics for ' + month_name(m) + ', in '
                                    + year_text, 14), BLANK]
-            out += report_rows('MB Sent', e, 'wide')
+            out += report_rows('MB Sent', e, 'wide', self.unknown)
             out += [BLANK, connects_early(e.connects), BLANK]
         out += summary_lines(framed_heading(21, 'Yearly Summary for ' + year_text, 21), totals)
         self.fs.write(self.report_path('YRSTAT'), bulletin_bytes(out))

@@ -9,7 +9,10 @@ off midnight, so one log can span two dates, months or years.
 
 Seeds from WWIV5_SEEDS on are WWIV 5 systems instead: no CHAIN.TXT, their directories in
 config.json or config.dat, their networks in networks.json or networks.dat, and one net.log
-that every session of every network appends its line to when it ends.
+that every session of every network appends its line to when it ends; now and then with the
+netdat logs of WWIV 5.6 and later beside it, which are no connection logs. One WWIV 5 seed in
+five is a system that still runs the DOS network programs: no net.log, and the NETDAT logs of
+the 4.x layout in gfiles, rotating day by day, now and then one of them of the newer layout.
 
 `make(seed)` returns a plain dict:
     setup: {relative path: bytes} written before the first run (directories
@@ -528,6 +531,26 @@ class History:
 WWIV5_SEEDS = 100000
 
 
+def newer_netdat(r, day, network):
+    """A netdat log as WWIV 5.6 and later write it beside net.log: what the network programs did,
+    each line its kind and a time. Some of its lines begin with "=" and hold digits where a 4.x
+    connection line holds its node and kilobytes, so that one read as a 4.x log would count."""
+    lines = ['= %s %s log of the network programs' % (day.strftime('%m/%d/%y'), network)]
+    for _ in range(r.randint(0, 12)):
+        time = '%02d:%02d:%02d' % (r.randint(0, 23), r.randint(0, 59), r.randint(0, 59))
+        kind = r.choice('+-!=')
+        if kind == '=':
+            # "=" and the time, node in columns 23-29, kilobytes in 37-40 and 48-52
+            line = ('=' + time + ' [networkb] ' + ('%7d' % r.randint(1, 9999)) + ' sent' + ('%4d' % r.randint(1, 999))
+                    + 'k recd' + ('%6d' % r.randint(1, 99999)) + 'k')
+        else:
+            line = '%s %s [%s] %s' % (kind, time, r.choice(['networkb', 'network1', 'network2', 'network3']),
+                                      r.choice(['Processed 3 messages', 'Connected to @1', 'Sending 2 packets',
+                                                'No mail waiting', 'CPS 2400']))
+        lines.append(line)
+    return crlf(lines, True, r.choice([b'\n', b'\r\n']))
+
+
 class Wwiv5(Gen):
     """A WWIV 5 system: its directories in config.json (or config.dat), its networks in
     networks.json (or networks.dat), and one net.log in gfiles that every network session
@@ -609,6 +632,7 @@ class Wwiv5(Gen):
                     item['type'] = 0 if item['type'] == 'wwivnet' else 1
             self.setup[data + '/networks.json'] = json.dumps({'networks': items}, indent=4).encode()
         self.callout_path = chosen[2] + '/' + r.choice(['callout.net'] * 4 + ['CALLOUT.NET'])
+        self.newer_netdat = r.random() < 0.3        # WWIV 5.6 and later: netdat logs beside net.log
 
     def timeline(self):
         r = self.r
@@ -626,7 +650,11 @@ class Wwiv5(Gen):
         self.start = datetime.datetime(start.year, start.month, start.day)
         end = self.start + (self.days + 1) * DAY
         per_day = r.choice([4, 10, 25, 45]) if not self.hub else 4000
-        self.eol = b'\r\n' if self.windows else b'\n'
+        # line ends as WWIV writes them, and as copies and editors leave them
+        if self.windows:
+            self.eol = r.choice([b'\r\n'] * 6 + [b'\r\r\n', b' \r\n', b'\t\r\n'])
+        else:
+            self.eol = r.choice([b'\n'] * 6 + [b'  \n', b'\r\r\n'])
         self.damaged = r.random() < 0.3
         self.old_time = start.year <= 2020 and r.random() < 0.7    # builds of 2018 to 2020
         self.sessions = []
@@ -651,6 +679,14 @@ class Wwiv5(Gen):
             a, b = self.sessions[i], self.sessions[i + 1]
             if (b['end'] - a['end']).total_seconds() < 2 and r.random() < 0.5:
                 self.sessions[i], self.sessions[i + 1] = b, a
+        # A clock that lost its date for a while (its battery, say): lines dated 01/01/80 among the
+        # others, a few or, now and then on a hub, more than the 64 KB that end the search.
+        if self.sessions and r.random() < 0.2:
+            first = r.randrange(len(self.sessions))
+            count = r.choice([2, 5, 30, 300, 1500] if self.hub else [2, 5, 30])
+            for s in self.sessions[first:first + count]:
+                if s['text'][2:3] == '/' and s['text'][5:6] == '/':
+                    s['text'] = '01/01/80' + s['text'][8:]
 
     def session(self, t, old=False):
         r = self.r
@@ -663,6 +699,10 @@ class Wwiv5(Gen):
             node = r.choice([32765, 32766, 32767])    # FTN, news and mail sessions
         elif pick < 0.1:
             node = r.choice([32764, 32768, 65535])
+        elif pick < 0.11:
+            node = -1                                 # never learnt; often without a network's name
+            if r.random() < 0.7:
+                net = ''
         minutes = r.choice([0.0, 0.1, 0.2, round(r.uniform(0, 3), 1), round(r.uniform(0, 30), 1),
                             round(r.uniform(60, 200), 1)])
         sent = r.choice([0, r.randint(0, 50), r.randint(0, 900), r.randint(0, 9999)])
@@ -670,15 +710,31 @@ class Wwiv5(Gen):
         if node == 0 or r.random() < 0.05:
             sent = recd = 0
         s = {'t': t, 'end': t + datetime.timedelta(seconds=int(minutes * 60))}
-        date = t.strftime('%m/%d/') + '%02d' % (t.year % 100)
+        shown = t
+        if r.random() < 0.01:
+            # a clock set wrong for one session, or a line of an older log pasted in
+            shown = t - datetime.timedelta(days=r.choice([3, 10, 40, 400, 9000]))
+        date = shown.strftime('%m/%d/') + '%02d' % (shown.year % 100)
         time = t.strftime('%H:%M%S' if (self.old_time or old) else '%H:%M:%S')
         way = r.choice(['To', 'Fr'])
         items = ', S:%4dk, R:%4dk' % (sent, recd)
+        gap = ' ' * 11
+        form = r.random()
         if old and r.random() < 0.3:
             items = ''                                 # very old lines: no kilobytes
         elif old and r.random() < 0.3:
             items += ', %5d cps' % r.choice([1200, 2400, 14400])
-        line = '%s %s %s %5d%s%s%4.1f min  %s' % (date, time, way, node, items, ' ' * 11, minutes, net)
+        elif form < 0.04:
+            items += ',%6d cps,' % r.choice([0, 1200, 33600])      # a rate with a comma after it
+            gap = ' '
+        elif form < 0.06:
+            items = ', , R:%4dk,%6d cps,' % (recd, r.choice([0, 2400]))   # an empty field between commas
+            gap = ' '
+        line = '%s %s %s %5d%s%s%4.1f min  %s' % (date, time, way, node, items, gap, minutes, net)
+        if r.random() < 0.03:
+            line = line.replace(' min  ', '\tmin\t', 1).replace(', S:', ',\tS:', 1)   # tabs between the fields
+        if r.random() < 0.05:
+            line += r.choice([' ', '   ', '\t', ' \t '])                  # blanks and tabs after the name
         if self.damaged and r.random() < 0.03:
             line = r.choice([
                 line[:r.randint(0, len(line) - 1)],     # a line a crash cut short
@@ -698,20 +754,27 @@ class Wwiv5(Gen):
         if later and r.random() < 0.5:
             text = later[0]['text'] + self.eol.decode()
             data += text[:r.randint(1, len(text) - 1)].encode('latin-1')    # a line being written
+        elif data and r.random() < 0.05:
+            # a copy made by DOS: a ^Z after the last line end, or in its place
+            data = data + b'\x1a' if r.random() < 0.5 else data[:-1] + b'\x1a'
         return data
 
-    def runs(self):
-        r = self.r
+    def output_dirs(self, choices):
+        """Some of the /P directories (directory made, its text on the command line), at least one."""
         self.out_dirs = []
-        self.dirs = []
-        for name, text in [('OUT', 'OUT'), ('out', 'out\\'), ('stats', 'STATS/'), (None, 'NETLOG\\')]:
-            if r.random() < 0.4:
+        for name, text in choices:
+            if self.r.random() < 0.4:
                 if name:
                     self.dirs.append(name)
                 self.out_dirs.append(text)
         if not self.out_dirs:
             self.dirs.append('OUT')
             self.out_dirs.append('OUT\\')
+
+    def runs(self):
+        r = self.r
+        self.dirs = []
+        self.output_dirs([('OUT', 'OUT'), ('out', 'out\\'), ('stats', 'STATS/'), (None, 'NETLOG\\')])
         runs = []
         rotated = datetime.datetime(1900, 1, 1)
         for d in range(self.days + 1):
@@ -727,6 +790,10 @@ class Wwiv5(Gen):
                 files = {self.net_log_path: self.net_log(when, rotated)}
                 if r.random() < 0.02:
                     files[self.net_log_path] = None
+                if self.newer_netdat:
+                    for n in (0, 1, 2):
+                        path = self.gfiles_disk + '/netdat%d.log' % n
+                        files[path] = newer_netdat(r, day - n * DAY, self.chosen) if r.random() < 0.9 else None
                 config = next((k for k in self.setup if k.lower() == 'config.json'), None)
                 if config and r.random() < 0.015:
                     files[config] = self.setup[config][:-3]        # damaged for one run
@@ -737,8 +804,56 @@ class Wwiv5(Gen):
         return runs
 
 
+class Wwiv5Netdat(Wwiv5):
+    """A WWIV 5.0 to 5.5 system that still runs the DOS network programs: WWIV 5's configuration,
+    no net.log, and the NETDAT logs of the 4.x layout in gfiles, rotated each day as on 4.x."""
+
+    def layout(self):
+        Wwiv5.layout(self)
+        r = self.r
+        self.text_dir = self.gfiles_disk
+        self.data_dir = None
+        case = r.choice(['upper'] * 3 + ['lower', 'mixed'])
+        self.log_names = {n: {'upper': 'NETDAT%d.LOG' % n, 'lower': 'netdat%d.log' % n,
+                              'mixed': 'NetDat%d.Log' % n}[case] for n in (0, 1, 2)}
+        self.decoy = False
+
+    # the logs and connections of a 4.x system
+    timeline = Gen.timeline
+    connection = Gen.connection
+
+    def runs(self):
+        r = self.r
+        self.dirs = [self.gfiles_disk]
+        self.output_dirs([('OUT', 'OUT'), ('out', 'out\\'), (None, 'NETLOG\\')])
+        runs = []
+        for d in range(self.days + 1):
+            day = (self.rotation + d * DAY).date() + (DAY if self.rotation.hour >= 20 else 0 * DAY)
+            if d > 0 and r.random() < 0.08:
+                continue                           # the system was down that day
+            for minutes in sorted(r.sample(range(1, 24 * 60 - 2), r.choice([1, 1, 2, 3]))):
+                when = datetime.datetime(day.year, day.month, day.day, minutes // 60, minutes % 60,
+                                         r.randint(0, 59))
+                seg = self.segment_of(when)
+                files = {}
+                for n in (0, 1, 2):
+                    s = seg - n
+                    text = None if s < self.first_segment else self.log_text(s, when if n == 0 else None)
+                    if text is not None and r.random() < 0.05:
+                        text = newer_netdat(r, day - n * DAY, self.chosen)   # the newer programs' log
+                    files[self.join(self.gfiles_disk, self.log_names[n])] = text
+                # net.log, once it is there, is the log (an upgrade's first day, say)
+                files[self.net_log_path] = b'' if r.random() < 0.05 else None
+                runs.append({'when': when.timetuple()[:6], 'args': self.command(when),
+                             'files': files, 'lower_names': r.random() < 0.1})
+        return runs
+
+
 def make(seed):
-    g = Wwiv5(seed) if seed >= WWIV5_SEEDS else Gen(seed)
+    if seed >= WWIV5_SEEDS:
+        g = Wwiv5Netdat(seed) if seed % 5 == 2 else Wwiv5(seed)
+    else:
+        g = Gen(seed)
     g.layout()
     g.nodes()
     g.timeline()

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -133,21 +134,86 @@ TEST(Reports, LineCountsFollowTheSections) {
     size_t lines;
   };
   const Case cases[] = {
-      {"node without records", nodeReportText(none, 3021, 2026), 8},
-      {"node with two records", nodeReportText(year, 3021, 2026), 14 + 9 * 2},
-      {"local area, nothing", localAreaReportText(none, 2026, "303", 3000, 3099), 15},
+      {"node without records", nodeReportText(none, 3021, 2026, false), 8},
+      {"node with two records", nodeReportText(year, 3021, 2026, false), 14 + 9 * 2},
+      {"local area, nothing", localAreaReportText(none, 2026, "303", 3000, 3099, false), 15},
       // 3000, 3021 and 3050 have traffic; 3099 sums to 0 connections; 2999 and 3100 lie outside
-      {"local area", localAreaReportText(year, 2026, "303", 3000, 3099), 14 + 9 * 3},
-      {"months, nothing", monthlyBreakdownText(none, 2026), 15},
+      {"local area", localAreaReportText(year, 2026, "303", 3000, 3099, false), 14 + 9 * 3},
+      {"months, nothing", monthlyBreakdownText(none, 2026, false), 15},
       // January, March and May; month 7 sums to 0, months 0 and 14 count in the summary only
-      {"months", monthlyBreakdownText(year, 2026), 13 + 10 * 3},
+      {"months", monthlyBreakdownText(year, 2026, false), 13 + 10 * 3},
   };
   for (const auto& c : cases) EXPECT_EQ(linesOf(c.text).size(), c.lines) << c.name;
-  EXPECT_NE(monthlyBreakdownText(year, 2026)
+  EXPECT_NE(monthlyBreakdownText(year, 2026, false)
                 .find(": \x03"
                       "1   13"),
             std::string::npos)
       << "all 13 connections";
+}
+
+// The text with every message figure of 0 ("Total Net Msgs", "Net Msgs") shown as n/a.
+std::string zeroMessagesAsNa(const std::string& text) {
+  static const std::regex zero(
+      "(Msgs \x03"
+      "0: \x03"
+      "1(  )?)    0");
+  return std::regex_replace(text, zero, "$1  n/a");
+}
+
+TEST(Reports, WithoutMessageCountsAZeroMessageFigureIsNaInItsFiveColumns) {
+  auto record = [](int16_t node, int16_t month, int32_t msgsNet) {
+    NodeStats r;
+    r.node = node;
+    r.month = month;
+    r.connects = 2;
+    r.kbSent = 10;
+    r.kbTotal = 10;
+    r.msgsNet = msgsNet;
+    r.cpsValue = 2400;
+    return r;
+  };
+  // node 3021: one month of none (read from net.log), one of 12 (kept before, from the NETDAT logs)
+  std::vector<NodeStats> year = {record(3021, 4, 12), record(3021, 5, 0), record(3050, 5, 0)};
+  DailyBulletinInput input;
+  input.dateText = "05-10-2026";
+  input.todayMonth = 5;
+  input.todayYear = 2026;
+  input.dailyTotals = record(0, 5, 0);
+  input.dailyTotals.day = 9;
+  input.listedNodes = {3021, 4242};
+  for (const NodeStats& r : year) takeYearRecord(&input, r);
+  input.monthRecords = {record(0, 1, 0), record(0, 2, 0), record(0, 3, 0), record(0, 4, 12), record(0, 5, 0)};
+  DailyBulletinInput unknown = input;
+  unknown.messagesUnknown = true;
+  struct Case {
+    std::string name;
+    std::string known;
+    std::string unknown;
+    size_t zeros;  // message figures of 0
+  };
+  const Case cases[] = {
+      // yesterday, the May blocks of 3021 and 3050, the month; last month's 12 stays, and 4242,
+      // without connections, shows no figures
+      {"daily bulletin", dailyBulletinText(input), dailyBulletinText(unknown), 4},
+      {"node report", nodeReportText(year, 3021, 2026, false), nodeReportText(year, 3021, 2026, true), 1},
+      {"local area report", localAreaReportText(year, 2026, "303", 3000, 3099, false),
+       localAreaReportText(year, 2026, "303", 3000, 3099, true), 1},
+      {"monthly breakdown", monthlyBreakdownText(year, 2026, false), monthlyBreakdownText(year, 2026, true), 1},
+  };
+  for (const auto& c : cases) {
+    EXPECT_NE(c.known, c.unknown) << c.name;
+    EXPECT_EQ(c.unknown, zeroMessagesAsNa(c.known)) << c.name;
+    size_t shown = 0;
+    for (size_t at = c.unknown.find("  n/a"); at != std::string::npos; at = c.unknown.find("  n/a", at + 1)) ++shown;
+    EXPECT_EQ(shown, c.zeros) << c.name;
+    // The figures that are not 0 stay.
+    EXPECT_NE(c.unknown.find("   12"), std::string::npos) << c.name;
+    for (const auto& line : linesOf(c.unknown)) {
+      if (line.find("n/a") != std::string::npos) {
+        EXPECT_EQ(screenColumns(line), 72u) << line;
+      }
+    }
+  }
 }
 
 }  // namespace

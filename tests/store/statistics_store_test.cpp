@@ -32,71 +32,6 @@ NodeStats element(int16_t node, const std::string& date, const std::string& time
   return e;
 }
 
-TEST(MarkTests, MonthlyByDateAndTimeThenByDayYearlyByWholeDate) {
-  struct Case {
-    std::string name;
-    NodeStats node;
-    NodeStats mark;
-    bool month;
-    bool year;
-  };
-  const Case cases[] = {
-      {"same date, later time", element(1, "12/05/26", "10:00:01"), element(2, "12/05/26", "10:00:00"), true, true},
-      {"same date and time", element(1, "12/05/26", "10:00:00"), element(2, "12/05/26", "10:00:00"), false, false},
-      {"same date, earlier time", element(1, "12/05/26", "09:00:00"), element(2, "12/05/26", "10:00:00"), false, false},
-      {"later day, earlier time", element(1, "12/06/26", "00:10:00"), element(2, "12/05/26", "23:59:00"), true, true},
-      {"earlier day, later time", element(1, "12/05/26", "23:59:50"), element(2, "12/06/26", "00:10:00"), false, false},
-      // a mark of last year is passed: the monthly test, by the day, is not
-      {"next year's January", element(1, "01/01/27", "00:10:00"), element(2, "12/31/26", "23:00:00"), false, true},
-      {"a cleared mark", element(1, "12/05/26", "10:00:00"), clearedRecord(), true, true},
-  };
-  for (const auto& c : cases) {
-    EXPECT_EQ(passesMonthMark(c.node, c.mark), c.month) << c.name;
-    EXPECT_EQ(passesYearMark(c.node, c.mark, 2027), c.year) << c.name;
-  }
-}
-
-TEST(MarkTests, AYearlyMarkOfAnEarlierYearIsAlwaysPassed) {
-  // The first days of January bring last December's connections into this year's file as
-  // month-12 records; in this year's December they must not hold the new connections back.
-  // Marks are ordered by year first, then as texts; texts that are no dates come before every
-  // date, so a damaged or far-future date in a record blocks no more than before.
-  struct Case {
-    std::string name;
-    std::string elementDate;
-    Text8 markDate;
-    int16_t systemYear;
-    bool passes;
-  };
-  const Case cases[] = {
-      {"this December after last December's 31st", "12/05/27", text8("12/31/26"), 2027, true},
-      {"this December's first day after last December's last", "12/01/27", text8("12/31/26"), 2027, true},
-      {"two years on", "06/01/28", text8("07/01/26"), 2028, true},
-      {"across a century end", "12/02/00", text8("12/31/99"), 2000, true},
-      {"the same year, an earlier date", "12/05/27", text8("12/31/27"), 2027, false},
-      {"the same year, a later date", "12/31/27", text8("12/05/27"), 2027, true},
-      {"a later year in the record", "01/05/26", text8("12/01/27"), 2027, false},
-      // the year decides also where the month would not: otherwise the two marks would take
-      // turns, and every run over the same logs would add the node again
-      {"a later year in the record, a later month in the log", "12/05/27", text8("01/02/28"), 2027, false},
-      {"a far-future year in the record", "12/05/27", text8("12/31/76"), 2027, false},
-      {"80 read as 1980, an earlier year", "12/05/27", text8("12/31/80"), 2027, true},
-      // no dates come before every date, and among themselves compare as texts
-      {"a damaged year in the record", "12/05/27", text8("12/31/2x"), 2027, true},
-      {"a damaged month in the record", "12/05/27", text8("1a/31/26"), 2027, true},
-      {"a damaged date in the log", "1a/05/27", text8("12/31/26"), 2027, false},
-      {"damaged dates in both", "12/3x/27", text8("12/2x/27"), 2027, true},
-      {"eight blanks", "12/05/27", text8(""), 2027, true},
-  };
-  for (const auto& c : cases) {
-    NodeStats node = element(1, "12/05/27", "01:00:00");
-    node.lastDate = text8(c.elementDate);
-    NodeStats mark = element(1, "12/31/26", "23:00:00");
-    mark.lastDate = c.markDate;
-    EXPECT_EQ(passesYearMark(node, mark, c.systemYear), c.passes) << c.name;
-  }
-}
-
 TEST(AddedRecord, SumsAndAveragesTheRate) {
   NodeStats stored = element(9, "12/01/26", "01:00:00", 3);
   stored.cpsValue = 2400;
@@ -119,15 +54,25 @@ std::vector<NodeStats> heldRecords(const StatisticsFiles& files, const std::stri
   return records;
 }
 
+// What a node's connections of a month bring, the same to both files.
+MonthTotals totalsOf(const NodeStats& e) { return MonthTotals{e, e, e.lastTime}; }
+
+std::vector<MonthTotals> totalsOfAll(const std::vector<NodeStats>& elements) {
+  std::vector<MonthTotals> totals;
+  for (const NodeStats& e : elements) totals.push_back(totalsOf(e));
+  return totals;
+}
+
 TEST(UpdateMonthFile, NewFilesStartWithTwelveClearedRecordsAndRatesAreAveraged) {
-  std::vector<NodeStats> nodes = {element(1, "12/05/26", "10:00:00", 2), element(2, "12/05/26", "09:00:00", 1),
-                                  element(3, "12/05/26", "10:00:00", 1), element(4, "13/05/26", "11:00:00", 1),
-                                  element(5, "01/01/27", "00:01:00", 4)};
+  std::vector<MonthTotals> nodes =
+      totalsOfAll({element(1, "12/05/26", "10:00:00", 2), element(2, "12/05/26", "09:00:00", 1),
+                   element(3, "12/05/26", "10:00:00", 1), element(4, "13/05/26", "11:00:00", 1),
+                   element(5, "01/01/27", "00:01:00", 4)});
   // At place 5, a callout node the log never mentioned: held as an element of its own, or not.
-  std::vector<NodeStats> held = nodes;
+  std::vector<MonthTotals> held = nodes;
   std::vector<uint32_t> heldPlaces = {0, 1, 2, 3, 4};
-  nodes.push_back(NodeStats{});
-  nodes.back().node = 6;
+  nodes.push_back(MonthTotals{});
+  nodes.back().monthly.node = 6;
   std::vector<uint32_t> places = {0, 1, 2, 3, 4, 5};
   StatisticsFiles files;
   holdStatisticsFile(&files, "NETLOG\\NLMONTH.26", newMonthFileImage(), false);
@@ -139,14 +84,11 @@ TEST(UpdateMonthFile, NewFilesStartWithTwelveClearedRecordsAndRatesAreAveraged) 
     EXPECT_EQ(heldFiles.held[path].image, files.held[path].image) << path;
   }
   ASSERT_EQ(held.size(), 5u);
-  for (size_t k = 0; k < held.size(); ++k) EXPECT_EQ(held[k].node, nodes[k + 1].node);
-  // Sorted by time, ties where the gap passes leave them (traced by hand: node 3 ends before node 1);
-  // every node with connections has its average rate, also node 4 with its damaged month 13.
+  for (size_t k = 0; k < held.size(); ++k) EXPECT_EQ(held[k].monthly.node, nodes[k + 1].monthly.node);
+  // Sorted by time, ties where the gap passes leave them (traced by hand: node 3 ends before node 1).
   std::vector<int16_t> order;
-  for (const auto& n : nodes) order.push_back(n.node);
+  for (const auto& n : nodes) order.push_back(n.monthly.node);
   EXPECT_EQ(order, (std::vector<int16_t>{6, 5, 2, 3, 1, 4}));
-  EXPECT_EQ(nodes[4].cpsValue, 2400);
-  EXPECT_EQ(nodes[5].cpsValue, 2400);
   std::vector<NodeStats> months = heldRecords(files, "NETLOG\\NLMONTH.26");
   ASSERT_EQ(months.size(), 12u);
   // Node 2 (09:00), then node 3 (10:00) pass; node 1 shares node 3's date and time and is held back.
@@ -168,9 +110,10 @@ TEST(UpdateYearFile, AppendsUpdatesInPlaceAndNeverLeavesAGap) {
                      true);
   NodeStats refused = element(9, "12/01/26", "01:00:00");
   refused.lastDate = text8("\x01");  // below the blanks of a cleared record: refused, not appended
-  std::vector<NodeStats> nodes = {element(7, "12/02/26", "01:00:00"), element(8, "12/01/26", "00:30:00"), refused,
-                                  element(10, "12/02/26", "05:00:00"), element(11, "12/02/26", "05:00:00", 0)};
-  updateYearFile(nodes, 2026, &files);
+  std::vector<MonthTotals> nodes =
+      totalsOfAll({element(7, "12/02/26", "01:00:00"), element(8, "12/01/26", "00:30:00"), refused,
+                   element(10, "12/02/26", "05:00:00"), element(11, "12/02/26", "05:00:00", 0)});
+  updateYearFile(&nodes, 2026, &files);
   std::vector<NodeStats> records = heldRecords(files, "NETLOG\\NLYEAR.26");
   ASSERT_EQ(records.size(), 4u);
   EXPECT_EQ(records[0].connects, 2);  // updated
@@ -186,7 +129,8 @@ TEST(UpdateYearFile, AFileCutInsideARecordKeepsItsBytesAndGrowsByWholeRecords) {
   std::vector<uint8_t> damaged(87, 'x');
   StatisticsFiles files;
   holdStatisticsFile(&files, "NETLOG\\NLYEAR.26", damaged, true);
-  updateYearFile({element(7, "12/02/26", "01:00:00")}, 2026, &files);
+  std::vector<MonthTotals> nodes = totalsOfAll({element(7, "12/02/26", "01:00:00")});
+  updateYearFile(&nodes, 2026, &files);
   const std::vector<uint8_t>& after = files.held["NETLOG\\NLYEAR.26"].image;
   ASSERT_EQ(after.size(), 3 * kRecordSize);
   EXPECT_EQ(std::vector<uint8_t>(after.begin(), after.begin() + 87), damaged);

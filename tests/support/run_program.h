@@ -55,15 +55,15 @@ inline std::vector<char*> execList(std::vector<std::string>* texts) {
   return pointers;
 }
 
-// Starts argv[0] in dir with that environment, reading /dev/null and writing its output to the
-// two files. The process number, or -1 when it cannot be started.
+// Starts argv[0] in dir with that environment, reading inPath and writing its output to the two
+// files. The process number, or -1 when it cannot be started.
 inline pid_t spawnIn(const std::filesystem::path& dir, std::vector<std::string> argv, std::vector<std::string> env,
-                     const std::string& outPath, const std::string& errPath) {
+                     const std::string& outPath, const std::string& errPath, const std::string& inPath = "/dev/null") {
   std::vector<char*> argvPtrs = execList(&argv);
   std::vector<char*> envPtrs = execList(&env);
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 0, inPath.c_str(), O_RDONLY | O_NOCTTY, 0);
   posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   posix_spawn_file_actions_addchdir_np(&actions, dir.c_str());
@@ -90,12 +90,14 @@ inline std::vector<std::string> quillmereEnvironment(const std::string& dateTime
   return env;
 }
 
-// Starts the program in dir with its output going to the two files; the date and extraEnv as for
-// quillmereEnvironment. The process number, or -1 when it cannot be started.
+// Starts the program in dir with its output going to the two files and its input read from inPath;
+// the date and extraEnv as for quillmereEnvironment. The process number, or -1 when it cannot be
+// started.
 inline pid_t spawnQuillmere(const std::filesystem::path& dir, const std::vector<std::string>& args,
                             const std::string& dateTime, const std::vector<std::string>& extraEnv,
-                            const std::string& outPath, const std::string& errPath) {
-  return spawnIn(dir, quillmereCommand(args), quillmereEnvironment(dateTime, extraEnv), outPath, errPath);
+                            const std::string& outPath, const std::string& errPath,
+                            const std::string& inPath = "/dev/null") {
+  return spawnIn(dir, quillmereCommand(args), quillmereEnvironment(dateTime, extraEnv), outPath, errPath, inPath);
 }
 
 // The program's standard error. libfaketime complains on its own when it finds a shared-memory

@@ -1,7 +1,8 @@
 # Runs one tool command line and checks what it did: cmake -DTOOL=... -DARGS="a|b" [-DWORKDIR=...]
-#   [-DEXPECTED=file] [-DSTATUS=n] [-DUNCHANGED=file] -DOUT=file -P run_tool.cmake
+#   [-DEXPECTED=file] [-DSTATUS=n] [-DUNCHANGED=file] [-DLINE=text] -DOUT=file -P run_tool.cmake
 # ARGS separates arguments with "|". EXPECTED is compared byte for byte with standard output;
-# UNCHANGED names a file whose bytes must be the same after the run as before it.
+# UNCHANGED names a file whose bytes must be the same after the run as before it; LINE is the one
+# line (LF after it) that standard output must hold.
 string(REPLACE "|" ";" args "${ARGS}")
 if(NOT DEFINED STATUS)
   set(STATUS 0)
@@ -21,6 +22,12 @@ if(DEFINED EXPECTED)
   execute_process(COMMAND "${CMAKE_COMMAND}" -E compare_files "${OUT}" "${EXPECTED}" RESULT_VARIABLE differs)
   if(differs)
     message(FATAL_ERROR "${TOOL} ${ARGS}: output ${OUT} differs from ${EXPECTED}\n${errors}")
+  endif()
+endif()
+if(DEFINED LINE)
+  file(READ "${OUT}" output)
+  if(NOT output STREQUAL "${LINE}\n")
+    message(FATAL_ERROR "${TOOL} ${ARGS}: wrote [${output}], expected the line [${LINE}]\n${errors}")
   endif()
 endif()
 if(DEFINED UNCHANGED)

@@ -23,6 +23,7 @@ constexpr int kFailed = 2;
 constexpr std::string_view kUsage =
     "usage: qmstat [--json | --svg] FILE\n"
     "       qmstat --check FILE\n"
+    "       qmstat --help | --version\n"
     "Reads a statistics file (NETLOG/NLYEAR.yy or NETLOG/NLMONTH.yy) and never changes it.\n"
     "  (default)  the records as CSV with a header row\n"
     "  --json     the records as a JSON array\n"
@@ -43,6 +44,10 @@ int main(int argc, char** argv) {
     std::string_view arg = argv[i];
     if (arg == "--help" || arg == "-h" || arg == "/?") {
       std::cout << kUsage;
+      return kSound;
+    }
+    if (arg == "--version" || arg == "-V") {
+      std::cout << "qmstat " QUILLMERE_VERSION "\n";
       return kSound;
     }
     Mode chosen;

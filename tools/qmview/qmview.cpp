@@ -23,6 +23,7 @@ constexpr int kFailed = 2;
 
 constexpr std::string_view kUsage =
     "usage: qmview [--html] [--colours FILE] [--chart NLYEAR.yy] BULLETIN\n"
+    "       qmview --help | --version\n"
     "Shows a bulletin (WWIV colour codes, code page 437, CR LF) as callers see it.\n"
     "  (default)          ANSI colours and UTF-8 glyphs for the terminal\n"
     "  --html             a self-contained HTML page instead\n"
@@ -46,6 +47,9 @@ int main(int argc, char** argv) {
     std::string_view arg = argv[i];
     if (arg == "--help" || arg == "-h" || arg == "/?") {
       std::cout << kUsage;
+      return kShown;
+    } else if (arg == "--version" || arg == "-V") {
+      std::cout << "qmview " QUILLMERE_VERSION "\n";
       return kShown;
     } else if (arg == "--html") {
       html = true;

@@ -1,0 +1,177 @@
+#include "records/statistics_images.h"
+
+#include <algorithm>
+#include <new>
+#include <stdexcept>
+
+#include "platform/files.h"
+#include "records/stats_file.h"
+
+namespace quillmere {
+
+namespace {
+
+// A yearly file's path: its name begins with NLYEAR.; every other statistics file is monthly.
+bool isYearlyPath(const std::string& dosPath) {
+  size_t name = dosPath.find_last_of("\\/");
+  return dosPath.compare(name == std::string::npos ? 0 : name + 1, 7, "NLYEAR.") == 0;
+}
+
+size_t bucketOf(const YearFileIndex& index, int16_t node, int16_t month) {
+  uint32_t pair = static_cast<uint32_t>(static_cast<uint16_t>(node)) << 16 | static_cast<uint16_t>(month);
+  return ((pair * 2654435761u) >> 8) & (index.firstInBucket.size() - 1);
+}
+
+void chainRecord(YearFileIndex* index, int32_t r) {
+  const IndexedRecord& record = index->records[static_cast<size_t>(r)];
+  size_t bucket = bucketOf(*index, record.node, record.month);
+  int32_t last = index->lastInBucket[bucket];
+  if (last < 0) {
+    index->firstInBucket[bucket] = r;
+  } else {
+    index->records[static_cast<size_t>(last)].next = r;
+  }
+  index->lastInBucket[bucket] = r;
+}
+
+// Chains every record in file order over about a bucket a record, up to 2^20 buckets.
+void rebuildChains(YearFileIndex* index) {
+  size_t count = index->records.size();
+  size_t buckets = 256;
+  while (buckets < count && buckets < (size_t{1} << 20)) buckets *= 2;
+  index->firstInBucket.assign(buckets, -1);
+  index->lastInBucket.assign(buckets, -1);
+  for (IndexedRecord& record : index->records) record.next = -1;
+  for (size_t r = 0; r < count; ++r) chainRecord(index, static_cast<int32_t>(r));
+}
+
+void indexYearFile(HeldStatsFile* held) {
+  YearFileIndex& index = held->index;
+  index.records.assign(held->records, IndexedRecord{});
+  for (size_t r = 0; r < held->records; ++r) {
+    // Only the node and the month are needed, straight from their bytes, or from the padded record
+    // of a file cut short.
+    if ((r + 1) * kRecordSize <= held->image.size()) {
+      const uint8_t* bytes = held->image.data() + r * kRecordSize;
+      index.records[r].node = static_cast<int16_t>(bytes[0] | (bytes[1] << 8));
+      index.records[r].month = static_cast<int16_t>(bytes[4] | (bytes[5] << 8));
+    } else {
+      NodeStats record = heldRecord(*held, r);  // the padded last record of a file cut short
+      index.records[r].node = record.node;
+      index.records[r].month = record.month;
+    }
+  }
+  rebuildChains(&index);
+}
+
+}  // namespace
+
+void holdStatisticsFile(StatisticsFiles* files, const std::string& dosPath, std::vector<uint8_t> bytes, bool existed) {
+  HeldStatsFile held;
+  held.image = std::move(bytes);
+  // A file cut inside a record (by a disk that filled up under another program, say) is read as
+  // everywhere else: the count rounded, a short last record padded with zero bytes.
+  held.records = static_cast<size_t>(recordCountOf(held.image.size()));
+  held.existed = existed;
+  held.changed = !existed;
+  held.yearly = isYearlyPath(dosPath);
+  if (held.yearly) indexYearFile(&held);
+  files->held[dosPath] = std::move(held);
+}
+
+std::vector<uint8_t> newMonthFileImage() {
+  std::vector<uint8_t> image;
+  RecordBytes cleared = encodeRecord(clearedRecord());
+  for (int m = 1; m <= 12; ++m) image.insert(image.end(), cleared.begin(), cleared.end());
+  return image;
+}
+
+HeldStatsFile* heldFile(StatisticsFiles* files, const std::string& dosPath) {
+  auto found = files->held.find(dosPath);
+  return found != files->held.end() ? &found->second : nullptr;
+}
+
+namespace {
+
+HeldStatsFile* loadNewFile(const std::string& dosPath, StatisticsFiles* files, std::string* err) {
+  bool exists = false;
+  if (!platform::ownFileExists(dosPath, &exists, err)) return nullptr;
+  std::vector<uint8_t> bytes;
+  if (exists) {
+    if (!platform::readFileBytes(dosPath, &bytes, err)) return nullptr;
+  } else if (!isYearlyPath(dosPath)) {
+    bytes = newMonthFileImage();
+  }
+  holdStatisticsFile(files, dosPath, std::move(bytes), exists);
+  return heldFile(files, dosPath);
+}
+
+}  // namespace
+
+HeldStatsFile* loadStatisticsFile(const std::string& dosPath, StatisticsFiles* files, std::string* err) {
+  if (HeldStatsFile* held = heldFile(files, dosPath)) return held;
+  // A file may be loaded while a log is folded, the first time its year comes: memory that runs out
+  // is told as this file's.
+  try {
+    return loadNewFile(dosPath, files, err);
+  } catch (const std::bad_alloc&) {
+  } catch (const std::length_error&) {
+  }
+  *err = "out of memory while reading " + dosPath;
+  return nullptr;
+}
+
+NodeStats heldRecord(const HeldStatsFile& held, size_t index) {
+  return index < held.records ? recordAt(held.image, static_cast<int64_t>(index) + 1) : NodeStats{};
+}
+
+void changeHeldRecord(HeldStatsFile* held, size_t index, const NodeStats& record) {
+  size_t end = (index + 1) * kRecordSize;
+  if (held->image.size() < end) held->image.resize(end);
+  RecordBytes bytes = encodeRecord(record);
+  std::copy(bytes.begin(), bytes.end(), held->image.begin() + static_cast<std::ptrdiff_t>(index * kRecordSize));
+  if (index >= held->records) held->records = index + 1;
+  held->changed = true;
+}
+
+int32_t findYearRecord(const HeldStatsFile& held, int16_t node, int16_t month) {
+  const YearFileIndex& index = held.index;
+  for (int32_t r = index.firstInBucket[bucketOf(index, node, month)]; r >= 0;) {
+    const IndexedRecord& record = index.records[static_cast<size_t>(r)];
+    if (record.node == node && record.month == month) return r;
+    r = record.next;
+  }
+  return -1;
+}
+
+size_t appendYearRecord(HeldStatsFile* held, const NodeStats& record) {
+  size_t r = held->records;
+  changeHeldRecord(held, r, record);
+  YearFileIndex& index = held->index;
+  index.records.push_back(IndexedRecord{-1, record.node, record.month});
+  // A file that grew well past its buckets gets more, so that chains stay short.
+  if (index.records.size() > 4 * index.firstInBucket.size() && index.firstInBucket.size() < (size_t{1} << 20)) {
+    rebuildChains(&index);
+  } else {
+    chainRecord(&index, static_cast<int32_t>(r));
+  }
+  return r;
+}
+
+bool savedRecords(const StatisticsFiles& files, const std::string& dosPath, std::vector<NodeStats>* records,
+                  bool* exists, std::string* err) {
+  auto found = files.held.find(dosPath);
+  if (found != files.held.end()) {
+    // A held file exists once saved.
+    *exists = true;
+    imageRecords(found->second.image, records);
+    return true;
+  }
+  std::vector<uint8_t> bytes;
+  if (!platform::ownFileExists(dosPath, exists, err)) return false;
+  if (*exists && !platform::readFileBytes(dosPath, &bytes, err)) return false;
+  imageRecords(bytes, records);
+  return true;
+}
+
+}  // namespace quillmere
