@@ -649,10 +649,6 @@ HostFile::~HostFile() {
 }
 
 bool openHostFile(const std::string& host, HostFile* file, std::string* err) {
-  if (file->fd >= 0) ::close(file->fd);
-  file->fd = -1;
-  file->kind = EntryKind::none;
-  file->length = 0;
   // Looked at before it is opened: only a regular file is opened at all, so that no device is
   // touched and nothing waits.
   struct stat st;

@@ -188,7 +188,8 @@ struct HostFile {
   HostFile& operator=(const HostFile&) = delete;
   ~HostFile();
 };
-/// Opens the file without waiting (a FIFO or a device would hold the tool) and says what it is;
+/// Opens the file, into a HostFile not yet used, without waiting (a FIFO or a device would hold
+/// the tool) and says what it is;
 /// a missing file is no failure (kind none). False, with *err ("cannot open PATH: ..."), when it
 /// cannot be opened or looked at.
 bool openHostFile(const std::string& host, HostFile* file, std::string* err);

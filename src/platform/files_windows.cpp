@@ -548,10 +548,6 @@ HostFile::~HostFile() {
 }
 
 bool openHostFile(const std::string& host, HostFile* file, std::string* err) {
-  if (file->fd >= 0) ::_close(file->fd);
-  file->fd = -1;
-  file->kind = EntryKind::none;
-  file->length = 0;
   if (isDeviceName(host)) {
     file->kind = EntryKind::characterDevice;
     return true;
