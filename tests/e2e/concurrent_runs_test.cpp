@@ -90,17 +90,26 @@ TEST(ConcurrentRuns, AWaitingRunGoesOnAsSoonAsTheOtherEnds) {
 
 // The program at a terminal of its own (a pseudo-terminal of 80 by 25), as a sysop at the keyboard
 // runs it.
+// A run that a failed check leaves at its questions is ended with the test.
 struct TerminalRun {
   int master = -1;
   pid_t pid = -1;
   std::string screen;  // every byte the program wrote to the terminal
   int status = -1;
+
+  TerminalRun() = default;
+  TerminalRun(const TerminalRun&) = delete;
+  TerminalRun& operator=(const TerminalRun&) = delete;
+  ~TerminalRun() {
+    if (pid > 0 && ::kill(pid, SIGKILL) == 0) ::waitpid(pid, nullptr, 0);
+    if (master >= 0) ::close(master);
+  }
 };
 
-TerminalRun startAtTerminal(const std::filesystem::path& dir, const std::vector<std::string>& args) {
-  TerminalRun run;
+void startAtTerminal(const std::filesystem::path& dir, const std::vector<std::string>& args, TerminalRun* started) {
+  TerminalRun& run = *started;
   run.master = ::posix_openpt(O_RDWR | O_NOCTTY);
-  if (run.master < 0 || ::grantpt(run.master) != 0 || ::unlockpt(run.master) != 0) return run;
+  if (run.master < 0 || ::grantpt(run.master) != 0 || ::unlockpt(run.master) != 0) return;
   struct winsize size = {25, 80, 0, 0};
   ::ioctl(run.master, TIOCSWINSZ, &size);
   std::string slave = ::ptsname(run.master);
@@ -122,7 +131,6 @@ TerminalRun startAtTerminal(const std::filesystem::path& dir, const std::vector<
     ::execve(argvPtrs[0], argvPtrs.data(), envPtrs.data());
     ::_exit(127);
   }
-  return run;
 }
 
 // Reads what the program writes until the text shows (true) or the seconds have passed.
@@ -181,7 +189,8 @@ TEST(ConcurrentRuns, NoRunHoldsTheLockWhileTheSetUpDialogueWaitsForKeys) {
     ASSERT_EQ(runQuillmere(dir / "reference", {}).status, 0);
     copySampleBbs(dir / "bbs");
     if (c.args.empty()) std::filesystem::remove(dir / "bbs/NETLOG/NETLOG.CFG");
-    TerminalRun sysop = startAtTerminal(dir / "bbs", c.args);
+    TerminalRun sysop;
+    startAtTerminal(dir / "bbs", c.args, &sysop);
     ASSERT_GT(sysop.pid, 0) << c.name;
     ASSERT_TRUE(waitForText(&sysop, "Please enter your local area code")) << c.name << ": " << sysop.screen;
     { HeldLock free(dir / "bbs/NETLOG"); }
