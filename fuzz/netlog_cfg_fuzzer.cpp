@@ -17,7 +17,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::filesystem::current_path(fuzzing::scratchDir());
   RunSettings settings;
   RunEnd end;
-  bool ok = readConfig(&settings, &end);
+  platform::DirectoryLock lock;
+  bool ok = readConfig(&settings, &lock, &end);
   std::filesystem::current_path(saved);
   if (ok) {
     FUZZ_CHECK(end.status == 0);

@@ -10,7 +10,6 @@
 
 #include "control/command_line.h"
 #include "platform/console.h"
-#include "platform/directory_lock.h"
 
 namespace quillmere {
 
@@ -78,25 +77,9 @@ std::string commandTailOf(const std::vector<std::string>& arguments) {
   return tail;
 }
 
-// A run started while another is at work in the same BBS directory waits this long for it.
-constexpr int kLockWaitMilliseconds = 5000;
-
-// Two runs must not interleave their updates of the statistics, nor their test files in a /P
-// directory: each holds the NETLOG directory's lock from before the /P test until it ends.
-bool lockStatistics(platform::DirectoryLock* lock, RunEnd* end) {
-  bool held = false;
-  bool busy = false;
-  std::string err;
-  if (platform::lockDirectory("NETLOG", kLockWaitMilliseconds, lock, &held, &busy, &err)) return true;
-  if (!busy) return endWithFailure(end, err);
-  return endWithFailure(end, "NETLOG: another run is updating the statistics and did not finish within " +
-                                 std::to_string(kLockWaitMilliseconds / 1000) +
-                                 " seconds; this run changed nothing (run it again when the other has ended)");
-}
-
 // The steps that read and write the NETLOG directory, in their order.
-bool statisticsRun(RunSettings* settings, RunEnd* end) {
-  if (!readConfig(settings, end)) return false;
+bool statisticsRun(RunSettings* settings, platform::DirectoryLock* lock, RunEnd* end) {
+  if (!readConfig(settings, lock, end)) return false;
   // A WWIV 5 system names its directories in its own configuration, the older ones in CHAIN.TXT.
   std::string wwiv5Config;
   if (!findWwiv5System(&wwiv5Config, end)) return false;
@@ -105,25 +88,25 @@ bool statisticsRun(RunSettings* settings, RunEnd* end) {
     return false;
   }
   if (!checkOwnFiles(*settings, end)) return false;
+  // A run that fails before the save (a log that cannot be read, memory, a damaged file) saves
+  // nothing: every statistics file stays as it was.
   IngestResult ingest;
-  if (!ingestLogs(*settings, &ingest, end)) {
-    // What the logs before the failure changed is kept; the failure is the one told.
-    RunEnd saving;
-    saveStatistics(&ingest, &saving);
-    return false;
-  }
-  return saveStatistics(&ingest, end) && writeDailyBulletin(*settings, ingest, end) && dispatchReports(settings, end);
+  return ingestLogs(*settings, &ingest, end) && saveStatistics(&ingest, end) &&
+         writeDailyBulletin(*settings, ingest, end) && dispatchReports(settings, end);
 }
 
-// The whole run in its order; the lock is held until it returns.
+// The whole run in its order; the lock is held until it returns, except while the set-up
+// dialogue waits for keys.
 bool runSteps(RunSettings* settings, RunEnd* end) {
   platform::DirectoryLock lock;
-  if (switchPosition(settings->commandTail, "CONFIG") > 0) return lockStatistics(&lock, end) && runSetup(settings, end);
+  if (switchPosition(settings->commandTail, "CONFIG") > 0) return runSetup(settings, &lock, end);
   size_t posP = switchPosition(settings->commandTail, "/P");
   if (posP > 0) settings->outputDir = switchValue(settings->commandTail, posP, SwitchRule::path);
-  if (!lockStatistics(&lock, end)) return false;
+  // Two runs must not interleave their updates of the statistics, nor their test files in a /P
+  // directory: each holds the NETLOG directory's lock from before the /P test until it ends.
+  if (!lockStatistics(&lock, kLockWaitMilliseconds, end)) return false;
   if (!settings->outputDir.empty() && !checkOutputDir(*settings, end)) return false;
-  return statisticsRun(settings, end);
+  return statisticsRun(settings, &lock, end);
 }
 
 }  // namespace

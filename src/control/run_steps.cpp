@@ -90,12 +90,12 @@ bool checkOutputDir(const RunSettings& settings, RunEnd* end) {
   return true;
 }
 
-bool readConfig(RunSettings* settings, RunEnd* end) {
+bool readConfig(RunSettings* settings, platform::DirectoryLock* lock, RunEnd* end) {
   std::string err;
   bool exists = false;
   end->inHand = std::string("reading ") + kConfigPath;
   if (!platform::ownFileExists(kConfigPath, &exists, &err)) return endWithFailure(end, err);
-  if (!exists) return runSetup(settings, end);
+  if (!exists) return runSetup(settings, lock, end);
   platform::LineReader reader;
   if (!platform::openOwnLines(kConfigPath, &reader, &err)) return endWithFailure(end, err);
   platform::TextLine line;
@@ -112,7 +112,7 @@ bool readConfig(RunSettings* settings, RunEnd* end) {
   platform::closeLines(&reader);
   if (!ok) return endWithFailure(end, err);
   if (end->status != 0) return false;
-  if (count < 3) return runSetup(settings, end);
+  if (count < 3) return runSetup(settings, lock, end);
   return true;
 }
 
@@ -353,6 +353,23 @@ bool ingestLogs(const RunSettings& settings, IngestResult* result, RunEnd* end) 
     updateYearFile(&totals, settings.todayYear, &result->statistics);
   }
   result->listedNodes = enteredNodes(table, calloutNodes);
+  return true;
+}
+
+bool lockStatistics(platform::DirectoryLock* lock, int waitMilliseconds, RunEnd* end) {
+  bool held = false;
+  bool busy = false;
+  std::string err;
+  if (!platform::lockDirectory("NETLOG", waitMilliseconds, lock, &held, &busy, &err)) {
+    if (!busy) return endWithFailure(end, err);
+    return endWithFailure(end, "NETLOG: another run is updating the statistics and did not finish within " +
+                                   std::to_string(waitMilliseconds / 1000) +
+                                   " seconds; this run changed nothing (run it again when the other has ended)");
+  }
+  // A run stopped while it renamed the statistics files into place has left its commit record:
+  // its save is completed before anything reads those files.
+  end->inHand = "completing the save of a stopped run";
+  if (held && !completeInterruptedSave(&err)) return endWithFailure(end, err);
   return true;
 }
 

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/directory_lock.h"
 #include "records/node_stats.h"
 #include "records/run_settings.h"
 #include "store/statistics_store.h"
@@ -28,6 +29,16 @@ struct IngestResult {
   StatisticsFiles statistics;        // the statistics files with every log folded in, not yet saved
 };
 
+/// A run started while another is at work in the same BBS directory waits this long for it; one
+/// that has asked the sysop the set-up questions waits longer, to keep the answers.
+constexpr int kLockWaitMilliseconds = 5000;
+constexpr int kLockWaitAfterDialogueMilliseconds = 30000;
+
+/// Takes the NETLOG directory's lock, waiting up to waitMilliseconds for another run, then
+/// completes the save of a run that was stopped in the middle of it (its commit record), before
+/// anything reads a statistics file. A missing NETLOG directory has nothing to guard.
+bool lockStatistics(platform::DirectoryLock* lock, int waitMilliseconds, RunEnd* end);
+
 /// Ends the run with console message lines (exit status 1). Always false.
 bool endWithMessage(RunEnd* end, std::vector<std::string> lines);
 /// Ends the run with a failure (exit status 2). Always false.
@@ -41,8 +52,9 @@ std::string joinDirectory(const std::string& directory, const std::string& name)
 /// Proves the /P directory by creating and deleting TST.TST there. A TST.TST that is a link or not
 /// a regular file is left alone and ends the run.
 bool checkOutputDir(const RunSettings& settings, RunEnd* end);
-/// Reads NETLOG\NETLOG.CFG, running the set-up dialogue when it is missing or has fewer than three lines.
-bool readConfig(RunSettings* settings, RunEnd* end);
+/// Reads NETLOG\NETLOG.CFG, running the set-up dialogue when it is missing or has fewer than three
+/// lines: the lock is let go while the dialogue waits for keys, and taken again to write the file.
+bool readConfig(RunSettings* settings, platform::DirectoryLock* lock, RunEnd* end);
 /// Reads the date from the clock and the BBS's directories from CHAIN.TXT.
 bool readChainFile(RunSettings* settings, RunEnd* end);
 /// Ends the run when a directory that CHAIN.TXT names (line 17, the text files; line 18, the data)
@@ -67,10 +79,9 @@ bool readWwiv5Config(const std::string& configFile, RunSettings* settings, RunEn
 /// yesterday's and yesterday's sessions of net.log take the places of NETDAT2.LOG and NETDAT1.LOG,
 /// and NETDAT0.LOG's stays empty; all three are there when net.log is. Without net.log, WWIV 5's
 /// NETDAT logs in gfiles are read as on 4.x where they are of the 4.x layout, and are missing
-/// where they are not. Nothing is written; after a failure *result holds what the logs before it
-/// changed.
+/// where they are not. Nothing is written; after a failure the run saves nothing.
 bool ingestLogs(const RunSettings& settings, IngestResult* result, RunEnd* end);
-/// Replaces the changed statistics files by their images.
+/// Replaces the changed statistics files by their images, all of them or none.
 bool saveStatistics(IngestResult* ingest, RunEnd* end);
 /// Writes DAYSTAT.DOC from the saved statistics.
 bool writeDailyBulletin(const RunSettings& settings, const IngestResult& ingest, RunEnd* end);
@@ -79,7 +90,9 @@ bool dispatchReports(RunSettings* settings, RunEnd* end);
 /// True in *missing when NETLOG\NLYEAR of the report year does not exist.
 bool yearFileMissing(int16_t reportYear, bool* missing, RunEnd* end);
 
-/// The CONFIG run: the set-up dialogue at the terminal, then NETLOG.CFG.
-bool runSetup(RunSettings* settings, RunEnd* end);
+/// The set-up dialogue at the terminal, then NETLOG.CFG: for CONFIG, and for a normal run that
+/// finds NETLOG.CFG missing or short. No lock is held while it waits for keys; *lock is let go
+/// first if held, and taken to write NETLOG.CFG (and kept after it).
+bool runSetup(RunSettings* settings, platform::DirectoryLock* lock, RunEnd* end);
 
 }  // namespace quillmere

@@ -2,12 +2,13 @@
 #include "control/run_steps.h"
 #include "control/setup_dialogue.h"
 #include "platform/console.h"
+#include "platform/directory_lock.h"
 #include "platform/files.h"
 #include "platform/terminal.h"
 
 namespace quillmere {
 
-bool runSetup(RunSettings* settings, RunEnd* end) {
+bool runSetup(RunSettings* settings, platform::DirectoryLock* lock, RunEnd* end) {
   std::string err;
   bool netlog = false;
   if (!platform::directoryExists("NETLOG", &netlog, &err)) return endWithFailure(end, err);
@@ -22,6 +23,11 @@ bool runSetup(RunSettings* settings, RunEnd* end) {
     return endWithMessage(end, {"NETLOG\\NETLOG.CFG is missing or incomplete, and there is no terminal to ask at.",
                                 "Run quillmere CONFIG once at a terminal to set it up.", ""});
   }
+  // Nothing is held while the dialogue waits for keys, perhaps for hours: a nightly run that comes
+  // meanwhile runs as ever. The lock is taken again to write NETLOG.CFG, and a normal run keeps it
+  // from there on; it has read no statistics file yet, and taking the lock completes what a run
+  // stopped meanwhile left half saved. The answers are kept as typed, not read back.
+  platform::unlockDirectory(lock);
   platform::Terminal terminal;
   if (!platform::openTerminal(&terminal, &err)) return endWithFailure(end, err);
   SetupAnswers answers;
@@ -35,6 +41,8 @@ bool runSetup(RunSettings* settings, RunEnd* end) {
     end->status = 1;
     return false;
   }
+  if (!lockStatistics(lock, kLockWaitAfterDialogueMilliseconds, end)) return false;
+  end->inHand = "writing NETLOG\\NETLOG.CFG";
   if (!platform::writeFileAtomically("NETLOG\\NETLOG.CFG", configFileText(answers), &err)) {
     return endWithFailure(end, err);
   }

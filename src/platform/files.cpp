@@ -6,7 +6,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -20,6 +19,10 @@ namespace {
 std::string describe(std::string_view dosPath, std::string_view what, int error) {
   return std::string(dosPath) + ": " + std::string(what) + ": " + std::strerror(error);
 }
+
+// A name that is not there: no such entry, a file where a directory was expected on its way, or
+// a name too long for any entry to have.
+bool isMissing(int error) { return error == ENOENT || error == ENOTDIR || error == ENAMETOOLONG; }
 
 bool entryExists(const std::string& path) {
   struct stat st;
@@ -90,18 +93,6 @@ bool isLive(const std::string& temp) {
 }
 
 void forgetTemporary(const std::string& temp) { std::erase(liveTemporaries(), temp); }
-
-// A temporary file is "." + the file's name + "." + six letters and digits (mkstemp's).
-bool isTemporaryOf(std::string_view candidate, std::string_view name) {
-  if (candidate.size() != name.size() + 8 || candidate[0] != '.' || candidate.substr(1, name.size()) != name ||
-      candidate[name.size() + 1] != '.') {
-    return false;
-  }
-  for (char c : candidate.substr(name.size() + 2)) {
-    if (!std::isalnum(static_cast<unsigned char>(c))) return false;
-  }
-  return true;
-}
 
 // A temporary file of any of the program's files, which all have a point in their names.
 bool isAnyTemporary(std::string_view candidate) {
@@ -215,7 +206,7 @@ bool entryKind(std::string_view dosPath, EntryKind* kind, std::string* err) {
     *kind = kindOf(st.st_mode);
     return true;
   }
-  if (errno == ENOENT || errno == ENOTDIR) {
+  if (isMissing(errno)) {
     *kind = EntryKind::none;
     return true;
   }
@@ -223,11 +214,29 @@ bool entryKind(std::string_view dosPath, EntryKind* kind, std::string* err) {
   return false;
 }
 
-bool fileExists(std::string_view dosPath, bool* exists, uint64_t* length, std::string* err) {
+namespace {
+
+// What a name leads to, links followed: false, with *err naming the cause (a loop of links, an
+// input/output error, a directory on the way that may not be searched), when it cannot be looked
+// up; *found false when there is no such name.
+bool lookUp(std::string_view dosPath, struct stat* st, bool* found, std::string* err) {
   std::string host;
   if (!hostPath(dosPath, &host, err)) return false;
+  *found = ::stat(host.c_str(), st) == 0;
+  if (*found || isMissing(errno)) return true;
+  *err = describe(dosPath, "cannot look it up", errno);
+  return false;
+}
+
+}  // namespace
+
+bool fileExists(std::string_view dosPath, bool* exists, uint64_t* length, std::string* err) {
   struct stat st;
-  *exists = ::stat(host.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
+  bool found = false;
+  *exists = false;
+  *length = 0;
+  if (!lookUp(dosPath, &st, &found, err)) return false;
+  *exists = found && !S_ISDIR(st.st_mode);
   *length = *exists ? static_cast<uint64_t>(st.st_size) : 0;
   return true;
 }
@@ -238,10 +247,11 @@ bool fileExists(std::string_view dosPath, bool* exists, std::string* err) {
 }
 
 bool directoryExists(std::string_view dosPath, bool* exists, std::string* err) {
-  std::string host;
-  if (!hostPath(dosPath, &host, err)) return false;
   struct stat st;
-  *exists = ::stat(host.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+  bool found = false;
+  *exists = false;
+  if (!lookUp(dosPath, &st, &found, err)) return false;
+  *exists = found && S_ISDIR(st.st_mode);
   return true;
 }
 
@@ -252,7 +262,7 @@ bool inputFileExists(std::string_view dosPath, bool* exists, std::string* err) {
   *exists = false;
   if (::stat(host.c_str(), &st) != 0) {
     // A dangling link is no file either.
-    if (errno == ENOENT || errno == ENOTDIR) return true;
+    if (isMissing(errno)) return true;
     *err = describe(dosPath, "cannot open", errno);
     return false;
   }
@@ -522,6 +532,66 @@ bool writeFileAtomically(std::string_view dosPath, std::string_view bytes, std::
   return stageFile(dosPath, bytes, &staged, err) && commitStagedFile(&staged, err);
 }
 
+void releaseStagedFile(StagedFile* staged) {
+  if (!staged->temp.empty()) forgetTemporary(staged->temp);
+  staged->temp.clear();
+}
+
+std::string systemErrorText(SystemError error) { return std::strerror(static_cast<int>(error)); }
+
+void splitHostPath(const std::string& host, std::string* directory, std::string* name) {
+  splitLast(host, directory, name);
+}
+
+std::string pathInDirectory(const std::string& directory, const std::string& name) {
+  return (directory == "/" ? "" : directory) + "/" + name;
+}
+
+bool entryFacts(const std::string& host, EntryKind* kind, uint64_t* names, SystemError* error) {
+  struct stat st;
+  *kind = EntryKind::none;
+  *names = 0;
+  if (::lstat(host.c_str(), &st) != 0) {
+    if (isMissing(errno)) return true;
+    *error = static_cast<SystemError>(errno);
+    return false;
+  }
+  *kind = kindOf(st.st_mode);
+  *names = static_cast<uint64_t>(st.st_nlink);
+  return true;
+}
+
+bool renameEntry(const std::string& from, const std::string& to, SystemError* error) {
+  if (::rename(from.c_str(), to.c_str()) == 0) return true;
+  *error = static_cast<SystemError>(errno);
+  return false;
+}
+
+bool linkEntry(const std::string& existing, const std::string& second, SystemError* error) {
+  if (::link(existing.c_str(), second.c_str()) == 0) return true;
+  *error = static_cast<SystemError>(errno);
+  return false;
+}
+
+bool removeEntry(const std::string& host, SystemError* error) {
+  if (::unlink(host.c_str()) == 0 || errno == ENOENT) return true;
+  *error = static_cast<SystemError>(errno);
+  return false;
+}
+
+bool syncDirectory(const std::string& directory, SystemError* error) {
+  int fd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) {
+    *error = static_cast<SystemError>(errno);
+    return false;
+  }
+  // A file system that keeps no directories of its own to flush says so; that is no failure.
+  bool ok = ::fsync(fd) == 0 || errno == EINVAL || errno == ENOTSUP;
+  if (!ok) *error = static_cast<SystemError>(errno);
+  ::close(fd);
+  return ok;
+}
+
 namespace {
 
 bool openLinesOf(std::string_view dosPath, bool own, LineReader* reader, std::string* err) {
@@ -572,6 +642,48 @@ bool fillLineBuffer(LineReader* reader, std::string* err) {
 void closeLines(LineReader* reader) {
   if (reader->fd >= 0) ::close(reader->fd);
   reader->fd = -1;
+}
+
+HostFile::~HostFile() {
+  if (fd >= 0) ::close(fd);
+}
+
+bool openHostFile(const std::string& host, HostFile* file, std::string* err) {
+  // Looked at before it is opened: only a regular file is opened at all, so that no device is
+  // touched and nothing waits.
+  struct stat st;
+  if (::stat(host.c_str(), &st) != 0) {
+    if (errno == ENOENT) return true;
+    *err = "cannot open " + host + ": " + std::strerror(errno);
+    return false;
+  }
+  file->kind = kindOf(st.st_mode);
+  if (file->kind != EntryKind::regular) return true;
+  file->fd = ::open(host.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (file->fd < 0 || ::fstat(file->fd, &st) != 0) {
+    *err = "cannot open " + host + ": " + std::strerror(errno);
+    return false;
+  }
+  file->kind = kindOf(st.st_mode);
+  file->length = static_cast<uint64_t>(st.st_size);
+  return true;
+}
+
+bool readHostFile(const std::string& host, HostFile* file, uint64_t limit, std::string* bytes, std::string* err) {
+  bytes->clear();
+  bytes->reserve(static_cast<size_t>(std::min(file->length, limit)) + 1);
+  char buffer[1 << 16];
+  for (;;) {
+    ssize_t n = ::read(file->fd, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      *err = "cannot read " + host + ": " + std::strerror(errno);
+      return false;
+    }
+    if (n == 0) return true;
+    bytes->append(buffer, static_cast<size_t>(n));
+    if (bytes->size() > limit) return true;
+  }
 }
 
 }  // namespace quillmere::platform

@@ -89,6 +89,32 @@ bool stageFile(std::string_view dosPath, std::string_view bytes, StagedFile* sta
 bool commitStagedFile(StagedFile* staged, std::string* err);
 void discardStagedFile(StagedFile* staged);
 
+// Several staged files put into place as one step that a kill cannot split. Each rename is one
+// step of the file system, but a run killed between two of them would leave some files new and
+// the others old. So, with more than one file, a commit record (a small hidden file in the
+// files' directory) first names each staged temporary, the file it replaces and a second name
+// (a hard link) kept of that file's old bytes; it is written and flushed to the disk after every
+// file is staged and before the first rename, and removed after the last. A run stopped in
+// between leaves it, and the next run completes the renames it names before it reads any of the
+// files (completeLeftCommit). Its format is in docs/file-formats.md.
+
+/// Puts every staged file into place, all or none; with more than one, through the commit record
+/// of that name in the staged files' directory, which they must share. True when all files are in
+/// place. False, with *err naming the file and the cause, when something failed before the record
+/// was flushed, or a rename or flush after it: then every file is put back as it was (its old
+/// bytes by their second name) and the temporaries are discarded. Only when putting a file back
+/// fails too, or the file system takes no second names, does the record stay, with the
+/// temporaries it names, for the next run to complete; *err then says so.
+bool commitStagedFiles(std::vector<StagedFile>* staged, std::string_view recordName, std::string* err);
+/// Completes what the commit record at recordDosPath names, if there is one: renames each of its
+/// temporaries that is still there over its file, removes the old files' second names, then the
+/// record. Nothing happens when there is none. The record must be exactly what commitStagedFiles
+/// writes, name only files of allowedTargets (compared whatever the case) in its own directory,
+/// and each temporary still there must be a regular file with no other name; otherwise nothing is
+/// renamed or deleted, and false is returned with *err naming the record and what is wrong with it.
+bool completeLeftCommit(std::string_view recordDosPath, const std::vector<std::string>& allowedTargets,
+                        std::string* err);
+
 /// A line of a text file. Lines end at LF, one CR before it dropped; a last line without a line
 /// end still counts, all its bytes text. Only the first kKeptBytes bytes of a line are kept (no
 /// field of any file the program reads lies further right); the rest is only looked at to tell
@@ -149,5 +175,26 @@ inline bool nextLine(LineReader* reader, TextLine* line, bool* got, std::string*
 bool openOwnLines(std::string_view dosPath, LineReader* reader, std::string* err);
 /// Closes the file early; the reader's destructor does it otherwise.
 void closeLines(LineReader* reader);
+
+/// A file named by a host path as it is given on a tool's command line, open for reading; it
+/// closes itself. Links are followed: kind is what the name leads to.
+struct HostFile {
+  int fd = -1;
+  EntryKind kind = EntryKind::none;  // none when there is no such file
+  uint64_t length = 0;               // of a regular file
+
+  HostFile() = default;
+  HostFile(const HostFile&) = delete;
+  HostFile& operator=(const HostFile&) = delete;
+  ~HostFile();
+};
+/// Opens the file, into a HostFile not yet used, without waiting (a FIFO or a device would hold
+/// the tool) and says what it is;
+/// a missing file is no failure (kind none). False, with *err ("cannot open PATH: ..."), when it
+/// cannot be opened or looked at.
+bool openHostFile(const std::string& host, HostFile* file, std::string* err);
+/// Reads the whole of an open regular file, but stops once it has more than limit bytes (a file
+/// that grew since it was opened). False, with *err ("cannot read PATH: ..."), when a read fails.
+bool readHostFile(const std::string& host, HostFile* file, uint64_t limit, std::string* bytes, std::string* err);
 
 }  // namespace quillmere::platform

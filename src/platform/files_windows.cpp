@@ -189,11 +189,30 @@ bool hostPath(std::string_view dosPath, std::string* host, std::string* err) {
   return true;
 }
 
-bool fileExists(std::string_view dosPath, bool* exists, uint64_t* length, std::string* err) {
+namespace {
+
+// What a name leads to: false, with *err naming the cause (an input/output error, a directory on
+// the way that may not be searched), when it cannot be looked up; *found false when there is no
+// such name.
+bool lookUp(std::string_view dosPath, WIN32_FILE_ATTRIBUTE_DATA* data, bool* found, std::string* err) {
   std::string host;
   if (!hostPath(dosPath, &host, err)) return false;
+  *found = attributesOf(host, data);
+  DWORD error = *found ? ERROR_SUCCESS : ::GetLastError();
+  if (*found || isMissing(error)) return true;
+  *err = describe(dosPath, "cannot look it up", error);
+  return false;
+}
+
+}  // namespace
+
+bool fileExists(std::string_view dosPath, bool* exists, uint64_t* length, std::string* err) {
   WIN32_FILE_ATTRIBUTE_DATA data;
-  *exists = attributesOf(host, &data) && (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+  bool found = false;
+  *exists = false;
+  *length = 0;
+  if (!lookUp(dosPath, &data, &found, err)) return false;
+  *exists = found && (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
   *length = *exists ? (static_cast<uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow : 0;
   return true;
 }
@@ -204,10 +223,11 @@ bool fileExists(std::string_view dosPath, bool* exists, std::string* err) {
 }
 
 bool directoryExists(std::string_view dosPath, bool* exists, std::string* err) {
-  std::string host;
-  if (!hostPath(dosPath, &host, err)) return false;
   WIN32_FILE_ATTRIBUTE_DATA data;
-  *exists = attributesOf(host, &data) && (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+  bool found = false;
+  *exists = false;
+  if (!lookUp(dosPath, &data, &found, err)) return false;
+  *exists = found && (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
   return true;
 }
 
@@ -401,6 +421,73 @@ bool writeFileAtomically(std::string_view dosPath, std::string_view bytes, std::
   return stageFile(dosPath, bytes, &staged, err) && commitStagedFile(&staged, err);
 }
 
+// The steps of a commit of several staged files.
+
+void releaseStagedFile(StagedFile* staged) { staged->temp.clear(); }
+
+std::string systemErrorText(SystemError error) { return systemMessage(static_cast<DWORD>(error)); }
+
+void splitHostPath(const std::string& host, std::string* directory, std::string* name) {
+  splitLast(host, directory, name);
+}
+
+std::string pathInDirectory(const std::string& directory, const std::string& name) { return directory + name; }
+
+bool entryFacts(const std::string& host, EntryKind* kind, uint64_t* names, SystemError* error) {
+  *kind = EntryKind::none;
+  *names = 0;
+  if (isDeviceName(host)) {
+    *kind = EntryKind::characterDevice;
+    return true;
+  }
+  // The name itself: a reparse point is opened as what it is, not followed.
+  FileHandle file(::CreateFileW(wide(host).c_str(), FILE_READ_ATTRIBUTES, kShareAll, nullptr, OPEN_EXISTING,
+                                FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+  BY_HANDLE_FILE_INFORMATION information;
+  if (file.handle == INVALID_HANDLE_VALUE || !::GetFileInformationByHandle(file.handle, &information)) {
+    DWORD failure = ::GetLastError();
+    if (isMissing(failure)) return true;
+    *error = failure;
+    return false;
+  }
+  DWORD attributes = information.dwFileAttributes;
+  *kind = (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0 ? EntryKind::link
+          : (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0   ? EntryKind::directory
+          : ::GetFileType(file.handle) != FILE_TYPE_DISK   ? EntryKind::characterDevice
+                                                           : EntryKind::regular;
+  *names = information.nNumberOfLinks;
+  return true;
+}
+
+bool renameEntry(const std::string& from, const std::string& to, SystemError* error) {
+  // One step of the file system, written through to the disk before it returns.
+  if (::MoveFileExW(wide(from).c_str(), wide(to).c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    return true;
+  }
+  *error = ::GetLastError();
+  return false;
+}
+
+bool linkEntry(const std::string& existing, const std::string& second, SystemError* error) {
+  if (::CreateHardLinkW(wide(second).c_str(), wide(existing).c_str(), nullptr)) return true;
+  *error = ::GetLastError();
+  return false;
+}
+
+bool removeEntry(const std::string& host, SystemError* error) {
+  if (::DeleteFileW(wide(host).c_str())) return true;
+  DWORD failure = ::GetLastError();
+  if (isMissing(failure)) return true;
+  *error = failure;
+  return false;
+}
+
+bool syncDirectory(const std::string&, SystemError*) {
+  // Every rename is written through to the disk before it returns (renameEntry), and a file's
+  // creation with its first flush: there is nothing left in the directory to flush.
+  return true;
+}
+
 // The line reader keeps a C runtime descriptor, opened in binary mode, as on POSIX systems.
 
 bool openLines(std::string_view dosPath, LineReader* reader, std::string* err) {
@@ -454,6 +541,68 @@ bool openOwnLines(std::string_view dosPath, LineReader* reader, std::string* err
 void closeLines(LineReader* reader) {
   if (reader->fd >= 0) ::_close(reader->fd);
   reader->fd = -1;
+}
+
+HostFile::~HostFile() {
+  if (fd >= 0) ::_close(fd);
+}
+
+bool openHostFile(const std::string& host, HostFile* file, std::string* err) {
+  if (isDeviceName(host)) {
+    file->kind = EntryKind::characterDevice;
+    return true;
+  }
+  // A directory opens only with backup semantics; it is then told by its attributes.
+  HANDLE handle = ::CreateFileW(wide(host).c_str(), GENERIC_READ, kShareAll, nullptr, OPEN_EXISTING,
+                                FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) {
+    DWORD error = ::GetLastError();
+    if (isMissing(error)) return true;
+    *err = "cannot open " + host + ": " + systemMessage(error);
+    return false;
+  }
+  FileHandle opened(handle);
+  DWORD type = ::GetFileType(handle);
+  BY_HANDLE_FILE_INFORMATION information;
+  if (type != FILE_TYPE_DISK) {
+    file->kind = type == FILE_TYPE_PIPE ? EntryKind::fifo : EntryKind::characterDevice;
+    return true;
+  }
+  if (!::GetFileInformationByHandle(handle, &information)) {
+    *err = "cannot open " + host + ": " + systemMessage(::GetLastError());
+    return false;
+  }
+  if ((information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+    file->kind = EntryKind::directory;
+    return true;
+  }
+  file->kind = EntryKind::regular;
+  file->length = (static_cast<uint64_t>(information.nFileSizeHigh) << 32) | information.nFileSizeLow;
+  // The descriptor of the C runtime owns the handle from here on.
+  file->fd = ::_open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_RDONLY | _O_BINARY);
+  if (file->fd < 0) {
+    *err = "cannot open " + host + ": " + std::strerror(errno);
+    return false;
+  }
+  opened.handle = INVALID_HANDLE_VALUE;
+  return true;
+}
+
+bool readHostFile(const std::string& host, HostFile* file, uint64_t limit, std::string* bytes, std::string* err) {
+  bytes->clear();
+  bytes->reserve(static_cast<size_t>(std::min(file->length, limit)) + 1);
+  HANDLE handle = reinterpret_cast<HANDLE>(::_get_osfhandle(file->fd));
+  char buffer[1 << 16];
+  for (;;) {
+    DWORD got = 0;
+    if (!::ReadFile(handle, buffer, sizeof buffer, &got, nullptr)) {
+      *err = "cannot read " + host + ": " + systemMessage(::GetLastError());
+      return false;
+    }
+    if (got == 0) return true;
+    bytes->append(buffer, got);
+    if (bytes->size() > limit) return true;
+  }
 }
 
 }  // namespace quillmere::platform

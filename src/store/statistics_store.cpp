@@ -84,13 +84,31 @@ void updateYearFile(std::vector<MonthTotals>* totals, int16_t systemYear, Statis
   }
 }
 
+namespace {
+
+// The commit record of the save, beside the statistics files.
+constexpr char kCommitRecordName[] = ".quillmere-commit";
+constexpr char kCommitRecordPath[] = "NETLOG\\.quillmere-commit";
+
+// The files a commit record may name: the statistics files of every two-digit year.
+std::vector<std::string> committedFileNames() {
+  std::vector<std::string> names;
+  for (int yy = 0; yy < 100; ++yy) {
+    std::string digits = twoDigitYear(yy);
+    names.push_back("NLMONTH." + digits);
+    names.push_back("NLYEAR." + digits);
+  }
+  return names;
+}
+
+}  // namespace
+
 bool saveStatisticsFiles(StatisticsFiles* files, std::string* err) {
   // A run killed during a write that spans pages leaves the first pages written and the rest not,
-  // which cuts a record in two; so a changed file is replaced whole, and a killed run leaves it as
-  // it was or with all of the run's changes. Every file is staged before any takes its place, so
-  // the files change together, as near as renames allow. The map's order puts the monthly files
-  // first.
-  bool ok = true;
+  // which cuts a record in two; so a changed file is replaced whole. And the files change
+  // together or not at all: every file is staged before any takes its place, a file that cannot
+  // be staged discards them all, and the renames are one step that a kill cannot split (the
+  // commit record). The map's order puts the monthly files first.
   // What killed runs left of these files goes first, so that its room is free for the new copies.
   for (const auto& [path, held] : files->held) {
     if (held.changed) platform::removeLeftTemporaries(path);
@@ -98,24 +116,17 @@ bool saveStatisticsFiles(StatisticsFiles* files, std::string* err) {
   std::vector<platform::StagedFile> staged;
   for (auto& [path, held] : files->held) {
     if (!held.changed) continue;
-    held.changed = false;
-    std::string writeErr;
     std::string_view image(reinterpret_cast<const char*>(held.image.data()), held.image.size());
     staged.emplace_back();
-    if (!platform::stageFile(path, image, &staged.back(), &writeErr)) {
-      staged.pop_back();
-      if (ok) *err = writeErr;
-      ok = false;
-    }
+    if (!platform::stageFile(path, image, &staged.back(), err)) return false;
   }
-  for (platform::StagedFile& file : staged) {
-    std::string writeErr;
-    if (!platform::commitStagedFile(&file, &writeErr)) {
-      if (ok) *err = writeErr;
-      ok = false;
-    }
-  }
-  return ok;
+  if (!platform::commitStagedFiles(&staged, kCommitRecordName, err)) return false;
+  for (auto& [path, held] : files->held) held.changed = false;
+  return true;
+}
+
+bool completeInterruptedSave(std::string* err) {
+  return platform::completeLeftCommit(kCommitRecordPath, committedFileNames(), err);
 }
 
 }  // namespace quillmere

@@ -30,9 +30,16 @@ void updateMonthFile(std::vector<MonthTotals>* totals, std::vector<uint32_t>* pl
 /// without a record is appended. Touches no file; the files must be held.
 void updateYearFile(std::vector<MonthTotals>* totals, int16_t systemYear, StatisticsFiles* files);
 
-/// Replaces every changed file by its image, the monthly files first. A file that cannot be written
-/// is told (the first such failure, in *err); the others are still written. Afterwards nothing is
-/// changed any more.
+/// Replaces every changed file by its image, all of them or none: when one cannot be written, no
+/// file is changed, and false is returned with *err naming it. Afterwards nothing is changed any
+/// more. A run stopped during the renames leaves a commit record in NETLOG, which
+/// completeInterruptedSave completes.
 bool saveStatisticsFiles(StatisticsFiles* files, std::string* err);
+/// Completes the save of a run that was stopped while it renamed the statistics files into place,
+/// from the commit record it left in NETLOG; nothing happens when there is none. The run calls it
+/// with the NETLOG lock held, before it reads any statistics file. False, with *err naming the
+/// record, when it cannot be completed or is no record the program wrote (then nothing is renamed
+/// or deleted).
+bool completeInterruptedSave(std::string* err);
 
 }  // namespace quillmere

@@ -1,6 +1,14 @@
 // Two runs in one BBS directory at once (a sysop's manual run during the nightly event): the
-// second waits for the first, a few seconds at most, so their updates never interleave.
+// second waits for the first, a few seconds at most, so their updates never interleave; and no
+// run waits for the set-up dialogue, which holds no lock while it waits for keys.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/ioctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
@@ -40,21 +48,27 @@ TEST(ConcurrentRuns, ARunThatFindsTheStatisticsBusyWaitsThenStopsChangingNothing
   copySampleBbs(dir / "bbs");
   auto before = snapshot(dir / "bbs");
   HeldLock other(dir / "bbs/NETLOG");
-  // The nightly run and a set-up run both wait for the run at work, then give up.
+  // The nightly run waits for the run at work, then gives up. A set-up run without a terminal
+  // has nothing to write, so it takes no lock and does not wait: it says so at once.
   auto start = Clock::now();
   BackgroundRun nightly = startQuillmere(dir / "bbs", {"/L"});
   BackgroundRun setup = startQuillmere(dir / "bbs", {"CONFIG"});
-  finishRun(&nightly);
   finishRun(&setup);
+  double setupTook = secondsSince(start);
+  finishRun(&nightly);
   double waited = secondsSince(start);
-  for (const BackgroundRun* run : {&nightly, &setup}) {
-    EXPECT_EQ(run->status, 2);
-    EXPECT_EQ(run->err,
-              "quillmere: NETLOG: another run is updating the statistics and did not finish within 5 seconds; this "
-              "run changed nothing (run it again when the other has ended)\n");
-  }
+  EXPECT_EQ(nightly.status, 2);
+  EXPECT_EQ(nightly.err,
+            "quillmere: NETLOG: another run is updating the statistics and did not finish within 5 seconds; this "
+            "run changed nothing (run it again when the other has ended)\n");
   EXPECT_GE(waited, 4.9);
   EXPECT_LT(waited, 15);
+  EXPECT_EQ(setup.status, 1);
+  EXPECT_EQ(setup.err,
+            "NETLOG\\NETLOG.CFG is missing or incomplete, and there is no terminal to ask at.\r\nRun quillmere CONFIG "
+            "once at a terminal to set it up.\r\n\r\n");
+  // The message stays two seconds on the screen; a wait for the lock would have taken five.
+  EXPECT_LT(setupTook, 4.5);
   EXPECT_EQ(snapshot(dir / "bbs"), before);
 }
 
@@ -72,6 +86,137 @@ TEST(ConcurrentRuns, AWaitingRunGoesOnAsSoonAsTheOtherEnds) {
   finishRun(&run);
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(snapshot(dir / "bbs"), snapshot(dir / "reference"));
+}
+
+// The program at a terminal of its own (a pseudo-terminal of 80 by 25), as a sysop at the keyboard
+// runs it.
+// A run that a failed check leaves at its questions is ended with the test.
+struct TerminalRun {
+  int master = -1;
+  pid_t pid = -1;
+  std::string screen;  // every byte the program wrote to the terminal
+  int status = -1;
+
+  TerminalRun() = default;
+  TerminalRun(const TerminalRun&) = delete;
+  TerminalRun& operator=(const TerminalRun&) = delete;
+  ~TerminalRun() {
+    if (pid > 0 && ::kill(pid, SIGKILL) == 0) ::waitpid(pid, nullptr, 0);
+    if (master >= 0) ::close(master);
+  }
+};
+
+void startAtTerminal(const std::filesystem::path& dir, const std::vector<std::string>& args, TerminalRun* started) {
+  TerminalRun& run = *started;
+  run.master = ::posix_openpt(O_RDWR | O_NOCTTY);
+  if (run.master < 0 || ::grantpt(run.master) != 0 || ::unlockpt(run.master) != 0) return;
+  struct winsize size = {25, 80, 0, 0};
+  ::ioctl(run.master, TIOCSWINSZ, &size);
+  std::string slave = ::ptsname(run.master);
+  // A terminal the dialogue knows, whatever the test's own is.
+  std::vector<std::string> env = quillmereEnvironment("2026-12-22 06:00:00");
+  std::erase_if(env, [](const std::string& entry) { return entry.rfind("TERM=", 0) == 0; });
+  env.push_back("TERM=xterm");
+  std::vector<std::string> argv = quillmereCommand(args);
+  std::vector<char*> argvPtrs = execList(&argv);
+  std::vector<char*> envPtrs = execList(&env);
+  std::string where = dir.string();
+  run.pid = ::fork();
+  if (run.pid == 0) {
+    // A session of its own, whose controlling terminal the pseudo-terminal becomes.
+    ::setsid();
+    int terminal = ::open(slave.c_str(), O_RDWR);
+    if (terminal < 0 || ::dup2(terminal, 0) < 0 || ::dup2(terminal, 1) < 0 || ::dup2(terminal, 2) < 0) ::_exit(126);
+    if (::chdir(where.c_str()) != 0) ::_exit(123);
+    ::execve(argvPtrs[0], argvPtrs.data(), envPtrs.data());
+    ::_exit(127);
+  }
+}
+
+// Reads what the program writes until the text shows (true) or the seconds have passed.
+bool waitForText(TerminalRun* run, const std::string& text, double seconds = 10) {
+  auto start = Clock::now();
+  while (run->screen.find(text) == std::string::npos) {
+    if (secondsSince(start) > seconds) return false;
+    struct pollfd ready = {run->master, POLLIN, 0};
+    if (::poll(&ready, 1, 50) <= 0) continue;
+    char buffer[4096];
+    ssize_t n = ::read(run->master, buffer, sizeof buffer);
+    if (n <= 0) return false;  // the program has ended and closed the terminal
+    run->screen.append(buffer, static_cast<size_t>(n));
+  }
+  return true;
+}
+
+void typeKeys(TerminalRun* run, const std::string& keys) {
+  ASSERT_EQ(::write(run->master, keys.data(), keys.size()), static_cast<ssize_t>(keys.size()));
+}
+
+// True while the program runs.
+bool stillRunning(TerminalRun* run) {
+  int status = 0;
+  if (::waitpid(run->pid, &status, WNOHANG) == 0) return true;
+  run->status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  run->pid = -1;
+  return false;
+}
+
+void finishTerminalRun(TerminalRun* run) {
+  for (auto start = Clock::now(); run->pid > 0 && stillRunning(run);) {
+    waitForText(run, "\x01never shown", 0.1);
+    if (secondsSince(start) > 30) ::kill(run->pid, SIGKILL);
+  }
+  if (run->master >= 0) ::close(run->master);
+  run->master = -1;
+}
+
+TEST(ConcurrentRuns, NoRunHoldsTheLockWhileTheSetUpDialogueWaitsForKeys) {
+  // CONFIG, and a run that finds no NETLOG.CFG, ask at the terminal; a person may leave the
+  // questions open for hours. Meanwhile the lock is free: the nightly run goes through as ever.
+  // When the answers are in, the lock is taken to write NETLOG.CFG, waiting for a run at work.
+  struct Case {
+    std::string name;
+    std::vector<std::string> args;
+    int nightlyStatus;  // without NETLOG.CFG the nightly run says so and ends at once
+  };
+  const Case cases[] = {{"quillmere CONFIG", {"CONFIG"}, 0}, {"a run without NETLOG.CFG", {}, 1}};
+  const std::string answers = "303\r3000\r3001";
+  const std::string config = "303\r\n3000\r\n3001\r\n";
+  for (const Case& c : cases) {
+    TempDir dir;
+    copySampleBbs(dir / "reference");
+    writeFile(dir / "reference/NETLOG/NETLOG.CFG", config);
+    ASSERT_EQ(runQuillmere(dir / "reference", {}).status, 0);
+    copySampleBbs(dir / "bbs");
+    if (c.args.empty()) std::filesystem::remove(dir / "bbs/NETLOG/NETLOG.CFG");
+    TerminalRun sysop;
+    startAtTerminal(dir / "bbs", c.args, &sysop);
+    ASSERT_GT(sysop.pid, 0) << c.name;
+    ASSERT_TRUE(waitForText(&sysop, "Please enter your local area code")) << c.name << ": " << sysop.screen;
+    { HeldLock free(dir / "bbs/NETLOG"); }
+    auto start = Clock::now();
+    BackgroundRun nightly = startQuillmere(dir / "bbs", {});
+    finishRun(&nightly);
+    EXPECT_EQ(nightly.status, c.nightlyStatus) << c.name << ": " << nightly.err;
+    EXPECT_LT(secondsSince(start), 4.5) << c.name;
+    typeKeys(&sysop, answers);
+    {
+      // The last Enter comes while another run is at work: the answers wait for it.
+      HeldLock other(dir / "bbs/NETLOG");
+      typeKeys(&sysop, "\r");
+      std::this_thread::sleep_for(std::chrono::seconds(1));
+      EXPECT_TRUE(stillRunning(&sysop)) << c.name;
+      EXPECT_NE(readFile(dir / "bbs/NETLOG/NETLOG.CFG"), config) << c.name;
+    }
+    finishTerminalRun(&sysop);
+    EXPECT_EQ(sysop.status, 0) << c.name << ": " << sysop.screen;
+    EXPECT_EQ(readFile(dir / "bbs/NETLOG/NETLOG.CFG"), config) << c.name;
+    // The run at the terminal went on with the answers as typed, to the same files as a run with
+    // them in NETLOG.CFG; the nightly run of CONFIG's case had already done the same.
+    if (c.args.empty()) {
+      EXPECT_EQ(snapshot(dir / "bbs"), snapshot(dir / "reference")) << c.name;
+    }
+  }
 }
 
 // The statistics files of a BBS directory.

@@ -1,8 +1,9 @@
 // Crash safety: runs of a hub-sized BBS over six days across a year end, killed with SIGKILL at
 // random moments and then run again to the end. Whenever a run dies, every bulletin is the old one
-// or a whole new one; once the run has been made again, every statistics file is byte for byte
-// what the same runs give uninterrupted (the high-water marks make a repeated fold add nothing;
-// a torn record would break that).
+// or a whole new one, and the statistics files are all old or all new, but where the kill fell
+// between their renames, which the commit record then names; once the run has been made again,
+// every statistics file is byte for byte what the same runs give uninterrupted (the high-water
+// marks make a repeated fold add nothing; a torn record would break that).
 //
 // QUILLMERE_CRASH_KILLS sets the number of killed runs (default 200).
 #include <gtest/gtest.h>
@@ -106,6 +107,8 @@ TEST(CrashSafety, KilledRunsRunAgainStoreWhatUninterruptedRunsStore) {
   int wrongBulletins = 0;
   int differingFiles = 0;
   int leftTemporaries = 0;
+  int betweenRenames = 0;
+  int mixedWithoutRecord = 0;
   std::set<size_t> points;            // every file of NETLOG as the kill left it
   std::set<size_t> statisticsPoints;  // the statistics files alone, per day
   std::hash<std::string> hashOf;
@@ -159,7 +162,15 @@ TEST(CrashSafety, KilledRunsRunAgainStoreWhatUninterruptedRunsStore) {
       }
       points.insert(hashOf(state));
       statisticsPoints.insert(hashOf(statistics));
-      if (statisticsChanged && !statisticsDone) ++midUpdate;
+      if (statisticsChanged && !statisticsDone) {
+        ++midUpdate;
+        if (now.count(".quillmere-commit") == 1) {
+          ++betweenRenames;
+        } else {
+          ++mixedWithoutRecord;
+          ADD_FAILURE() << "day " << d << ": some statistics files are new, others old, and no commit record";
+        }
+      }
       if (statisticsChanged) ++reachedUpdate;
       if (k == 0 && !statisticsChanged) lastUntouched[d] = std::max(lastUntouched[d], delay);
       if (k == 0 && statisticsDone) firstDone[d] = std::min(firstDone[d], delay);
@@ -186,10 +197,11 @@ TEST(CrashSafety, KilledRunsRunAgainStoreWhatUninterruptedRunsStore) {
   std::printf(
       "crash safety: %d runs killed (%d more ended before their kill); %zu points covered (%zu distinct "
       "states of the statistics files); %d kills after the statistics began to change, %d of them in the middle "
-      "of the updates; torn files %d, "
+      "of the updates (%d between the renames, with the commit record; %d without); torn files %d, "
       "bulletins neither old nor new %d, files that differ %d, temporary files left after the rerun %d\n",
-      killed, endedBeforeTheKill, points.size(), statisticsPoints.size(), reachedUpdate, midUpdate, tornFiles,
-      wrongBulletins, differingFiles, leftTemporaries);
+      killed, endedBeforeTheKill, points.size(), statisticsPoints.size(), reachedUpdate, midUpdate, betweenRenames,
+      mixedWithoutRecord, tornFiles, wrongBulletins, differingFiles, leftTemporaries);
+  EXPECT_EQ(mixedWithoutRecord, 0);
   EXPECT_EQ(tornFiles, 0);
   EXPECT_EQ(wrongBulletins, 0);
   EXPECT_EQ(differingFiles, 0);

@@ -14,6 +14,7 @@
 #include "records/node_stats.h"
 #include "support/record_images.h"
 #include "support/run_program.h"
+#include "support/small_disk.h"
 #include "support/temp_dir.h"
 
 namespace quillmere {
@@ -60,40 +61,6 @@ std::string withoutAll(std::string text, char c) {
 }
 
 const char* const kLogs[] = {"GFILES/NETDAT0.LOG", "GFILES/NETDAT1.LOG", "GFILES/NETDAT2.LOG"};
-
-// A mount point owned by a test: unmounted, lazily, whatever the test's outcome.
-struct Mount {
-  fs::path point;
-  bool mounted = false;
-  ~Mount() {
-    if (mounted) (void)!std::system(("umount -l '" + point.string() + "' 2>/dev/null").c_str());
-  }
-};
-
-// A small tmpfs over dir, holding dir's files. False, with the reason, where no mount is allowed.
-bool mountSmallDisk(const fs::path& dir, const std::string& size, Mount* mount, std::string* why) {
-  if (::geteuid() != 0) {
-    *why = "mounting a small tmpfs needs root";
-    return false;
-  }
-  TempDir saved;
-  fs::copy(dir, saved.path() / "files", fs::copy_options::recursive);
-  std::string command = "mount -t tmpfs -o size=" + size + " tmpfs '" + dir.string() + "' 2>/dev/null";
-  if (std::system(command.c_str()) != 0) {
-    *why = "this machine does not allow mounting a tmpfs (no CAP_SYS_ADMIN?)";
-    return false;
-  }
-  mount->point = dir;
-  mount->mounted = true;
-  fs::copy(saved.path() / "files", dir, fs::copy_options::recursive);
-  return true;
-}
-
-// Fills the disk that holds dir to the last byte, then frees the given number of pages.
-void fillDisk(const fs::path& dir, uintmax_t freePages = 0) {
-  (void)!std::system(("cat /dev/zero > '" + (dir / "FILLER").string() + "' 2>/dev/null").c_str());
-  fs::resize_file(dir / "FILLER", fs::file_size(dir / "FILLER") - freePages * 4096);
-}
 
 class DamagedInput : public ::testing::Test {
  protected:

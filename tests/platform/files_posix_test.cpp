@@ -122,6 +122,34 @@ TEST(FileKinds, InputsMayBeLinksOwnFilesMayNotAndNeitherWaits) {
   }
 }
 
+TEST(FileKinds, ALookUpThatFailsSaysWhyInsteadOfFindingNothing) {
+  // A loop of links is no missing file or directory: the run says what it is. A name on the way
+  // that is a file, or one too long for any name, is simply not there.
+  KindsOfNames names;
+  std::filesystem::create_symlink(names.dir / "loop", names.dir / "loop");
+  struct Case {
+    std::string name;
+    std::string err;  // empty: no failure, and nothing found
+  };
+  const Case cases[] = {
+      {"loop", names("loop") + ": cannot look it up: Too many levels of symbolic links"},
+      {"loop/NETDAT1.LOG", names("loop/NETDAT1.LOG") + ": cannot look it up: Too many levels of symbolic links"},
+      {"file/NETDAT1.LOG", ""},
+      {"missing", ""},
+      {std::string(5000, 'x'), ""},
+  };
+  for (const Case& c : cases) {
+    for (bool directory : {false, true}) {
+      bool exists = true;
+      std::string err;
+      bool ok = directory ? directoryExists(names(c.name), &exists, &err) : fileExists(names(c.name), &exists, &err);
+      EXPECT_EQ(ok, c.err.empty()) << c.name.substr(0, 40);
+      EXPECT_EQ(err, c.err) << c.name.substr(0, 40);
+      EXPECT_FALSE(exists) << c.name.substr(0, 40);
+    }
+  }
+}
+
 TEST(FileKinds, TheTestFileIsNeverMadeOrEmptiedThroughALink) {
   KindsOfNames names;
   std::string err;

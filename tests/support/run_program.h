@@ -32,31 +32,35 @@ struct ProgramRun {
   std::string err;
 };
 
-// Starts the program in dir with its output going to the two files and its input read from inPath;
-// dateTime as "2026-12-22 06:00:00", empty for the real clock; extraEnv as NAME=value entries. The
-// process number, or -1 when it cannot be started.
-inline pid_t spawnQuillmere(const std::filesystem::path& dir, const std::vector<std::string>& args,
-                            const std::string& dateTime, const std::vector<std::string>& extraEnv,
-                            const std::string& outPath, const std::string& errPath,
-                            const std::string& inPath = "/dev/null") {
+// The test's environment without libfaketime's variables, for a run that sets its own date.
+inline std::vector<std::string> environmentWithoutClock() {
   std::vector<std::string> env;
   for (char** e = environ; *e; ++e) {
     std::string entry(*e);
     if (entry.rfind("LD_PRELOAD=", 0) != 0 && entry.rfind("FAKETIME=", 0) != 0) env.push_back(entry);
   }
-  if (!dateTime.empty()) {
-    env.push_back(std::string("LD_PRELOAD=") + kFakeTimeLibrary);
-    env.push_back("FAKETIME=@" + dateTime);
-    env.push_back("FAKETIME_DONT_FAKE_MONOTONIC=1");
-  }
-  env.insert(env.end(), extraEnv.begin(), extraEnv.end());
-  std::vector<std::string> argv = {QUILLMERE_BINARY};
-  argv.insert(argv.end(), args.begin(), args.end());
-  std::vector<char*> argvPtrs, envPtrs;
-  for (auto& a : argv) argvPtrs.push_back(a.data());
-  argvPtrs.push_back(nullptr);
-  for (auto& e : env) envPtrs.push_back(e.data());
-  envPtrs.push_back(nullptr);
+  return env;
+}
+
+// libfaketime's variables for a run at dateTime ("2026-12-22 06:00:00").
+inline std::vector<std::string> clockAt(const std::string& dateTime) {
+  return {std::string("LD_PRELOAD=") + kFakeTimeLibrary, "FAKETIME=@" + dateTime, "FAKETIME_DONT_FAKE_MONOTONIC=1"};
+}
+
+// The texts as exec takes them: pointers into them, ended by a null pointer.
+inline std::vector<char*> execList(std::vector<std::string>* texts) {
+  std::vector<char*> pointers;
+  for (auto& text : *texts) pointers.push_back(text.data());
+  pointers.push_back(nullptr);
+  return pointers;
+}
+
+// Starts argv[0] in dir with that environment, reading inPath and writing its output to the two
+// files. The process number, or -1 when it cannot be started.
+inline pid_t spawnIn(const std::filesystem::path& dir, std::vector<std::string> argv, std::vector<std::string> env,
+                     const std::string& outPath, const std::string& errPath, const std::string& inPath = "/dev/null") {
+  std::vector<char*> argvPtrs = execList(&argv);
+  std::vector<char*> envPtrs = execList(&env);
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, 0, inPath.c_str(), O_RDONLY | O_NOCTTY, 0);
@@ -67,6 +71,33 @@ inline pid_t spawnQuillmere(const std::filesystem::path& dir, const std::vector<
   if (posix_spawn(&pid, argvPtrs[0], &actions, nullptr, argvPtrs.data(), envPtrs.data()) != 0) pid = -1;
   posix_spawn_file_actions_destroy(&actions);
   return pid;
+}
+
+// The program's command line and environment for a run at dateTime ("2026-12-22 06:00:00", empty
+// for the real clock), with extraEnv as NAME=value entries.
+inline std::vector<std::string> quillmereCommand(const std::vector<std::string>& args) {
+  std::vector<std::string> argv = {QUILLMERE_BINARY};
+  argv.insert(argv.end(), args.begin(), args.end());
+  return argv;
+}
+inline std::vector<std::string> quillmereEnvironment(const std::string& dateTime,
+                                                     const std::vector<std::string>& extraEnv = {}) {
+  std::vector<std::string> env = environmentWithoutClock();
+  if (!dateTime.empty()) {
+    for (std::string& variable : clockAt(dateTime)) env.push_back(variable);
+  }
+  env.insert(env.end(), extraEnv.begin(), extraEnv.end());
+  return env;
+}
+
+// Starts the program in dir with its output going to the two files and its input read from inPath;
+// the date and extraEnv as for quillmereEnvironment. The process number, or -1 when it cannot be
+// started.
+inline pid_t spawnQuillmere(const std::filesystem::path& dir, const std::vector<std::string>& args,
+                            const std::string& dateTime, const std::vector<std::string>& extraEnv,
+                            const std::string& outPath, const std::string& errPath,
+                            const std::string& inPath = "/dev/null") {
+  return spawnIn(dir, quillmereCommand(args), quillmereEnvironment(dateTime, extraEnv), outPath, errPath, inPath);
 }
 
 // The program's standard error. libfaketime complains on its own when it finds a shared-memory
@@ -92,15 +123,14 @@ inline void removeClockLeftovers(pid_t pid) {
   std::filesystem::remove("/dev/shm/sem.faketime_sem_" + std::to_string(pid), ignored);
 }
 
-// Runs the program to its end; arguments as for spawnQuillmere.
-inline ProgramRun runQuillmere(const std::filesystem::path& dir, const std::vector<std::string>& args,
-                               const std::string& dateTime = "2026-12-22 06:00:00",
-                               const std::vector<std::string>& extraEnv = {}) {
+// Runs argv[0] in dir with that environment to its end, and collects its status and output.
+inline ProgramRun runIn(const std::filesystem::path& dir, const std::vector<std::string>& argv,
+                        const std::vector<std::string>& env) {
   TempDir outputs;
   std::string outPath = (outputs / "out").string();
   std::string errPath = (outputs / "err").string();
   ProgramRun run;
-  pid_t pid = spawnQuillmere(dir, args, dateTime, extraEnv, outPath, errPath);
+  pid_t pid = spawnIn(dir, argv, env, outPath, errPath);
   if (pid > 0) {
     int status = 0;
     waitpid(pid, &status, 0);
@@ -109,6 +139,13 @@ inline ProgramRun runQuillmere(const std::filesystem::path& dir, const std::vect
   run.out = readFile(outPath);
   run.err = programErrors(readFile(errPath));
   return run;
+}
+
+// Runs the program to its end; arguments as for spawnQuillmere.
+inline ProgramRun runQuillmere(const std::filesystem::path& dir, const std::vector<std::string>& args,
+                               const std::string& dateTime = "2026-12-22 06:00:00",
+                               const std::vector<std::string>& extraEnv = {}) {
+  return runIn(dir, quillmereCommand(args), quillmereEnvironment(dateTime, extraEnv));
 }
 
 // What a run started by runQuillmereWith differs in: the user it runs as (root only), the address
@@ -133,22 +170,10 @@ inline ProgramRun runQuillmereWith(const std::filesystem::path& dir, const std::
     // The user must be able to write its output and reach the program.
     ::chmod(outputs.path().c_str(), 0777);
   }
-  std::vector<std::string> env;
-  for (char** e = environ; *e; ++e) {
-    std::string entry(*e);
-    if (entry.rfind("LD_PRELOAD=", 0) != 0 && entry.rfind("FAKETIME=", 0) != 0) env.push_back(entry);
-  }
-  env.push_back(std::string("LD_PRELOAD=") + kFakeTimeLibrary);
-  env.push_back("FAKETIME=@" + dateTime);
-  env.push_back("FAKETIME_DONT_FAKE_MONOTONIC=1");
-  std::string binary = QUILLMERE_BINARY;
-  std::vector<std::string> argv = {binary};
-  argv.insert(argv.end(), args.begin(), args.end());
-  std::vector<char*> argvPtrs, envPtrs;
-  for (auto& a : argv) argvPtrs.push_back(a.data());
-  argvPtrs.push_back(nullptr);
-  for (auto& e : env) envPtrs.push_back(e.data());
-  envPtrs.push_back(nullptr);
+  std::vector<std::string> env = quillmereEnvironment(dateTime);
+  std::vector<std::string> argv = quillmereCommand(args);
+  std::vector<char*> argvPtrs = execList(&argv);
+  std::vector<char*> envPtrs = execList(&env);
   std::string where = dir.string();
   ProgramRun run;
   pid_t pid = ::fork();

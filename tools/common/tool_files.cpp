@@ -2,27 +2,43 @@
 
 #include <cerrno>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <iostream>
-#include <iterator>
+#include <new>
+
+#include "platform/files.h"
 
 namespace quillmere {
 
 bool readWholeFile(const std::string& path, std::string* bytes, std::string* err) {
-  std::error_code ignored;
-  if (std::filesystem::is_directory(path, ignored)) {
+  // A FIFO or a device would hold the tool or feed it for ever: only a regular file is read.
+  platform::HostFile file;
+  if (!platform::openHostFile(path, &file, err)) return false;
+  if (file.kind == platform::EntryKind::none) {
+    *err = "cannot open " + path + ": " + std::strerror(ENOENT);
+    return false;
+  }
+  if (file.kind == platform::EntryKind::directory) {
     *err = path + " is a directory";
     return false;
   }
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    *err = "cannot open " + path + ": " + std::strerror(errno);
+  if (file.kind != platform::EntryKind::regular) {
+    *err = path + " is " + platform::entryKindName(file.kind) + ", not a regular file";
     return false;
   }
-  bytes->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  if (in.bad()) {
-    *err = "cannot read " + path;
+  std::string tooLong = path + " is longer than the " + std::to_string(kToolFileLimit >> 20) +
+                        " MB that a statistics file or a bulletin can be";
+  if (file.length > kToolFileLimit) {
+    *err = tooLong + " (" + std::to_string(file.length) + " bytes)";
+    return false;
+  }
+  try {
+    if (!platform::readHostFile(path, &file, kToolFileLimit, bytes, err)) return false;
+  } catch (const std::bad_alloc&) {
+    *err = "out of memory while reading " + path;
+    return false;
+  }
+  if (bytes->size() > kToolFileLimit) {
+    *err = tooLong;
     return false;
   }
   return true;

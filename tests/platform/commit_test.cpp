@@ -1,0 +1,181 @@
+// The commit of several staged files and its record, on both systems: the files change together,
+// a record that a stopped run left is completed, and one that the program did not write makes it
+// rename and delete nothing.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "platform/files.h"
+#include "platform/files_shared.h"
+#include "support/temp_dir.h"
+
+namespace quillmere::platform {
+namespace {
+
+using quillmere::testing::readFile;
+using quillmere::testing::TempDir;
+using quillmere::testing::writeFile;
+
+// Every file in a directory with its bytes.
+std::map<std::string, std::string> filesIn(const std::filesystem::path& dir) {
+  std::map<std::string, std::string> files;
+  for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+    files[entry.path().filename().string()] = entry.is_regular_file() ? readFile(entry.path()) : "<directory>";
+  }
+  return files;
+}
+
+const std::vector<std::string> kTargets = {"NLMONTH.26", "NLYEAR.26", "NLMONTH.27", "NLYEAR.27"};
+
+std::string dosPathIn(const TempDir& dir, const std::string& name) { return (dir / "NETLOG" / name).string(); }
+
+TEST(CommitSteps, EachSystemGivesSecondNamesRenamesOverFilesAndRemovesNames) {
+  // The steps a commit is made of, as this system gives them: the second name that lets a failed
+  // rename be undone must be a second name of the same file.
+  TempDir dir;
+  writeFile(dir / "NLYEAR.26", "old");
+  writeFile(dir / ".NLYEAR.26.Qw34Er", "new");
+  std::string directory;
+  std::string name;
+  splitHostPath((dir / "NLYEAR.26").string(), &directory, &name);
+  EXPECT_EQ(name, "NLYEAR.26");
+  std::string file = pathInDirectory(directory, "NLYEAR.26");
+  std::string second = pathInDirectory(directory, ".NLYEAR.26.Zz11Aa");
+  SystemError error = 0;
+  ASSERT_TRUE(linkEntry(file, second, &error)) << systemErrorText(error);
+  EntryKind kind = EntryKind::none;
+  uint64_t names = 0;
+  ASSERT_TRUE(entryFacts(file, &kind, &names, &error)) << systemErrorText(error);
+  EXPECT_EQ(kind, EntryKind::regular);
+  EXPECT_EQ(names, 2u);
+  ASSERT_TRUE(renameEntry(pathInDirectory(directory, ".NLYEAR.26.Qw34Er"), file, &error)) << systemErrorText(error);
+  EXPECT_EQ(readFile(dir / "NLYEAR.26"), "new");
+  EXPECT_EQ(readFile(dir / ".NLYEAR.26.Zz11Aa"), "old");
+  ASSERT_TRUE(entryFacts(file, &kind, &names, &error));
+  EXPECT_EQ(names, 1u);
+  EXPECT_TRUE(syncDirectory(directory, &error)) << systemErrorText(error);
+  EXPECT_TRUE(removeEntry(second, &error)) << systemErrorText(error);
+  EXPECT_TRUE(removeEntry(second, &error)) << "a name that is gone is no failure";
+  ASSERT_TRUE(entryFacts(second, &kind, &names, &error));
+  EXPECT_EQ(kind, EntryKind::none);
+}
+
+TEST(CommitStagedFiles, PutsEveryFileInPlaceAndLeavesNothingElse) {
+  TempDir dir;
+  writeFile(dir / "NETLOG/NLYEAR.26", "old year");
+  writeFile(dir / "NETLOG/NLMONTH.25", "untouched");
+  std::vector<StagedFile> staged(3);
+  std::string err;
+  ASSERT_TRUE(stageFile(dosPathIn(dir, "NLMONTH.26"), "new month", &staged[0], &err)) << err;
+  ASSERT_TRUE(stageFile(dosPathIn(dir, "NLYEAR.26"), "new year", &staged[1], &err)) << err;
+  ASSERT_TRUE(stageFile(dosPathIn(dir, "NLMONTH.27"), "next month", &staged[2], &err)) << err;
+  // Until the commit the files are as they were.
+  EXPECT_EQ(readFile(dir / "NETLOG/NLYEAR.26"), "old year");
+  ASSERT_TRUE(commitStagedFiles(&staged, ".quillmere-commit", &err)) << err;
+  std::map<std::string, std::string> expected = {{"NLMONTH.25", "untouched"},
+                                                 {"NLMONTH.26", "new month"},
+                                                 {"NLYEAR.26", "new year"},
+                                                 {"NLMONTH.27", "next month"}};
+  EXPECT_EQ(filesIn(dir / "NETLOG"), expected);
+  // The staged files are done with: going out of scope removes nothing.
+  staged.clear();
+  EXPECT_EQ(filesIn(dir / "NETLOG"), expected);
+}
+
+TEST(CompleteLeftCommit, CompletesWhatAStoppedRunLeftOfItsSave) {
+  // A run stopped after its first rename: the monthly file is new, the yearly file's temporary
+  // and the second names of both old files are still there.
+  TempDir dir;
+  writeFile(dir / "NETLOG/NLMONTH.26", "new month");
+  writeFile(dir / "NETLOG/NLYEAR.26", "old year");
+  writeFile(dir / "NETLOG/.NLYEAR.26.Qw34Er", "new year");
+  writeFile(dir / "NETLOG/.NLMONTH.26.x9Y8z7", "old month");
+  writeFile(dir / "NETLOG/.NLYEAR.26.Zz11Aa", "old year");
+  writeFile(dir / "NETLOG/NLMONTH.27", "made");
+  writeFile(dir / "NETLOG/.quillmere-commit",
+            "quillmere commit\nNLMONTH.26 .NLMONTH.26.Ab12Cd .NLMONTH.26.x9Y8z7\n"
+            "NLYEAR.26 .NLYEAR.26.Qw34Er .NLYEAR.26.Zz11Aa\nNLMONTH.27 .NLMONTH.27.Mm00Nn -\nend\n");
+  std::string err;
+  ASSERT_TRUE(completeLeftCommit(dosPathIn(dir, ".quillmere-commit"), kTargets, &err)) << err;
+  std::map<std::string, std::string> expected = {
+      {"NLMONTH.26", "new month"}, {"NLYEAR.26", "new year"}, {"NLMONTH.27", "made"}};
+  EXPECT_EQ(filesIn(dir / "NETLOG"), expected);
+  // Without a record there is nothing to do.
+  ASSERT_TRUE(completeLeftCommit(dosPathIn(dir, ".quillmere-commit"), kTargets, &err)) << err;
+  EXPECT_EQ(filesIn(dir / "NETLOG"), expected);
+}
+
+TEST(CompleteLeftCommit, ARecordThatTheProgramDidNotWriteChangesNothing) {
+  // Garbage, damage and hostility: the record is refused whole, naming it, before anything is
+  // renamed or deleted, the files beside it and outside NETLOG as they were.
+  struct Case {
+    std::string name;
+    std::string record;
+    std::string says;  // part of the message
+  };
+  const std::string heading = "quillmere commit\n";
+  const std::string good = "NLYEAR.26 .NLYEAR.26.Qw34Er .NLYEAR.26.Zz11Aa\n";
+  const Case cases[] = {
+      {"garbage",
+       "\x7f"
+       "ELF\x02\x01\x01\0\0\0",
+       "it does not begin with the line \"quillmere commit\""},
+      {"empty", "", "it does not begin"},
+      {"a heading only", heading, "it does not end with the line \"end\""},
+      {"no files", heading + "end\n", "it does not end with the line \"end\""},
+      {"cut short", heading + good, "it does not end"},
+      {"a last line without its end", heading + good + "end", "its last line has no line end"},
+      {"CR LF line ends", "quillmere commit\r\n" + good + "end\r\n", "it does not begin"},
+      {"a file outside NETLOG", heading + "../OUTSIDE.TXT .../OUTSIDE.TXT.Qw34Er -\nend\n",
+       "line 2 names a file that the program does not save this way"},
+      {"an absolute path", heading + "/etc/passwd ./etc/passwd.Qw34Er -\nend\n", "does not save this way"},
+      {"another file of NETLOG", heading + "NETLOG.CFG .NETLOG.CFG.Qw34Er -\nend\n", "does not save this way"},
+      {"a temporary outside NETLOG", heading + "NLYEAR.26 ../OUTSIDE.TXT -\nend\n",
+       "line 2 names no temporary file of NLYEAR.26"},
+      {"another file's temporary", heading + "NLYEAR.26 .NLMONTH.26.Qw34Er -\nend\n", "names no temporary file"},
+      {"a second name outside NETLOG", heading + "NLYEAR.26 .NLYEAR.26.Qw34Er ../OUTSIDE.TXT\nend\n",
+       "line 2 names no second name of NLYEAR.26"},
+      {"the temporary as second name", heading + "NLYEAR.26 .NLYEAR.26.Qw34Er .NLYEAR.26.Qw34Er\nend\n",
+       "names no second name"},
+      {"a file twice", heading + good + "nlyear.26 .nlyear.26.Ab12Cd -\nend\n", "line 3 names nlyear.26 a second time"},
+      {"a fourth field", heading + "NLYEAR.26 .NLYEAR.26.Qw34Er - x\nend\n", "line 2 is not a file, its temporary"},
+      {"two blanks", heading + "NLYEAR.26  .NLYEAR.26.Qw34Er -\nend\n", "line 2 is not a file"},
+      {"a zero byte", heading + std::string("NLYEAR.26\0 .NLYEAR.26.Qw34Er -\n", 31) + "end\n", "line 2"},
+      {"more than a record holds", heading + std::string(70000, 'x') + "\nend\n", "it is 70022 bytes long"},
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    writeFile(dir / "NETLOG/NLYEAR.26", "old year");
+    writeFile(dir / "NETLOG/.NLYEAR.26.Qw34Er", "new year");
+    writeFile(dir / "NETLOG/.NLYEAR.26.Zz11Aa", "old year");
+    writeFile(dir / "NETLOG/.NETLOG.CFG.Qw34Er", "planted");
+    writeFile(dir / "NETLOG/.NLMONTH.26.Qw34Er", "another");
+    writeFile(dir / "NETLOG/.quillmere-commit", c.record);
+    writeFile(dir / "OUTSIDE.TXT", "outside");
+    writeFile(dir / ".OUTSIDE.TXT.Qw34Er", "outside too");
+    auto before = filesIn(dir / "NETLOG");
+    auto outside = filesIn(dir.path());
+    std::string err;
+    std::string record = dosPathIn(dir, ".quillmere-commit");
+    EXPECT_FALSE(completeLeftCommit(record, kTargets, &err)) << c.name;
+    EXPECT_EQ(err.rfind(record + ": ", 0), 0u) << c.name << ": " << err;
+    EXPECT_NE(err.find(c.says), std::string::npos) << c.name << ": " << err;
+    EXPECT_NE(err.find("nothing was renamed or deleted"), std::string::npos) << c.name << ": " << err;
+    EXPECT_EQ(err.find('\n'), std::string::npos) << c.name << ": " << err;
+    EXPECT_EQ(filesIn(dir / "NETLOG"), before) << c.name;
+    EXPECT_EQ(filesIn(dir.path()), outside) << c.name;
+  }
+  // A directory of the record's name is no record either.
+  TempDir dir;
+  std::filesystem::create_directories(dir / "NETLOG/.quillmere-commit");
+  std::string err;
+  EXPECT_FALSE(completeLeftCommit(dosPathIn(dir, ".quillmere-commit"), kTargets, &err));
+  EXPECT_NE(err.find(": is a directory; it is no commit record that quillmere wrote"), std::string::npos) << err;
+  EXPECT_TRUE(std::filesystem::is_directory(dir / "NETLOG/.quillmere-commit"));
+}
+
+}  // namespace
+}  // namespace quillmere::platform
