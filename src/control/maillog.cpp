@@ -98,12 +98,7 @@ bool lockStatistics(platform::DirectoryLock* lock, RunEnd* end) {
 bool statisticsRun(RunSettings* settings, RunEnd* end) {
   if (!readConfig(settings, end)) return false;
   // A WWIV 5 system names its directories in its own configuration, the older ones in CHAIN.TXT.
-  std::string wwiv5Config;
-  if (!findWwiv5System(&wwiv5Config, end)) return false;
-  if (!(wwiv5Config.empty() ? readChainFile(settings, end) && checkDirectories(*settings, end)
-                            : readWwiv5Config(wwiv5Config, settings, end))) {
-    return false;
-  }
+  if (!readBbsLayout(settings, end)) return false;
   if (!checkOwnFiles(*settings, end)) return false;
   IngestResult ingest;
   if (!ingestLogs(*settings, &ingest, end)) {
