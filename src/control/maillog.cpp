@@ -99,7 +99,9 @@ bool statisticsRun(RunSettings* settings, RunEnd* end) {
   if (!readConfig(settings, end)) return false;
   // A WWIV 5 system names its directories in its own configuration, the older ones in CHAIN.TXT.
   if (!readBbsLayout(settings, end)) return false;
-  if (!checkOwnFiles(*settings, end)) return false;
+  // The reports the switches ask for, looked at before anything is written and then written.
+  ReportPlan plan = planReports(*settings);
+  if (!checkOwnFiles(*settings, plan, end)) return false;
   IngestResult ingest;
   if (!ingestLogs(*settings, &ingest, end)) {
     // What the logs before the failure changed is kept; the failure is the one told.
@@ -107,15 +109,15 @@ bool statisticsRun(RunSettings* settings, RunEnd* end) {
     saveStatistics(&ingest, &saving);
     return false;
   }
-  return saveStatistics(&ingest, end) && writeDailyBulletin(*settings, ingest, end) && dispatchReports(settings, end);
+  return saveStatistics(&ingest, end) && writeDailyBulletin(*settings, ingest, end) &&
+         dispatchReports(settings, plan, end);
 }
 
 // The whole run in its order; the lock is held until it returns.
 bool runSteps(RunSettings* settings, RunEnd* end) {
   platform::DirectoryLock lock;
-  if (switchPosition(settings->commandTail, "CONFIG") > 0) return lockStatistics(&lock, end) && runSetup(settings, end);
-  size_t posP = switchPosition(settings->commandTail, "/P");
-  if (posP > 0) settings->outputDir = switchValue(settings->commandTail, posP, SwitchRule::path);
+  if (settings->switches.config) return lockStatistics(&lock, end) && runSetup(settings, end);
+  if (settings->switches.path) settings->outputDir = settings->switches.pathValue;
   if (!lockStatistics(&lock, end)) return false;
   if (!settings->outputDir.empty() && !checkOutputDir(*settings, end)) return false;
   return statisticsRun(settings, end);
@@ -138,9 +140,8 @@ bool runSequence(RunSettings* settings, RunEnd* end) {
 int runMaillog(const std::vector<std::string>& arguments) {
   int status = 0;
   if (answerArguments(arguments, &status)) return status;
-  RunSettings settings;
-  settings.commandTail = normalizedTail(commandTailOf(arguments));
-  if (switchPosition(settings.commandTail, "/?") > 0) {
+  RunSettings settings = settingsForTail(commandTailOf(arguments));
+  if (settings.switches.help) {
     platform::writeStandardOutput(kUsage);
     return 0;
   }

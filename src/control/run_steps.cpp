@@ -135,37 +135,48 @@ bool readBbsLayout(RunSettings* settings, RunEnd* end) {
   return endWithFailure(end, err);
 }
 
-bool checkOwnFiles(const RunSettings& settings, RunEnd* end) {
-  // The files the switches ask for, as the reports will name them; a switch whose digits do not
-  // fit is told by its report's step.
-  std::vector<std::string> paths = {dailyBulletinPath(settings.outputDir)};
-  const std::string& tail = settings.commandTail;
-  size_t posY = switchPosition(tail, "/Y");
-  size_t posN = switchPosition(tail, "/N");
-  int16_t year = 0;
-  bool haveYear = posY == 0 || toInt16(textToNumber(switchValue(tail, posY, SwitchRule::digits)), &year);
-  if (year == 0) year = settings.todayYear;
-  int16_t node = 0;
-  if (haveYear && posY > 0 && posN == 0) paths.push_back(monthlyBreakdownPath(settings.outputDir, year));
-  if (haveYear && posN > 0 && toInt16(textToNumber(switchValue(tail, posN, SwitchRule::digits)), &node) &&
-      node >= 1000) {
-    paths.push_back(nodeReportPath(settings.outputDir, node, year));
+ReportPlan planReports(const RunSettings& settings) {
+  ReportPlan plan;
+  const RunSwitches& switches = settings.switches;
+  const std::string& dir = settings.outputDir;
+  // A /Y whose digits do not fit ends the run at its step, before any report.
+  if (switches.yearly && !toInt16(textToNumber(switches.yearDigits), &plan.year)) {
+    plan.yearFits = false;
+    return plan;
   }
-  if (haveYear && switchPosition(tail, "/L") > 0) paths.push_back(localAreaReportPath(settings.outputDir, year));
-  size_t written = paths.size();
+  if (plan.year == 0) plan.year = settings.todayYear;
+  if (switches.yearly && !switches.node) {
+    plan.reports.push_back({ReportKind::monthlyBreakdown, plan.year, 0, monthlyBreakdownPath(dir, plan.year)});
+  }
+  if (switches.node) {
+    // A node that does not fit, or lies below 1000, ends the run at its step.
+    int16_t node = 0;
+    if (!toInt16(textToNumber(switches.nodeDigits), &node) || node < 1000) return plan;
+    plan.reports.push_back({ReportKind::node, plan.year, node, nodeReportPath(dir, node, plan.year)});
+  }
+  if (switches.local)
+    plan.reports.push_back({ReportKind::localArea, plan.year, 0, localAreaReportPath(dir, plan.year)});
+  return plan;
+}
+
+bool checkOwnFiles(const RunSettings& settings, const ReportPlan& plan, RunEnd* end) {
+  std::vector<std::string> written = {dailyBulletinPath(settings.outputDir)};
+  for (const PlannedReport& report : plan.reports) written.push_back(report.path);
   // The statistics files that the bulletin and the reports read after the statistics are saved.
+  std::vector<std::string> paths = written;
   paths.push_back(yearlyFilePath(twoDigitYear(settings.todayYear)));
   paths.push_back(monthlyFilePath(twoDigitYear(settings.todayYear)));
   paths.push_back(monthlyFilePath(twoDigitYear(settings.todayYear - 1)));
-  if (haveYear && (posY > 0 || posN > 0 || switchPosition(tail, "/L") > 0)) {
-    paths.push_back(yearlyFilePath(reportFileYear(year)));
+  const RunSwitches& switches = settings.switches;
+  if (plan.yearFits && (switches.yearly || switches.node || switches.local)) {
+    paths.push_back(yearlyFilePath(reportFileYear(plan.year)));
   }
   std::string err;
   for (const std::string& path : paths) {
     bool exists = false;
     if (!platform::ownFileExists(path, &exists, &err)) return endWithFailure(end, err);
   }
-  for (size_t k = 0; k < written; ++k) platform::removeLeftTemporaries(paths[k]);
+  for (const std::string& path : written) platform::removeLeftTemporaries(path);
   return true;
 }
 
@@ -270,39 +281,49 @@ constexpr char kNoFile[] = "There is no Statistics file for the Year that";
 
 }  // namespace
 
-bool dispatchReports(RunSettings* settings, RunEnd* end) {
-  const std::string& tail = settings->commandTail;
-  size_t posY = switchPosition(tail, "/Y");
-  size_t posN = switchPosition(tail, "/N");
+namespace {
+
+// The planned report of that kind; the plan holds it whenever the run gets as far as writing it.
+const PlannedReport& plannedReport(const ReportPlan& plan, ReportKind kind) {
+  for (const PlannedReport& report : plan.reports) {
+    if (report.kind == kind) return report;
+  }
+  static const PlannedReport kNone;
+  return kNone;
+}
+
+}  // namespace
+
+bool dispatchReports(RunSettings* settings, const ReportPlan& plan, RunEnd* end) {
+  const RunSwitches& switches = settings->switches;
+  bool unknown = settings->bbs.messagesUnknown;
   std::vector<NodeStats> records;
-  if (posY > 0) {
-    std::string digits = switchValue(tail, posY, SwitchRule::digits);
-    if (!readInt16(digits, "/Y", &settings->reportYear, end)) return false;
+  if (switches.yearly) {
+    if (!readInt16(switches.yearDigits, "/Y", &settings->reportYear, end)) return false;
     if (!reportYearRecords(settings, kNoYearlyFile, &records, end)) return false;
-    if (posN == 0 &&
-        !writeOutput(monthlyBreakdownPath(settings->outputDir, settings->reportYear),
-                     monthlyBreakdownText(records, settings->reportYear, settings->bbs.messagesUnknown), end)) {
+    const PlannedReport& report = plannedReport(plan, ReportKind::monthlyBreakdown);
+    if (!switches.node && !writeOutput(report.path, monthlyBreakdownText(records, report.year, unknown), end)) {
       return false;
     }
   }
-  if (posN > 0) {
-    std::string digits = switchValue(tail, posN, SwitchRule::digits);
-    if (!readInt16(digits, "/N", &settings->reportNode, end)) return false;
+  if (switches.node) {
+    if (!readInt16(switches.nodeDigits, "/N", &settings->reportNode, end)) return false;
     if (settings->reportNode < 1000) {
-      return endWithMessage(end, {"The Node you specified at the command line  " + digits, "is not valid??", ""});
+      return endWithMessage(
+          end, {"The Node you specified at the command line  " + switches.nodeDigits, "is not valid??", ""});
     }
+    const PlannedReport& report = plannedReport(plan, ReportKind::node);
     if (!reportYearRecords(settings, kNoYearlyFile, &records, end) ||
-        !writeOutput(nodeReportPath(settings->outputDir, settings->reportNode, settings->reportYear),
-                     nodeReportText(records, settings->reportNode, settings->reportYear, settings->bbs.messagesUnknown),
-                     end)) {
+        !writeOutput(report.path, nodeReportText(records, report.node, report.year, unknown), end)) {
       return false;
     }
   }
-  if (switchPosition(tail, "/L") > 0) {
+  if (switches.local) {
+    const PlannedReport& report = plannedReport(plan, ReportKind::localArea);
     if (!reportYearRecords(settings, kNoFile, &records, end) ||
-        !writeOutput(localAreaReportPath(settings->outputDir, settings->reportYear),
-                     localAreaReportText(records, settings->reportYear, settings->areaCode, settings->lowNode,
-                                         settings->highNode, settings->bbs.messagesUnknown),
+        !writeOutput(report.path,
+                     localAreaReportText(records, report.year, settings->areaCode, settings->lowNode,
+                                         settings->highNode, unknown),
                      end)) {
       return false;
     }

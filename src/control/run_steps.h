@@ -44,11 +44,30 @@ bool readConfig(RunSettings* settings, RunEnd* end);
 /// clock. A missing CHAIN.TXT is the console message; a file that cannot be read, or a directory
 /// named that is not there, is a failure.
 bool readBbsLayout(RunSettings* settings, RunEnd* end);
+// A report the switches ask for: its kind, its year and node, and its file.
+enum class ReportKind { monthlyBreakdown, node, localArea };
+struct PlannedReport {
+  ReportKind kind = ReportKind::monthlyBreakdown;
+  int16_t year = 0;
+  int16_t node = 0;
+  std::string path;
+};
+// The reports a run writes after DAYSTAT.DOC, in their order, as the switches ask for them.
+struct ReportPlan {
+  bool yearFits = true;  // /Y's digits, when given, fit 16 bits
+  int16_t year = 0;      // the report year: /Y's, or the system year
+  std::vector<PlannedReport> reports;
+};
+
+/// The reports the switches ask for, each with the file it is written to: the monthly breakdown for
+/// /Y without /N, the node report for /N, the local-area report for /L. A report whose step ends the
+/// run before it (digits that do not fit, a node below 1000) is not among them.
+ReportPlan planReports(const RunSettings& settings);
 /// Ends the run, before anything is written, when a file of the program's own that the run will
 /// read or replace is a link or not a regular file: this year's statistics files and last year's
-/// monthly file, DAYSTAT.DOC, the reports asked for and their year's yearly file. Removes what a
+/// monthly file, DAYSTAT.DOC, the planned reports and their year's yearly file. Removes what a
 /// killed run left of the bulletin and the reports.
-bool checkOwnFiles(const RunSettings& settings, RunEnd* end);
+bool checkOwnFiles(const RunSettings& settings, const ReportPlan& plan, RunEnd* end);
 /// Reads the callout list, then NETDAT2.LOG, NETDAT1.LOG and NETDAT0.LOG in that order, each folded
 /// into the statistics images in *result as soon as it is read. On WWIV 5 the day before
 /// yesterday's and yesterday's sessions of net.log take the places of NETDAT2.LOG and NETDAT1.LOG,
@@ -61,8 +80,8 @@ bool ingestLogs(const RunSettings& settings, IngestResult* result, RunEnd* end);
 bool saveStatistics(IngestResult* ingest, RunEnd* end);
 /// Writes DAYSTAT.DOC from the saved statistics.
 bool writeDailyBulletin(const RunSettings& settings, const IngestResult& ingest, RunEnd* end);
-/// The /Y, /N and /L reports, with their checks, in that order.
-bool dispatchReports(RunSettings* settings, RunEnd* end);
+/// The /Y, /N and /L reports, with their checks, in that order, each written to its planned file.
+bool dispatchReports(RunSettings* settings, const ReportPlan& plan, RunEnd* end);
 /// True in *missing when NETLOG\NLYEAR of the report year does not exist.
 bool yearFileMissing(int16_t reportYear, bool* missing, RunEnd* end);
 
