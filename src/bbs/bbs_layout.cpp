@@ -35,8 +35,7 @@ std::string shownText(std::string_view text) {
 }
 
 // A directory the layout names; where names the line or file that names it, what says what it holds.
-bool directoryThere(const std::string& directory, const std::string& where, const std::string& what,
-                    std::string* err) {
+bool directoryThere(const std::string& directory, const std::string& where, const std::string& what, std::string* err) {
   // An empty line names the current directory, which is there.
   if (directory.empty()) return true;
   bool exists = false;
@@ -77,17 +76,16 @@ LayoutFound readChainFile(BbsLayout* layout, std::string* inHand, std::string* e
            " lines; line 17 (the text-files directory) and line 18 (the data directory) are needed";
     return LayoutFound::failed;
   }
-  bool there = directoryThere(layout->textDir, "CHAIN.TXT line 17: ",
-                              "the BBS's text-files directory, which holds the NETDAT logs", err) &&
-               directoryThere(layout->dataDir, "CHAIN.TXT line 18: ",
-                              "the BBS's data directory, which holds CALLOUT.NET", err);
+  bool there =
+      directoryThere(layout->textDir,
+                     "CHAIN.TXT line 17: ", "the BBS's text-files directory, which holds the NETDAT logs", err) &&
+      directoryThere(layout->dataDir, "CHAIN.TXT line 18: ", "the BBS's data directory, which holds CALLOUT.NET", err);
   return there ? LayoutFound::found : LayoutFound::failed;
 }
 
 // WWIV 5: the gfiles directory, and the network whose statistics are kept (the one
 // QUILLMERE_NETWORK names, or the first wwivnet one) with its directory.
-LayoutFound readWwiv5Layout(const std::string& configFile, BbsLayout* layout, std::string* inHand,
-                            std::string* err) {
+LayoutFound readWwiv5Layout(const std::string& configFile, BbsLayout* layout, std::string* inHand, std::string* err) {
   // One NETLOG directory keeps the statistics of one network; the sysop names another than the
   // first wwivnet one for a run of its own.
   std::string wanted;

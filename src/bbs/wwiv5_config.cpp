@@ -48,7 +48,6 @@ std::string networkNames(const std::vector<Wwiv5Network>& networks) {
   return names;
 }
 
-
 // A file of the configuration, whole; one longer than any such file is not read at all.
 bool readConfigFile(const std::string& dosPath, std::string* text, std::string* inHand, std::string* err) {
   bool exists = false;
@@ -226,8 +225,8 @@ bool readWwiv5Setup(const std::string& configFile, std::string_view wanted, Wwiv
     setup->networksFile = platform::joinDosPath(setup->dirs.dataDir, "networks.dat");
     if (!platform::fileExists(setup->networksFile, &exists, err)) return false;
     if (!exists) {
-      *err = platform::joinDosPath(setup->dirs.dataDir, "networks.json") + ": cannot be found (nor networks.dat), named by " +
-             configFile + " as the data directory";
+      *err = platform::joinDosPath(setup->dirs.dataDir, "networks.json") +
+             ": cannot be found (nor networks.dat), named by " + configFile + " as the data directory";
       return false;
     }
   }

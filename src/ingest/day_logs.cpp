@@ -12,8 +12,8 @@ constexpr const char* kNetdatNames[kDayLogCount] = {"NETDAT2.LOG", "NETDAT1.LOG"
 
 }  // namespace
 
-bool findDayLogs(const BbsLayout& bbs, int16_t systemYear, const CalendarDay& today, DayLogs* logs,
-                 std::string* inHand, std::string* err) {
+bool findDayLogs(const BbsLayout& bbs, int16_t systemYear, const CalendarDay& today, DayLogs* logs, std::string* inHand,
+                 std::string* err) {
   *logs = DayLogs{};
   logs->kind = bbs.logs;
   if (bbs.logs == LogKind::netLog) {
@@ -41,7 +41,7 @@ bool findDayLogs(const BbsLayout& bbs, int16_t systemYear, const CalendarDay& to
 
 bool foldDayLog(const DayLogs& logs, size_t n, LogFold* fold, std::string* err) {
   if (logs.kind == LogKind::netdat) return parseLog(logs.paths[n], fold, err);
-  const std::vector<LogConnection>* day = n == 0 ? &logs.days.dayBeforeYesterday
+  const std::vector<LogConnection>* day = n == 0   ? &logs.days.dayBeforeYesterday
                                           : n == 1 ? &logs.days.yesterday
                                                    : nullptr;
   for (size_t k = 0; day != nullptr && k < day->size(); ++k) {
