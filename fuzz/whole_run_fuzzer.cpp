@@ -69,8 +69,7 @@ std::string commandTail(const fuzzing::Section& args, const fuzzing::Section& ou
 RunEnd runOnce(const std::string& tail) {
   fs::path saved = fs::current_path();
   fs::current_path(fuzzing::scratchDir());
-  RunSettings settings;
-  settings.commandTail = tail;
+  RunSettings settings = settingsForTail(tail);
   RunEnd end;
   bool ok = runSequence(&settings, &end);
   fs::current_path(saved);

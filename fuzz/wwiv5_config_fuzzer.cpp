@@ -1,8 +1,8 @@
 // WWIV 5's configuration files on arbitrary bytes: the JSON reader and the readers of config.json,
 // config.dat, networks.json and networks.dat end with a result or a message, never a crash, and a
 // message says where the text went wrong.
-#include "control/json_value.h"
-#include "control/wwiv5_config.h"
+#include "bbs/json_value.h"
+#include "bbs/wwiv5_config.h"
 #include "fuzz_support.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

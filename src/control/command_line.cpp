@@ -39,4 +39,31 @@ std::string switchValue(std::string_view tail, size_t position, SwitchRule rule)
   return value;
 }
 
+RunSwitches readSwitches(std::string_view tail) {
+  RunSwitches switches;
+  switches.config = switchPosition(tail, "CONFIG") > 0;
+  switches.help = switchPosition(tail, "/?") > 0;
+  if (size_t at = switchPosition(tail, "/P")) {
+    switches.path = true;
+    switches.pathValue = switchValue(tail, at, SwitchRule::path);
+  }
+  if (size_t at = switchPosition(tail, "/Y")) {
+    switches.yearly = true;
+    switches.yearDigits = switchValue(tail, at, SwitchRule::digits);
+  }
+  if (size_t at = switchPosition(tail, "/N")) {
+    switches.node = true;
+    switches.nodeDigits = switchValue(tail, at, SwitchRule::digits);
+  }
+  switches.local = switchPosition(tail, "/L") > 0;
+  return switches;
+}
+
+RunSettings settingsForTail(std::string_view rawTail) {
+  RunSettings settings;
+  settings.commandTail = normalizedTail(rawTail);
+  settings.switches = readSwitches(settings.commandTail);
+  return settings;
+}
+
 }  // namespace quillmere

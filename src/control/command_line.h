@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "records/run_settings.h"
+
 namespace quillmere {
 
 enum class SwitchRule {
@@ -19,5 +21,9 @@ size_t switchPosition(std::string_view tail, std::string_view name);
 /// The value of the switch whose "/" stands at the 1-based position, collected by the rule: a blank
 /// ends it, characters the rule does not take are skipped.
 std::string switchValue(std::string_view tail, size_t position, SwitchRule rule);
+/// Every switch of the normalized command tail, with its value.
+RunSwitches readSwitches(std::string_view tail);
+/// The settings a run starts from: the command tail as typed, normalized, and its switches.
+RunSettings settingsForTail(std::string_view rawTail);
 
 }  // namespace quillmere

@@ -81,27 +81,23 @@ std::string commandTailOf(const std::vector<std::string>& arguments) {
 bool statisticsRun(RunSettings* settings, platform::DirectoryLock* lock, RunEnd* end) {
   if (!readConfig(settings, lock, end)) return false;
   // A WWIV 5 system names its directories in its own configuration, the older ones in CHAIN.TXT.
-  std::string wwiv5Config;
-  if (!findWwiv5System(&wwiv5Config, end)) return false;
-  if (!(wwiv5Config.empty() ? readChainFile(settings, end) && checkDirectories(*settings, end)
-                            : readWwiv5Config(wwiv5Config, settings, end))) {
-    return false;
-  }
-  if (!checkOwnFiles(*settings, end)) return false;
+  if (!readBbsLayout(settings, end)) return false;
+  // The reports the switches ask for, looked at before anything is written and then written.
+  ReportPlan plan = planReports(*settings);
+  if (!checkOwnFiles(*settings, plan, end)) return false;
   // A run that fails before the save (a log that cannot be read, memory, a damaged file) saves
   // nothing: every statistics file stays as it was.
   IngestResult ingest;
   return ingestLogs(*settings, &ingest, end) && saveStatistics(&ingest, end) &&
-         writeDailyBulletin(*settings, ingest, end) && dispatchReports(settings, end);
+         writeDailyBulletin(*settings, ingest, end) && dispatchReports(settings, plan, end);
 }
 
 // The whole run in its order; the lock is held until it returns, except while the set-up
 // dialogue waits for keys.
 bool runSteps(RunSettings* settings, RunEnd* end) {
   platform::DirectoryLock lock;
-  if (switchPosition(settings->commandTail, "CONFIG") > 0) return runSetup(settings, &lock, end);
-  size_t posP = switchPosition(settings->commandTail, "/P");
-  if (posP > 0) settings->outputDir = switchValue(settings->commandTail, posP, SwitchRule::path);
+  if (settings->switches.config) return runSetup(settings, &lock, end);
+  if (settings->switches.path) settings->outputDir = settings->switches.pathValue;
   // Two runs must not interleave their updates of the statistics, nor their test files in a /P
   // directory: each holds the NETLOG directory's lock from before the /P test until it ends.
   if (!lockStatistics(&lock, kLockWaitMilliseconds, end)) return false;
@@ -126,9 +122,8 @@ bool runSequence(RunSettings* settings, RunEnd* end) {
 int runMaillog(const std::vector<std::string>& arguments) {
   int status = 0;
   if (answerArguments(arguments, &status)) return status;
-  RunSettings settings;
-  settings.commandTail = normalizedTail(commandTailOf(arguments));
-  if (switchPosition(settings.commandTail, "/?") > 0) {
+  RunSettings settings = settingsForTail(commandTailOf(arguments));
+  if (settings.switches.help) {
     platform::writeStandardOutput(kUsage);
     return 0;
   }

@@ -1,15 +1,12 @@
 #include "control/run_steps.h"
 
-#include <iterator>
-
+#include "bbs/bbs_layout.h"
 #include "control/command_line.h"
-#include "control/wwiv5_config.h"
+#include "ingest/day_logs.h"
 #include "ingest/log_fold.h"
-#include "ingest/log_parser.h"
-#include "ingest/net_log.h"
 #include "ingest/node_table.h"
 #include "platform/console.h"
-#include "platform/environment.h"
+#include "platform/dos_path.h"
 #include "platform/files.h"
 #include "records/numbers.h"
 #include "records/stats_file.h"
@@ -59,13 +56,6 @@ bool endWithFailure(RunEnd* end, std::string message) {
 bool endOutOfMemory(RunEnd* end) {
   end->consoleLines.clear();
   return endWithFailure(end, "out of memory while " + (end->inHand.empty() ? "starting" : end->inHand));
-}
-
-std::string joinDirectory(const std::string& directory, const std::string& name) {
-  if (directory.empty()) return name;
-  char last = directory.back();
-  if (last == '\\' || last == '/' || last == ':') return directory + name;
-  return directory + "\\" + name;
 }
 
 bool checkOutputDir(const RunSettings& settings, RunEnd* end) {
@@ -131,222 +121,94 @@ bool readSystemDate(RunSettings* settings, RunEnd* end) {
 
 }  // namespace
 
-bool readChainFile(RunSettings* settings, RunEnd* end) {
+bool readBbsLayout(RunSettings* settings, RunEnd* end) {
   std::string err;
-  bool exists = false;
-  end->inHand = "reading CHAIN.TXT";
-  if (!platform::inputFileExists("CHAIN.TXT", &exists, &err)) return endWithFailure(end, err);
-  if (!exists) return endWithMessage(end, {"The CHAIN.TXT file cannot be located??", ""});
-  if (!readSystemDate(settings, end)) return false;
-  platform::LineReader reader;
-  if (!platform::openLines("CHAIN.TXT", &reader, &err)) return endWithFailure(end, err);
-  platform::TextLine line;
-  bool got = false;
-  int count = 0;
-  bool ok = true;
-  while (count < 18 && (ok = platform::nextLine(&reader, &line, &got, &err)) && got) {
-    ++count;
-    if (count == 17) settings->textDir = withoutTrailingBlanks(line.text);
-    if (count == 18) settings->dataDir = withoutTrailingBlanks(line.text);
+  switch (findBbsLayout(&settings->bbs, &end->inHand, &err)) {
+    case LayoutFound::found:
+      // The date is read once the BBS is found; WWIV 5 takes whole days of net.log from it.
+      return readSystemDate(settings, end);
+    case LayoutFound::noChainFile:
+      return endWithMessage(end, {"The CHAIN.TXT file cannot be located??", ""});
+    case LayoutFound::failed:
+      break;
   }
-  platform::closeLines(&reader);
-  if (!ok) return endWithFailure(end, err);
-  if (count < 18) {
-    return endWithFailure(end, "CHAIN.TXT: has " + std::to_string(count) +
-                                   " lines; line 17 (the text-files directory) and line 18 (the data directory) "
-                                   "are needed");
-  }
-  return true;
+  return endWithFailure(end, err);
 }
 
-bool findWwiv5System(std::string* configFile, RunEnd* end) {
-  std::string err;
-  bool found = false;
-  configFile->clear();
-  if (!findWwiv5Config(&found, configFile, &end->inHand, &err)) return endWithFailure(end, err);
-  if (!found) configFile->clear();
-  return true;
+ReportPlan planReports(const RunSettings& settings) {
+  ReportPlan plan;
+  const RunSwitches& switches = settings.switches;
+  const std::string& dir = settings.outputDir;
+  // A /Y whose digits do not fit ends the run at its step, before any report.
+  if (switches.yearly && !toInt16(textToNumber(switches.yearDigits), &plan.year)) {
+    plan.yearFits = false;
+    return plan;
+  }
+  if (plan.year == 0) plan.year = settings.todayYear;
+  if (switches.yearly && !switches.node) {
+    plan.reports.push_back({ReportKind::monthlyBreakdown, plan.year, 0, monthlyBreakdownPath(dir, plan.year)});
+  }
+  if (switches.node) {
+    // A node that does not fit, or lies below 1000, ends the run at its step.
+    int16_t node = 0;
+    if (!toInt16(textToNumber(switches.nodeDigits), &node) || node < 1000) return plan;
+    plan.reports.push_back({ReportKind::node, plan.year, node, nodeReportPath(dir, node, plan.year)});
+  }
+  if (switches.local)
+    plan.reports.push_back({ReportKind::localArea, plan.year, 0, localAreaReportPath(dir, plan.year)});
+  return plan;
 }
 
-namespace {
-
-// A directory text as a message shows it: control bytes (a UTF-16 file's zero bytes, say) as <hex>,
-// and no more than a line's worth.
-std::string shownText(std::string_view text) {
-  constexpr size_t kShown = 200;
-  std::string shown;
-  for (size_t i = 0; i < text.size() && i < kShown; ++i) {
-    unsigned char c = static_cast<unsigned char>(text[i]);
-    if (c < 32 || c == 127) {
-      static const char kHex[] = "0123456789ABCDEF";
-      shown += std::string("<") + kHex[c >> 4] + kHex[c & 15] + ">";
-    } else {
-      shown += static_cast<char>(c);
-    }
-  }
-  if (text.size() > kShown) shown += "...";
-  return shown;
-}
-
-// where names the line or file that names the directory, what says what it holds.
-bool checkDirectory(const std::string& directory, const std::string& where, const std::string& what, RunEnd* end) {
-  // An empty line names the current directory, which is there.
-  if (directory.empty()) return true;
-  std::string err;
-  bool exists = false;
-  // A zero byte (a CHAIN.TXT in UTF-16, say) can be in no directory's name.
-  if (directory.find('\0') == std::string::npos) {
-    if (!platform::directoryExists(directory, &exists, &err)) return endWithFailure(end, where + err);
-    if (exists) return true;
-  }
-  return endWithFailure(
-      end, where + "there is no directory " + shownText(directory) + " (" + what + "); nothing was counted or written");
-}
-
-}  // namespace
-
-bool checkDirectories(const RunSettings& settings, RunEnd* end) {
-  return checkDirectory(settings.textDir,
-                        "CHAIN.TXT line 17: ", "the BBS's text-files directory, which holds the NETDAT logs", end) &&
-         checkDirectory(settings.dataDir, "CHAIN.TXT line 18: ", "the BBS's data directory, which holds CALLOUT.NET",
-                        end);
-}
-
-bool readWwiv5Config(const std::string& configFile, RunSettings* settings, RunEnd* end) {
-  if (!readSystemDate(settings, end)) return false;
-  // One NETLOG directory keeps the statistics of one network; the sysop names another than the
-  // first wwivnet one for a run of its own.
-  std::string wanted;
-  platform::environmentValue(kNetworkVariable, &wanted);
-  Wwiv5Setup setup;
-  std::string err;
-  if (!readWwiv5Setup(configFile, wanted, &setup, &end->inHand, &err)) return endWithFailure(end, err);
-  settings->textDir = setup.dirs.gfilesDir;
-  settings->dataDir = setup.network.dir;
-  settings->network = setup.network.name;
-  // As with CHAIN.TXT, a gfiles directory that is not there would count nothing, night after
-  // night; a network's directory without callout.net is a callout list of none, as ever.
-  if (!checkDirectory(settings->textDir, configFile + ": ", "gfilesdir, where WWIV 5 writes net.log", end)) {
-    return false;
-  }
-  // net.log, where it is, is the log: it carries no message counts. A system without it may run
-  // the DOS network programs, whose NETDAT logs count messages as on 4.x.
-  if (!platform::inputFileExists(joinDirectory(settings->textDir, "net.log"), &settings->netLogRun, &err)) {
-    return endWithFailure(end, err);
-  }
-  settings->messagesUnknown = settings->netLogRun;
-  return true;
-}
-
-bool checkOwnFiles(const RunSettings& settings, RunEnd* end) {
-  // The files the switches ask for, as the reports will name them; a switch whose digits do not
-  // fit is told by its report's step.
-  std::vector<std::string> paths = {dailyBulletinPath(settings.outputDir)};
-  const std::string& tail = settings.commandTail;
-  size_t posY = switchPosition(tail, "/Y");
-  size_t posN = switchPosition(tail, "/N");
-  int16_t year = 0;
-  bool haveYear = posY == 0 || toInt16(textToNumber(switchValue(tail, posY, SwitchRule::digits)), &year);
-  if (year == 0) year = settings.todayYear;
-  int16_t node = 0;
-  if (haveYear && posY > 0 && posN == 0) paths.push_back(monthlyBreakdownPath(settings.outputDir, year));
-  if (haveYear && posN > 0 && toInt16(textToNumber(switchValue(tail, posN, SwitchRule::digits)), &node) &&
-      node >= 1000) {
-    paths.push_back(nodeReportPath(settings.outputDir, node, year));
-  }
-  if (haveYear && switchPosition(tail, "/L") > 0) paths.push_back(localAreaReportPath(settings.outputDir, year));
-  size_t written = paths.size();
+bool checkOwnFiles(const RunSettings& settings, const ReportPlan& plan, RunEnd* end) {
+  std::vector<std::string> written = {dailyBulletinPath(settings.outputDir)};
+  for (const PlannedReport& report : plan.reports) written.push_back(report.path);
   // The statistics files that the bulletin and the reports read after the statistics are saved.
+  std::vector<std::string> paths = written;
   paths.push_back(yearlyFilePath(twoDigitYear(settings.todayYear)));
   paths.push_back(monthlyFilePath(twoDigitYear(settings.todayYear)));
   paths.push_back(monthlyFilePath(twoDigitYear(settings.todayYear - 1)));
-  if (haveYear && (posY > 0 || posN > 0 || switchPosition(tail, "/L") > 0)) {
-    paths.push_back(yearlyFilePath(reportFileYear(year)));
+  const RunSwitches& switches = settings.switches;
+  if (plan.yearFits && (switches.yearly || switches.node || switches.local)) {
+    paths.push_back(yearlyFilePath(reportFileYear(plan.year)));
   }
   std::string err;
   for (const std::string& path : paths) {
     bool exists = false;
     if (!platform::ownFileExists(path, &exists, &err)) return endWithFailure(end, err);
   }
-  for (size_t k = 0; k < written; ++k) platform::removeLeftTemporaries(paths[k]);
+  for (const std::string& path : written) platform::removeLeftTemporaries(path);
   return true;
 }
 
-namespace {
-
-// The day's logs in the order they are folded: the day before yesterday's, yesterday's (which
-// feeds the day's totals) and today's (whose nodes the bulletin lists).
-struct LogFile {
-  int logNumber;
-  const char* name;
-};
-constexpr LogFile kLogs[] = {{2, "NETDAT2.LOG"}, {1, "NETDAT1.LOG"}, {0, "NETDAT0.LOG"}};
-
-}  // namespace
-
 bool ingestLogs(const RunSettings& settings, IngestResult* result, RunEnd* end) {
   std::string err;
-  // WWIV 5 writes one net.log instead of the day's logs; its whole days play their parts.
-  bool netLogRun = settings.netLogRun;
-  std::string netLogPath = joinDirectory(settings.textDir, "net.log");
-  // Every input is looked at before any is read: one that is no regular file (a FIFO would hold
-  // the run for ever) ends the run before anything is counted. (net.log was, with the configuration.)
-  bool logExists[std::size(kLogs)] = {};
-  for (size_t n = 0; n < std::size(kLogs) && !netLogRun; ++n) {
-    if (!platform::inputFileExists(joinDirectory(settings.textDir, kLogs[n].name), &logExists[n], &err)) {
-      return endWithFailure(end, err);
-    }
-  }
-  // A WWIV 5 system without net.log: only NETDAT logs of the 4.x layout are connection logs.
-  for (size_t n = 0; n < std::size(kLogs) && !settings.network.empty(); ++n) {
-    if (!logExists[n]) continue;
-    std::string path = joinDirectory(settings.textDir, kLogs[n].name);
-    end->inHand = "reading " + path;
-    if (!isOldLayoutLog(path, &logExists[n], &err)) return endWithFailure(end, err);
-  }
+  DayLogs logs;
+  CalendarDay today{settings.todayYear, settings.todayMonth, settings.todayDay};
+  if (!findDayLogs(settings.bbs, settings.todayYear, today, &logs, &end->inHand, &err)) return endWithFailure(end, err);
   std::vector<int16_t> calloutNodes;
-  std::string calloutPath = joinDirectory(settings.dataDir, "CALLOUT.NET");
+  std::string calloutPath = platform::joinDosPath(settings.bbs.dataDir, "CALLOUT.NET");
   end->inHand = "reading " + calloutPath;
   if (!loadCalloutList(calloutPath, &calloutNodes, &err)) return endWithFailure(end, err);
-  NetLogDays days;
-  if (netLogRun) {
-    end->inHand = "reading " + netLogPath;
-    CalendarDay today{settings.todayYear, settings.todayMonth, settings.todayDay};
-    if (!readNetLogDays(netLogPath, settings.network, settings.todayYear, today, &days, &err)) {
-      return endWithFailure(end, err);
-    }
-  }
   NodeTable table;
   std::vector<MonthTotals> totals;
   std::vector<uint32_t> places;
-  for (size_t n = 0; n < std::size(kLogs); ++n) {
-    const LogFile& log = kLogs[n];
+  for (size_t n = 0; n < kDayLogCount; ++n) {
     // Each log starts from a table of the callout nodes; a missing log leaves just them.
     resetNodeTable(&table, calloutNodes);
-    std::string path = netLogRun ? netLogPath : joinDirectory(settings.textDir, log.name);
+    if (!logs.present[n]) continue;
     LogFold fold;
-    fold.logNumber = log.logNumber;
+    fold.logNumber = kDayLogNumbers[n];
     fold.systemYear = settings.todayYear;
     fold.table = &table;
     fold.dailyTotals = &result->dailyTotals;
     fold.statistics = &result->statistics;
-    end->inHand = "reading " + path;
-    if (netLogRun) {
-      const std::vector<LogConnection>* day = log.logNumber == 2   ? &days.dayBeforeYesterday
-                                              : log.logNumber == 1 ? &days.yesterday
-                                                                   : nullptr;
-      for (size_t k = 0; day != nullptr && k < day->size(); ++k) {
-        if (!foldConnection((*day)[k], &fold)) return endWithFailure(end, fold.err);
-      }
-    } else {
-      if (!logExists[n]) continue;
-      if (!parseLog(path, &fold, &err)) return endWithFailure(end, err);
-    }
+    end->inHand = "reading " + logs.paths[n];
+    if (!foldDayLog(logs, n, &fold, &err)) return endWithFailure(end, err);
     // The system year's yearly file is there for the bulletin and the reports, whatever the log held.
     std::string thisYear = yearlyFilePath(twoDigitYear(settings.todayYear));
     end->inHand = "reading " + thisYear;
     if (loadStatisticsFile(thisYear, &result->statistics, &err) == nullptr) return endWithFailure(end, err);
-    end->inHand = "reading " + path;
+    end->inHand = "reading " + logs.paths[n];
     size_t tableSize = 0;
     monthTotalsOf(table, &totals, &places, &tableSize);
     updateMonthFile(&totals, &places, tableSize, &result->statistics);
@@ -436,39 +298,49 @@ constexpr char kNoFile[] = "There is no Statistics file for the Year that";
 
 }  // namespace
 
-bool dispatchReports(RunSettings* settings, RunEnd* end) {
-  const std::string& tail = settings->commandTail;
-  size_t posY = switchPosition(tail, "/Y");
-  size_t posN = switchPosition(tail, "/N");
+namespace {
+
+// The planned report of that kind; the plan holds it whenever the run gets as far as writing it.
+const PlannedReport& plannedReport(const ReportPlan& plan, ReportKind kind) {
+  for (const PlannedReport& report : plan.reports) {
+    if (report.kind == kind) return report;
+  }
+  static const PlannedReport kNone;
+  return kNone;
+}
+
+}  // namespace
+
+bool dispatchReports(RunSettings* settings, const ReportPlan& plan, RunEnd* end) {
+  const RunSwitches& switches = settings->switches;
+  bool unknown = settings->bbs.messagesUnknown;
   std::vector<NodeStats> records;
-  if (posY > 0) {
-    std::string digits = switchValue(tail, posY, SwitchRule::digits);
-    if (!readInt16(digits, "/Y", &settings->reportYear, end)) return false;
+  if (switches.yearly) {
+    if (!readInt16(switches.yearDigits, "/Y", &settings->reportYear, end)) return false;
     if (!reportYearRecords(settings, kNoYearlyFile, &records, end)) return false;
-    if (posN == 0 &&
-        !writeOutput(monthlyBreakdownPath(settings->outputDir, settings->reportYear),
-                     monthlyBreakdownText(records, settings->reportYear, settings->messagesUnknown), end)) {
+    const PlannedReport& report = plannedReport(plan, ReportKind::monthlyBreakdown);
+    if (!switches.node && !writeOutput(report.path, monthlyBreakdownText(records, report.year, unknown), end)) {
       return false;
     }
   }
-  if (posN > 0) {
-    std::string digits = switchValue(tail, posN, SwitchRule::digits);
-    if (!readInt16(digits, "/N", &settings->reportNode, end)) return false;
+  if (switches.node) {
+    if (!readInt16(switches.nodeDigits, "/N", &settings->reportNode, end)) return false;
     if (settings->reportNode < 1000) {
-      return endWithMessage(end, {"The Node you specified at the command line  " + digits, "is not valid??", ""});
+      return endWithMessage(
+          end, {"The Node you specified at the command line  " + switches.nodeDigits, "is not valid??", ""});
     }
+    const PlannedReport& report = plannedReport(plan, ReportKind::node);
     if (!reportYearRecords(settings, kNoYearlyFile, &records, end) ||
-        !writeOutput(nodeReportPath(settings->outputDir, settings->reportNode, settings->reportYear),
-                     nodeReportText(records, settings->reportNode, settings->reportYear, settings->messagesUnknown),
-                     end)) {
+        !writeOutput(report.path, nodeReportText(records, report.node, report.year, unknown), end)) {
       return false;
     }
   }
-  if (switchPosition(tail, "/L") > 0) {
+  if (switches.local) {
+    const PlannedReport& report = plannedReport(plan, ReportKind::localArea);
     if (!reportYearRecords(settings, kNoFile, &records, end) ||
-        !writeOutput(localAreaReportPath(settings->outputDir, settings->reportYear),
-                     localAreaReportText(records, settings->reportYear, settings->areaCode, settings->lowNode,
-                                         settings->highNode, settings->messagesUnknown),
+        !writeOutput(report.path,
+                     localAreaReportText(records, report.year, settings->areaCode, settings->lowNode,
+                                         settings->highNode, unknown),
                      end)) {
       return false;
     }

@@ -46,34 +46,40 @@ bool endWithFailure(RunEnd* end, std::string message);
 /// Ends the run because memory ran out, naming what it was at (exit status 2). Always false.
 bool endOutOfMemory(RunEnd* end);
 
-/// A directory text and a file name joined; a directory that ends with no separator gets a "\".
-std::string joinDirectory(const std::string& directory, const std::string& name);
-
 /// Proves the /P directory by creating and deleting TST.TST there. A TST.TST that is a link or not
 /// a regular file is left alone and ends the run.
 bool checkOutputDir(const RunSettings& settings, RunEnd* end);
 /// Reads NETLOG\NETLOG.CFG, running the set-up dialogue when it is missing or has fewer than three
 /// lines: the lock is let go while the dialogue waits for keys, and taken again to write the file.
 bool readConfig(RunSettings* settings, platform::DirectoryLock* lock, RunEnd* end);
-/// Reads the date from the clock and the BBS's directories from CHAIN.TXT.
-bool readChainFile(RunSettings* settings, RunEnd* end);
-/// Ends the run when a directory that CHAIN.TXT names (line 17, the text files; line 18, the data)
-/// is not there: without it nothing would be counted, night after night.
-bool checkDirectories(const RunSettings& settings, RunEnd* end);
+/// Where the BBS keeps its data (WWIV 5's configuration, or CHAIN.TXT), then the date from the
+/// clock. A missing CHAIN.TXT is the console message; a file that cannot be read, or a directory
+/// named that is not there, is a failure.
+bool readBbsLayout(RunSettings* settings, RunEnd* end);
+// A report the switches ask for: its kind, its year and node, and its file.
+enum class ReportKind { monthlyBreakdown, node, localArea };
+struct PlannedReport {
+  ReportKind kind = ReportKind::monthlyBreakdown;
+  int16_t year = 0;
+  int16_t node = 0;
+  std::string path;
+};
+// The reports a run writes after DAYSTAT.DOC, in their order, as the switches ask for them.
+struct ReportPlan {
+  bool yearFits = true;  // /Y's digits, when given, fit 16 bits
+  int16_t year = 0;      // the report year: /Y's, or the system year
+  std::vector<PlannedReport> reports;
+};
+
+/// The reports the switches ask for, each with the file it is written to: the monthly breakdown for
+/// /Y without /N, the node report for /N, the local-area report for /L. A report whose step ends the
+/// run before it (digits that do not fit, a node below 1000) is not among them.
+ReportPlan planReports(const RunSettings& settings);
 /// Ends the run, before anything is written, when a file of the program's own that the run will
 /// read or replace is a link or not a regular file: this year's statistics files and last year's
-/// monthly file, DAYSTAT.DOC, the reports asked for and their year's yearly file. Removes what a
+/// monthly file, DAYSTAT.DOC, the planned reports and their year's yearly file. Removes what a
 /// killed run left of the bulletin and the reports.
-bool checkOwnFiles(const RunSettings& settings, RunEnd* end);
-/// The name of WWIV 5's configuration in *configFile when the main directory holds one (config.json,
-/// or a config.dat of WWIV 5), empty otherwise.
-bool findWwiv5System(std::string* configFile, RunEnd* end);
-/// Reads the date from the clock and, from WWIV 5's configuration, the gfiles directory, the network
-/// whose statistics are kept (the one QUILLMERE_NETWORK names, or the first wwivnet one) and its
-/// directory; then whether net.log is in gfiles, which makes it the log and the message counts
-/// unknown. A configuration that cannot be read or is far too long, or a network that is not there
-/// or has no name, is a failure.
-bool readWwiv5Config(const std::string& configFile, RunSettings* settings, RunEnd* end);
+bool checkOwnFiles(const RunSettings& settings, const ReportPlan& plan, RunEnd* end);
 /// Reads the callout list, then NETDAT2.LOG, NETDAT1.LOG and NETDAT0.LOG in that order, each folded
 /// into the statistics images in *result as soon as it is read. On WWIV 5 the day before
 /// yesterday's and yesterday's sessions of net.log take the places of NETDAT2.LOG and NETDAT1.LOG,
@@ -85,8 +91,8 @@ bool ingestLogs(const RunSettings& settings, IngestResult* result, RunEnd* end);
 bool saveStatistics(IngestResult* ingest, RunEnd* end);
 /// Writes DAYSTAT.DOC from the saved statistics.
 bool writeDailyBulletin(const RunSettings& settings, const IngestResult& ingest, RunEnd* end);
-/// The /Y, /N and /L reports, with their checks, in that order.
-bool dispatchReports(RunSettings* settings, RunEnd* end);
+/// The /Y, /N and /L reports, with their checks, in that order, each written to its planned file.
+bool dispatchReports(RunSettings* settings, const ReportPlan& plan, RunEnd* end);
 /// True in *missing when NETLOG\NLYEAR of the report year does not exist.
 bool yearFileMissing(int16_t reportYear, bool* missing, RunEnd* end);
 

@@ -7,22 +7,46 @@
 
 namespace quillmere {
 
+// Which logs the BBS writes: the day's NETDAT logs, or WWIV 5's net.log, whose whole days play their
+// parts.
+enum class LogKind { netdat, netLog };
+
+// Where the BBS keeps its data, as its own files name it (CHAIN.TXT, or WWIV 5's configuration).
+struct BbsLayout {
+  std::string textDir;  // the day's logs: CHAIN.TXT line 17, or WWIV 5's gfilesdir (net.log)
+  std::string dataDir;  // CALLOUT.NET: CHAIN.TXT line 18, or the WWIV 5 network's directory
+  std::string network;  // WWIV 5: the network whose statistics are kept; empty for CHAIN.TXT
+  // WWIV 5 with net.log in gfiles; without it the NETDAT logs of gfiles that are of the 4.x layout
+  // are read as on 4.x (the DOS network programs' logs).
+  LogKind logs = LogKind::netdat;
+  // The logs keep no message counts (net.log's): a message figure of 0 is unknown, not none, and
+  // the bulletins show it as n/a.
+  bool messagesUnknown = false;
+};
+
+// The switches of the command line, read once from the command tail: found anywhere, the first of
+// each counting, each value collected after its two characters up to the next blank.
+struct RunSwitches {
+  bool config = false;     // CONFIG: the set-up dialogue, and nothing else
+  bool help = false;       // /?: the usage text
+  bool path = false;       // /P, the directory of the bulletins and reports
+  std::string pathValue;   // what /P collected, always ending with a separator
+  bool yearly = false;     // /Y: the month-by-month report, unless /N is also there
+  std::string yearDigits;  // the digits after /Y, possibly none
+  bool node = false;       // /N: the report of one node
+  std::string nodeDigits;  // the digits after /N, possibly none
+  bool local = false;      // /L: the local-area report
+};
+
 struct RunSettings {
   std::string commandTail;  // upper-cased, leading blanks removed
+  RunSwitches switches;     // read from commandTail
   std::string outputDir;    // from /P: empty, or a directory text ending with "\" or "/"
   std::string areaCode;     // NETLOG.CFG line 1
   int16_t lowNode = 0;      // NETLOG.CFG line 2: lowest node of the local area
   int16_t highNode = 0;     // NETLOG.CFG line 3: highest node of the local area
-  std::string textDir;      // CHAIN.TXT line 17: where the NETDAT logs are (WWIV 5: gfilesdir, net.log)
-  std::string dataDir;      // CHAIN.TXT line 18: where CALLOUT.NET is (WWIV 5: the network's directory)
-  std::string network;      // WWIV 5: the network whose sessions of net.log count; empty for CHAIN.TXT
-  // WWIV 5: net.log is in gfiles, and its days are the logs. Without it the NETDAT logs of gfiles
-  // that are of the 4.x layout are read as on 4.x (the DOS network programs' logs).
-  bool netLogRun = false;
-  // The logs keep no message counts (net.log's): a message figure of 0 is unknown, not none, and
-  // the bulletins show it as n/a.
-  bool messagesUnknown = false;
-  std::string todayText;  // the system date, mm-dd-yyyy
+  BbsLayout bbs;            // CHAIN.TXT, or WWIV 5's configuration
+  std::string todayText;    // the system date, mm-dd-yyyy
   int16_t todayMonth = 0;
   int16_t todayDay = 0;  // WWIV 5: which days of net.log are whole
   int16_t todayYear = 0;

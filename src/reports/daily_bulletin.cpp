@@ -165,7 +165,7 @@ DailyBulletinInput dailyBulletinInput(const RunSettings& settings, const NodeSta
   input.areaCode = settings.areaCode;
   input.lowNode = settings.lowNode;
   input.highNode = settings.highNode;
-  input.messagesUnknown = settings.messagesUnknown;
+  input.messagesUnknown = settings.bbs.messagesUnknown;
   input.dailyTotals = dailyTotals;
   input.listedNodes = listedNodes;
   return input;

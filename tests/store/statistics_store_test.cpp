@@ -18,18 +18,7 @@ using quillmere::testing::TempDir;
 using quillmere::testing::writeFile;
 
 NodeStats element(int16_t node, const std::string& date, const std::string& time, int16_t connects = 1) {
-  NodeStats e;
-  e.node = node;
-  e.lastDate = text8(date);
-  e.lastTime = text8(time);
-  e.month = static_cast<int16_t>(std::stoi(date.substr(0, 2)));
-  e.day = static_cast<int16_t>(std::stoi(date.substr(3, 2)));
-  e.year = static_cast<int16_t>(2000 + std::stoi(date.substr(6, 2)));
-  e.connects = connects;
-  e.kbSent = e.kbTotal = 10 * connects;
-  e.cpsValue = 2400 * connects;
-  e.netTime = 1.5f;
-  return e;
+  return quillmere::testing::nodeTotals(node, date, time, connects);
 }
 
 TEST(AddedRecord, SumsAndAveragesTheRate) {

@@ -6,12 +6,12 @@
 #include <string>
 #include <string_view>
 
+#include "records/utf8.h"
+
 namespace quillmere {
 
 /// The Unicode code point a DOS screen shows for the byte; 0x00 shows as a blank.
 char32_t cp437ToUnicode(uint8_t byte);
-/// Appends the UTF-8 bytes of a code point (at most U+10FFFF) to *out.
-void appendUtf8(std::string* out, char32_t codePoint);
 /// The UTF-8 text of code page 437 bytes, byte by byte through cp437ToUnicode.
 std::string cp437ToUtf8(std::string_view bytes);
 

@@ -1,9 +1,10 @@
-#include "control/wwiv5_config.h"
+#include "bbs/wwiv5_config.h"
 
 #include <cmath>
 #include <cstdint>
 
-#include "control/json_value.h"
+#include "bbs/json_value.h"
+#include "platform/dos_path.h"
 #include "platform/files.h"
 #include "records/node_stats.h"
 
@@ -45,13 +46,6 @@ std::string networkNames(const std::vector<Wwiv5Network>& networks) {
     names += networks[i].name + " (" + networks[i].type + ")";
   }
   return names;
-}
-
-// A directory text and a file name joined, a "\" between them unless the directory ends with one.
-std::string inDirectory(const std::string& directory, std::string_view name) {
-  char last = directory.empty() ? '\\' : directory.back();
-  if (last == '\\' || last == '/' || last == ':') return directory + std::string(name);
-  return directory + "\\" + std::string(name);
 }
 
 // A file of the configuration, whole; one longer than any such file is not read at all.
@@ -225,14 +219,14 @@ bool readWwiv5Setup(const std::string& configFile, std::string_view wanted, Wwiv
   // networks.json is the current one where both are.
   std::vector<Wwiv5Network> networks;
   bool exists = false;
-  setup->networksFile = inDirectory(setup->dirs.dataDir, "networks.json");
+  setup->networksFile = platform::joinDosPath(setup->dirs.dataDir, "networks.json");
   if (!platform::fileExists(setup->networksFile, &exists, err)) return false;
   if (!exists) {
-    setup->networksFile = inDirectory(setup->dirs.dataDir, "networks.dat");
+    setup->networksFile = platform::joinDosPath(setup->dirs.dataDir, "networks.dat");
     if (!platform::fileExists(setup->networksFile, &exists, err)) return false;
     if (!exists) {
-      *err = inDirectory(setup->dirs.dataDir, "networks.json") + ": cannot be found (nor networks.dat), named by " +
-             configFile + " as the data directory";
+      *err = platform::joinDosPath(setup->dirs.dataDir, "networks.json") +
+             ": cannot be found (nor networks.dat), named by " + configFile + " as the data directory";
       return false;
     }
   }

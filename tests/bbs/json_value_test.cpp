@@ -1,4 +1,4 @@
-#include "control/json_value.h"
+#include "bbs/json_value.h"
 
 #include <gtest/gtest.h>
 

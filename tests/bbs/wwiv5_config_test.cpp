@@ -1,4 +1,4 @@
-#include "control/wwiv5_config.h"
+#include "bbs/wwiv5_config.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,9 @@
-#include "control/json_value.h"
+#include "bbs/json_value.h"
 
 #include <charconv>
 #include <cstdint>
+
+#include "records/utf8.h"
 
 namespace quillmere {
 
@@ -63,24 +65,6 @@ bool takeLiteral(JsonReader* reader, std::string_view word) {
     return fail(reader, "expected the value " + std::string(word));
   reader->at += word.size();
   return true;
-}
-
-void appendUtf8(std::string* out, uint32_t code) {
-  if (code < 0x80) {
-    out->push_back(static_cast<char>(code));
-  } else if (code < 0x800) {
-    out->push_back(static_cast<char>(0xC0 | (code >> 6)));
-    out->push_back(static_cast<char>(0x80 | (code & 0x3F)));
-  } else if (code < 0x10000) {
-    out->push_back(static_cast<char>(0xE0 | (code >> 12)));
-    out->push_back(static_cast<char>(0x80 | ((code >> 6) & 0x3F)));
-    out->push_back(static_cast<char>(0x80 | (code & 0x3F)));
-  } else {
-    out->push_back(static_cast<char>(0xF0 | (code >> 18)));
-    out->push_back(static_cast<char>(0x80 | ((code >> 12) & 0x3F)));
-    out->push_back(static_cast<char>(0x80 | ((code >> 6) & 0x3F)));
-    out->push_back(static_cast<char>(0x80 | (code & 0x3F)));
-  }
 }
 
 bool takeHex4(JsonReader* reader, uint32_t* code) {
