@@ -582,7 +582,14 @@ def main():
     parser.add_argument("--faketime", help="libfaketime of the build machine, for 64-bit programs")
     parser.add_argument("--work", help="scratch directory")
     parser.add_argument("--linux", help="the Linux program (together)")
-    args, rest = parser.parse_known_args()
+    # What follows the program of run and unit is the program's own, --help and all.
+    argv = sys.argv[1:]
+    rest = []
+    for at, word in enumerate(argv):
+        if word in ("run", "unit") and at + 1 < len(argv):
+            argv, rest = argv[:at + 2], argv[at + 2:]
+            break
+    args = parser.parse_args(argv)
     args.prefix = os.path.abspath(args.prefix) if args.prefix else None
     args.exe = os.path.abspath(args.exe) if args.exe else None
     ARGS = args
