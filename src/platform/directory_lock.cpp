@@ -78,12 +78,14 @@ int openLockFile(int directory, const struct stat& where, std::string_view dosPa
       }
     }
     if (file.fd < 0) {
+      // A link (O_NOFOLLOW) or a directory of that name is told as what it is.
       int error = errno;
-      struct stat st;
-      bool link = (error == ELOOP || error == EMLINK) &&
-                  ::fstatat(directory, kLockFileName, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(st.st_mode);
-      *err = link ? notALockFile(dosPath, EntryKind::link)
-                  : lockFilePath(dosPath) + ": cannot be opened: " + std::strerror(error);
+      EntryKind kind = EntryKind::none;
+      std::string ignored;
+      bool named =
+          entryKind(lockFilePath(dosPath), &kind, &ignored) && kind != EntryKind::none && kind != EntryKind::regular;
+      *err =
+          named ? notALockFile(dosPath, kind) : lockFilePath(dosPath) + ": cannot be opened: " + std::strerror(error);
       return -1;
     }
     struct stat st;
@@ -125,6 +127,8 @@ void pause() {
   while (::nanosleep(&pause, &pause) != 0 && errno == EINTR) {
   }
 }
+
+}  // namespace
 
 bool takeLock(const DirectoryLock* other, std::string_view dosPath, int waitMilliseconds, DirectoryLock* lock,
               bool* held, bool* busy, std::string* err) {
@@ -182,18 +186,6 @@ bool takeLock(const DirectoryLock* other, std::string_view dosPath, int waitMill
     // lock): the file made after it is tried at once.
     if (error == EAGAIN) pause();
   }
-}
-
-}  // namespace
-
-bool lockDirectory(std::string_view dosPath, int waitMilliseconds, DirectoryLock* lock, bool* held, bool* busy,
-                   std::string* err) {
-  return takeLock(nullptr, dosPath, waitMilliseconds, lock, held, busy, err);
-}
-
-bool lockDirectoryBeside(const DirectoryLock& other, std::string_view dosPath, int waitMilliseconds,
-                         DirectoryLock* lock, bool* held, bool* busy, std::string* err) {
-  return takeLock(&other, dosPath, waitMilliseconds, lock, held, busy, err);
 }
 
 DirectoryLock::~DirectoryLock() { unlockDirectory(this); }

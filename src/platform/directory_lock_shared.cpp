@@ -1,4 +1,4 @@
-// The directory lock's names and messages, the same on both systems.
+// The directory lock's names, messages and entry points, the same on both systems.
 #include "platform/directory_lock_shared.h"
 
 namespace quillmere::platform {
@@ -13,6 +13,16 @@ std::string inDirectory(std::string_view dosPath) {
 }
 
 }  // namespace
+
+bool lockDirectory(std::string_view dosPath, int waitMilliseconds, DirectoryLock* lock, bool* held, bool* busy,
+                   std::string* err) {
+  return takeLock(nullptr, dosPath, waitMilliseconds, lock, held, busy, err);
+}
+
+bool lockDirectoryBeside(const DirectoryLock& other, std::string_view dosPath, int waitMilliseconds,
+                         DirectoryLock* lock, bool* held, bool* busy, std::string* err) {
+  return takeLock(&other, dosPath, waitMilliseconds, lock, held, busy, err);
+}
 
 std::string lockFilePath(std::string_view dosPath) { return inDirectory(dosPath) + kLockFileName; }
 

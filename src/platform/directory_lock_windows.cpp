@@ -49,6 +49,8 @@ std::string awaySuffix() {
   return suffix;
 }
 
+}  // namespace
+
 bool takeLock(const DirectoryLock* other, std::string_view dosPath, int waitMilliseconds, DirectoryLock* lock,
               bool* held, bool* busy, std::string* err) {
   *held = false;
@@ -66,6 +68,16 @@ bool takeLock(const DirectoryLock* other, std::string_view dosPath, int waitMill
     OpenedName opened;
     DWORD error = 0;
     bool open = openAsItself(path, GENERIC_READ | GENERIC_WRITE, &file, &opened, &error);
+    if (!open && error == ERROR_ACCESS_DENIED) {
+      // Not to be opened for writing: a directory, say, is told as what it is.
+      FileHandle look;
+      OpenedName seen;
+      DWORD ignored = 0;
+      if (openAsItself(path, 0, &look, &seen, &ignored) && seen.kind != EntryKind::regular) {
+        *err = notALockFile(dosPath, seen.kind);
+        return false;
+      }
+    }
     if (!open && isMissing(error)) {
       file.handle = ::CreateFileW(wide(path).c_str(), GENERIC_READ | GENERIC_WRITE, kShareAll, nullptr, CREATE_NEW,
                                   FILE_ATTRIBUTE_HIDDEN, nullptr);
@@ -73,8 +85,9 @@ bool takeLock(const DirectoryLock* other, std::string_view dosPath, int waitMill
       open = file.handle != INVALID_HANDLE_VALUE && whatWasOpened(file.handle, path, &opened, &error);
       // This run may not make a file there: nothing there for it to guard.
       if (error == ERROR_ACCESS_DENIED || error == ERROR_WRITE_PROTECT) return true;
-      // The name is there, yet opens as nothing: twice, and it is a link that leads nowhere.
-      if (error == ERROR_FILE_EXISTS && ++dangling == 2) {
+      // The name is there, yet opens as nothing: twice in a row, and it is a link that leads nowhere.
+      dangling = error == ERROR_FILE_EXISTS ? dangling + 1 : 0;
+      if (dangling == 2) {
         *err = notALockFile(dosPath, EntryKind::link);
         return false;
       }
@@ -131,18 +144,6 @@ bool takeLock(const DirectoryLock* other, std::string_view dosPath, int waitMill
     }
     if (!open || taken) ::Sleep(kLockPollMilliseconds);
   }
-}
-
-}  // namespace
-
-bool lockDirectory(std::string_view dosPath, int waitMilliseconds, DirectoryLock* lock, bool* held, bool* busy,
-                   std::string* err) {
-  return takeLock(nullptr, dosPath, waitMilliseconds, lock, held, busy, err);
-}
-
-bool lockDirectoryBeside(const DirectoryLock& other, std::string_view dosPath, int waitMilliseconds,
-                         DirectoryLock* lock, bool* held, bool* busy, std::string* err) {
-  return takeLock(&other, dosPath, waitMilliseconds, lock, held, busy, err);
 }
 
 DirectoryLock::~DirectoryLock() { unlockDirectory(this); }

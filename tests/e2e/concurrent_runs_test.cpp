@@ -300,6 +300,37 @@ TEST(ConcurrentRuns, RunsWithOneOutputDirectoryTakeTurnsOverItsTestFile) {
   }
 }
 
+TEST(ConcurrentRuns, ALinkPlantedAtALockFileEndsTheRunChangingNothing) {
+  // A caller who may write in NETLOG or the /P directory plants a link where a root run makes its
+  // lock file: the run neither locks, empties nor deletes what it leads to, nor makes a file there.
+  struct Case {
+    const char* at;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"NETLOG/.quillmere-lock", "quillmere: NETLOG\\.quillmere-lock: is a symbolic link; "},
+      {"OUT/.quillmere-lock", "quillmere: OUT\\.quillmere-lock: is a symbolic link; "},
+  };
+  for (const Case& c : cases) {
+    for (bool dangling : {false, true}) {
+      TempDir dir;
+      copySampleBbs(dir / "bbs");
+      fs::create_directories(dir / "bbs/OUT");
+      fs::create_directories(dir / "private");
+      writeFile(dir / "secret", "root's own");
+      fs::create_symlink(dangling ? dir / "private/made" : dir / "secret", dir / "bbs" / c.at);
+      auto before = snapshot(dir / "bbs");
+      ProgramRun run = runQuillmere(dir / "bbs", {"/POUT\\", "/L"});
+      EXPECT_EQ(run.status, 2) << c.at;
+      EXPECT_EQ(run.err.rfind(c.message, 0), 0u) << run.err;
+      EXPECT_EQ(snapshot(dir / "bbs"), before) << c.at;
+      EXPECT_TRUE(fs::is_symlink(dir / "bbs" / c.at)) << c.at;
+      EXPECT_EQ(readFile(dir / "secret"), "root's own") << c.at;
+      EXPECT_TRUE(fs::is_empty(dir / "private")) << c.at;
+    }
+  }
+}
+
 TEST(ConcurrentRuns, TwoBbsDirectoriesWithOneOutputDirectoryTakeTurnsOverIt) {
   // Two networks' statistics, each in a BBS directory of its own, with their bulletins in one /P
   // directory. Their NETLOG locks are two, so only the /P directory's own lock keeps each from
