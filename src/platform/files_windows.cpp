@@ -200,9 +200,10 @@ bool whatWasOpened(HANDLE handle, const std::string& host, OpenedName* opened, D
   }
   DWORD attributes = opened->information.dwFileAttributes;
   opened->links = opened->information.nNumberOfLinks;
-  opened->kind = (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0 || !isTheNameItself(handle, host) ? EntryKind::link
-                 : (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ? EntryKind::directory
-                                                                : EntryKind::regular;
+  opened->followed = (attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0 && !isTheNameItself(handle, host);
+  opened->kind = (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0 || opened->followed ? EntryKind::link
+                 : (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0                       ? EntryKind::directory
+                                                                                      : EntryKind::regular;
   return true;
 }
 
@@ -587,22 +588,18 @@ bool entryFacts(const std::string& host, EntryKind* kind, uint64_t* names, Syste
     *kind = EntryKind::characterDevice;
     return true;
   }
-  // The name itself: a reparse point is opened as what it is, not followed.
-  FileHandle file(::CreateFileW(wide(host).c_str(), FILE_READ_ATTRIBUTES, kShareAll, nullptr, OPEN_EXISTING,
-                                FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr));
-  BY_HANDLE_FILE_INFORMATION information;
-  if (file.handle == INVALID_HANDLE_VALUE || !::GetFileInformationByHandle(file.handle, &information)) {
-    DWORD failure = ::GetLastError();
+  // The name itself: a reparse point is opened as what it is, not followed, and a link that the
+  // system follows all the same is told by the path of what was opened.
+  FileHandle file;
+  OpenedName opened;
+  DWORD failure = 0;
+  if (!openAsItself(host, FILE_READ_ATTRIBUTES, &file, &opened, &failure)) {
     if (isMissing(failure)) return true;
     *error = failure;
     return false;
   }
-  DWORD attributes = information.dwFileAttributes;
-  *kind = (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0 ? EntryKind::link
-          : (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0   ? EntryKind::directory
-          : ::GetFileType(file.handle) != FILE_TYPE_DISK   ? EntryKind::characterDevice
-                                                           : EntryKind::regular;
-  *names = information.nNumberOfLinks;
+  *kind = opened.kind;
+  *names = opened.links;
   return true;
 }
 
@@ -622,11 +619,27 @@ bool linkEntry(const std::string& existing, const std::string& second, SystemErr
 }
 
 bool removeEntry(const std::string& host, SystemError* error) {
-  if (::DeleteFileW(wide(host).c_str())) return true;
-  DWORD failure = ::GetLastError();
-  if (isMissing(failure)) return true;
-  *error = failure;
-  return false;
+  // The name itself goes, opened as itself and deleted through its handle: a reparse point is
+  // deleted as the link it is, and a link that the system follows (wine, for the host's links) is
+  // not deleted at all, since its handle holds the file it leads to.
+  FileHandle file;
+  OpenedName opened;
+  DWORD failure = 0;
+  if (!openAsItself(host, DELETE, &file, &opened, &failure)) {
+    if (isMissing(failure)) return true;
+    *error = failure;
+    return false;
+  }
+  if (opened.followed) {
+    *error = ERROR_CANT_ACCESS_FILE;
+    return false;
+  }
+  FILE_DISPOSITION_INFO disposition = {TRUE};
+  if (!::SetFileInformationByHandle(file.handle, FileDispositionInfo, &disposition, sizeof disposition)) {
+    *error = ::GetLastError();
+    return false;
+  }
+  return true;
 }
 
 bool syncDirectory(const std::string&, SystemError*) {

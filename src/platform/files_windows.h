@@ -39,6 +39,7 @@ inline constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHA
 struct OpenedName {
   EntryKind kind = EntryKind::none;
   DWORD links = 0;                              // its number of names (hard links)
+  bool followed = false;                        // a link the system followed: the handle holds its target
   BY_HANDLE_FILE_INFORMATION information = {};  // for a file on a disk
 };
 

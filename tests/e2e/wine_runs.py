@@ -352,6 +352,7 @@ LINK_CASES = [
     ("NETLOG/NETLOG.CFG", "symlink", 2, "NETLOG\\NETLOG.CFG: is a symbolic link", True),
     ("OUT/DAYSTAT.DOC", "symlink", 2, "OUT\\DAYSTAT.DOC: is a symbolic link", True),
     ("OUT/DAYSTAT.DOC", "hardlink", 2, "OUT\\DAYSTAT.DOC: has other names", False),
+    ("NETLOG/.quillmere-commit", "symlink", 2, "NETLOG\\.quillmere-commit", True),  # a stopped save's record
     ("NETLOG/.NLYEAR.26.abc123", "symlink", 0, None, False),  # a killed run's temporary file, by its name
     ("NETLOG/.quillmere-lock.abc123", "symlink", 0, None, False),  # a killed run's lock on its way out
 ]
