@@ -19,12 +19,6 @@ namespace quillmere::platform {
 
 namespace {
 
-#ifdef O_PATH
-constexpr int kDirectoryOnly = O_PATH;  // the directory's files reached, nothing of its own read
-#else
-constexpr int kDirectoryOnly = O_RDONLY;
-#endif
-
 #ifdef F_OFD_SETLK
 constexpr int kSetLock = F_OFD_SETLK;
 #else
@@ -136,7 +130,7 @@ bool takeLock(const DirectoryLock* other, std::string_view dosPath, int waitMill
   *busy = false;
   std::string host;
   if (!hostPath(dosPath, &host, err)) return false;
-  Descriptor directory(::open(host.c_str(), kDirectoryOnly | O_DIRECTORY | O_CLOEXEC));
+  Descriptor directory(::open(host.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (directory.fd < 0) {
     if (errno == ENOENT || errno == ENOTDIR) return true;
     *err = cannotLock(dosPath, std::strerror(errno));
