@@ -1,8 +1,9 @@
 # Installing and packaging: `cmake --install build` puts quillmere, qmview, qmstat, their manual
 # pages and the package's changelog and copyright in the usual places under CMAKE_INSTALL_PREFIX;
 # `cmake --build build --target package` makes a Debian package of the same files. For Windows it
-# makes a ZIP instead: the three .exe, the README and the manual as text, side by side. Included
-# from the top-level CMakeLists.txt after every target.
+# makes a ZIP instead, of what the README's "On Windows" lists and nothing else: the three .exe,
+# the README and the three manual pages as text, side by side. Included from the top-level
+# CMakeLists.txt after every target.
 include(GNUInstallDirs)
 
 if(TARGET quillmere)
@@ -18,43 +19,58 @@ if(NOT QUILLMERE_CHANGELOG_TOP MATCHES "^quillmere \\(${PROJECT_VERSION}\\) ")
 endif()
 
 # Manual pages and the changelog are installed compressed, as Debian installs them (gzip -9n: no
-# name or time stamp inside, so the package's bytes depend on the sources only).
-find_program(QUILLMERE_GZIP gzip REQUIRED)
-set(QUILLMERE_MAN_PAGES)
-foreach(source docs/quillmere.1 docs/qmview.1 docs/qmstat.1 cmake/debian/changelog)
-  get_filename_component(name ${source} NAME)
-  set(copy ${CMAKE_BINARY_DIR}/doc/${name})
-  add_custom_command(OUTPUT ${copy}.gz
-    COMMAND ${CMAKE_COMMAND} -E copy ${PROJECT_SOURCE_DIR}/${source} ${copy}
-    COMMAND ${QUILLMERE_GZIP} -9nf ${copy}
-    DEPENDS ${PROJECT_SOURCE_DIR}/${source}
-    VERBATIM)
-  if(name MATCHES "[.]1$")
-    list(APPEND QUILLMERE_MAN_PAGES ${copy}.gz)
-  endif()
-endforeach()
-add_custom_target(installed-docs ALL DEPENDS ${QUILLMERE_MAN_PAGES} ${CMAKE_BINARY_DIR}/doc/changelog.gz)
-install(FILES ${QUILLMERE_MAN_PAGES} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
-install(FILES ${CMAKE_BINARY_DIR}/doc/changelog.gz ${PROJECT_SOURCE_DIR}/cmake/debian/copyright
-        DESTINATION ${CMAKE_INSTALL_DOCDIR})
+# name or time stamp inside, so the package's bytes depend on the sources only). Windows has the
+# pages as text instead, below.
+if(NOT WIN32)
+  find_program(QUILLMERE_GZIP gzip REQUIRED)
+  set(QUILLMERE_MAN_PAGES)
+  foreach(source docs/quillmere.1 docs/qmview.1 docs/qmstat.1 cmake/debian/changelog)
+    get_filename_component(name ${source} NAME)
+    set(copy ${CMAKE_BINARY_DIR}/doc/${name})
+    add_custom_command(OUTPUT ${copy}.gz
+      COMMAND ${CMAKE_COMMAND} -E copy ${PROJECT_SOURCE_DIR}/${source} ${copy}
+      COMMAND ${QUILLMERE_GZIP} -9nf ${copy}
+      DEPENDS ${PROJECT_SOURCE_DIR}/${source}
+      VERBATIM)
+    if(name MATCHES "[.]1$")
+      list(APPEND QUILLMERE_MAN_PAGES ${copy}.gz)
+    endif()
+  endforeach()
+  add_custom_target(installed-docs ALL DEPENDS ${QUILLMERE_MAN_PAGES} ${CMAKE_BINARY_DIR}/doc/changelog.gz)
+  install(FILES ${QUILLMERE_MAN_PAGES} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+  install(FILES ${CMAKE_BINARY_DIR}/doc/changelog.gz ${PROJECT_SOURCE_DIR}/cmake/debian/copyright
+          DESTINATION ${CMAKE_INSTALL_DOCDIR})
+endif()
 
 if(WIN32)
-  # The manual as text for the ZIP, formatted by the build machine's groff.
+  # The manual pages as text for the ZIP (QUILLMERE.TXT, QMVIEW.TXT, QMSTAT.TXT), formatted by the
+  # build machine's groff; Windows reads neither a manual page nor gzip.
   find_program(QUILLMERE_GROFF groff NO_CMAKE_FIND_ROOT_PATH)
   if(QUILLMERE_GROFF)
-    set(QUILLMERE_MANUAL_TEXT ${CMAKE_BINARY_DIR}/QUILLMERE.TXT)
-    add_custom_command(OUTPUT ${QUILLMERE_MANUAL_TEXT}
-                       COMMAND ${CMAKE_COMMAND} -DGROFF=${QUILLMERE_GROFF} -DPAGE=${PROJECT_SOURCE_DIR}/docs/quillmere.1
-                               -DOUT=${QUILLMERE_MANUAL_TEXT} -P ${PROJECT_SOURCE_DIR}/cmake/manual_text.cmake
-                       DEPENDS ${PROJECT_SOURCE_DIR}/docs/quillmere.1 ${PROJECT_SOURCE_DIR}/cmake/manual_text.cmake)
-    add_custom_target(manual_text ALL DEPENDS ${QUILLMERE_MANUAL_TEXT})
-    install(FILES ${QUILLMERE_MANUAL_TEXT} DESTINATION .)
+    set(QUILLMERE_MANUAL_TEXTS)
+    foreach(page quillmere qmview qmstat)
+      string(TOUPPER ${page} name)
+      set(text ${CMAKE_BINARY_DIR}/${name}.TXT)
+      add_custom_command(OUTPUT ${text}
+                         COMMAND ${CMAKE_COMMAND} -DGROFF=${QUILLMERE_GROFF} -DPAGE=${PROJECT_SOURCE_DIR}/docs/${page}.1
+                                 -DOUT=${text} -P ${PROJECT_SOURCE_DIR}/cmake/manual_text.cmake
+                         DEPENDS ${PROJECT_SOURCE_DIR}/docs/${page}.1 ${PROJECT_SOURCE_DIR}/cmake/manual_text.cmake)
+      list(APPEND QUILLMERE_MANUAL_TEXTS ${text})
+    endforeach()
+    add_custom_target(manual_text ALL DEPENDS ${QUILLMERE_MANUAL_TEXTS})
+    install(FILES ${QUILLMERE_MANUAL_TEXTS} DESTINATION .)
   else()
-    message(WARNING "groff not found (install groff-base): the ZIP will hold the manual page's source only")
+    message(WARNING "groff not found (install groff-base): the ZIP will lack the manual pages")
   endif()
   install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION .)
   set(CPACK_GENERATOR ZIP)
-  set(CPACK_PACKAGE_FILE_NAME quillmere-${PROJECT_VERSION}-windows-x64)
+  # Named for the word size of its programs, as WWIV's own releases are (win-x86).
+  if(CMAKE_SIZEOF_VOID_P EQUAL 4)
+    set(QUILLMERE_WINDOWS_ARCH x86)
+  else()
+    set(QUILLMERE_WINDOWS_ARCH x64)
+  endif()
+  set(CPACK_PACKAGE_FILE_NAME quillmere-${PROJECT_VERSION}-windows-${QUILLMERE_WINDOWS_ARCH})
   set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY ON)
 else()
   set(CPACK_GENERATOR DEB)

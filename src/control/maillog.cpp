@@ -77,6 +77,24 @@ std::string commandTailOf(const std::vector<std::string>& arguments) {
   return tail;
 }
 
+// Runs of two BBS directories (two networks' statistics) may write into one /P directory: each
+// also holds that directory's lock, from before its test until its bulletins are written, so that
+// neither finds the other's TST.TST gone or its bulletin's temporary file. Where /P is NETLOG
+// itself, the NETLOG lock guards it already.
+bool lockOutputDir(const std::string& outputDir, const platform::DirectoryLock& statistics,
+                   platform::DirectoryLock* lock, RunEnd* end) {
+  bool held = false;
+  bool busy = false;
+  std::string err;
+  if (platform::lockDirectoryBeside(statistics, outputDir, kLockWaitMilliseconds, lock, &held, &busy, &err)) {
+    return true;
+  }
+  if (!busy) return endWithFailure(end, err);
+  return endWithFailure(end, outputDir + ": another run is writing its bulletins there and did not finish within " +
+                                 std::to_string(kLockWaitMilliseconds / 1000) +
+                                 " seconds; this run changed nothing (run it again when the other has ended)");
+}
+
 // The steps that read and write the NETLOG directory, in their order.
 bool statisticsRun(RunSettings* settings, platform::DirectoryLock* lock, RunEnd* end) {
   if (!readConfig(settings, lock, end)) return false;
@@ -101,7 +119,11 @@ bool runSteps(RunSettings* settings, RunEnd* end) {
   // Two runs must not interleave their updates of the statistics, nor their test files in a /P
   // directory: each holds the NETLOG directory's lock from before the /P test until it ends.
   if (!lockStatistics(&lock, kLockWaitMilliseconds, end)) return false;
-  if (!settings->outputDir.empty() && !checkOutputDir(*settings, end)) return false;
+  platform::DirectoryLock outputLock;
+  if (!settings->outputDir.empty() &&
+      !(lockOutputDir(settings->outputDir, lock, &outputLock, end) && checkOutputDir(*settings, end))) {
+    return false;
+  }
   return statisticsRun(settings, &lock, end);
 }
 

@@ -1,9 +1,15 @@
 // An advisory lock on a directory, held by one run at a time: two runs in the same BBS directory
 // (a sysop's manual run during the nightly event) take turns instead of interleaving their updates
-// of the statistics. The lock lives on the directory itself, so it leaves no file behind, and the
-// operating system lets go of it when the run ends, however it ends.
+// of the statistics, and so do runs of two BBS directories that write into one /P directory. The
+// lock is a byte-range lock on byte 0 of a hidden lock file in the directory, .quillmere-lock,
+// taken the same way on both systems, so a Linux run and a Windows run (under wine) on one tree
+// take turns too. The run makes the file when there is none and deletes it when it lets go;
+// the operating system lets go of the lock when the run ends, however it ends, and a file that a
+// killed run left is taken over by the next run. The lock file is only ever opened as itself: a
+// link, a file of another kind or one with other names (hard links) there ends the run instead.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -11,7 +17,11 @@ namespace quillmere::platform {
 
 /// The lock while it is held; it lets go when it goes out of scope.
 struct DirectoryLock {
-  int fd = -1;  // the directory, open while the lock is held
+  int fd = -1;           // the lock file, open while the lock is held
+  int directoryFd = -1;  // POSIX systems: the directory the lock file lies in
+  std::string host;      // the lock file's host path
+  uint64_t device = 0;   // the lock file's device (the volume on Windows) and number there
+  uint64_t file = 0;
 
   DirectoryLock() = default;
   DirectoryLock(const DirectoryLock&) = delete;
@@ -20,12 +30,18 @@ struct DirectoryLock {
 };
 
 /// Takes the lock on an existing directory, waiting up to waitMilliseconds while another run holds
-/// it. *held false (and true returned) when there is no such directory: nothing there to guard.
-/// False with *busy true when the other run still held it at the end of the wait; false with
-/// *busy false and *err set when the directory cannot be opened or locked.
+/// it. *held false (and true returned) when there is no such directory, or when this run may not
+/// make a file there: nothing there for it to guard. False with *busy true when the other run
+/// still held it at the end of the wait; false with *busy false and *err set when the directory
+/// or its lock file cannot be opened or locked, or the lock file is a link or not a regular file
+/// of one name.
 bool lockDirectory(std::string_view dosPath, int waitMilliseconds, DirectoryLock* lock, bool* held, bool* busy,
                    std::string* err);
-/// Lets go of the lock early; nothing happens when none is held.
+/// lockDirectory while the lock `other` is held: when both directories are one (named twice, or
+/// through a link), `other` guards it already and nothing more is taken (*held false).
+bool lockDirectoryBeside(const DirectoryLock& other, std::string_view dosPath, int waitMilliseconds,
+                         DirectoryLock* lock, bool* held, bool* busy, std::string* err);
+/// Lets go of the lock early, deleting the lock file; nothing happens when none is held.
 void unlockDirectory(DirectoryLock* lock);
 
 }  // namespace quillmere::platform

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/descriptor.h"
 #include "platform/files_shared.h"
 
 namespace quillmere::platform {
@@ -303,17 +304,6 @@ bool deleteFile(std::string_view dosPath, std::string* err) {
 }
 
 namespace {
-
-// An open descriptor that closes itself.
-struct Descriptor {
-  int fd = -1;
-  explicit Descriptor(int d) : fd(d) {}
-  Descriptor(const Descriptor&) = delete;
-  Descriptor& operator=(const Descriptor&) = delete;
-  ~Descriptor() {
-    if (fd >= 0) ::close(fd);
-  }
-};
 
 // Opens a file for reading without waiting (a FIFO or a device would hold the run), and makes
 // sure that it is a regular file. A file of the program's own is not reached through a link.

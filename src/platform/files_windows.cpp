@@ -1,6 +1,8 @@
 // The file system on Windows, where DOS path texts are native: drive letters are real drives and
 // the file system itself finds names whatever their case. Paths are byte texts in the system's
 // ANSI code page, as the BBS writes them, and reach the system as UTF-16.
+#include "platform/files_windows.h"
+
 #include <fcntl.h>
 #include <io.h>
 #include <windows.h>
@@ -19,20 +21,6 @@ namespace quillmere::platform {
 namespace {
 
 bool isSeparator(char c) { return c == '\\' || c == '/'; }
-
-// A handle that closes itself.
-struct FileHandle {
-  HANDLE handle = INVALID_HANDLE_VALUE;
-  explicit FileHandle(HANDLE h) : handle(h) {}
-  FileHandle(const FileHandle&) = delete;
-  FileHandle& operator=(const FileHandle&) = delete;
-  ~FileHandle() {
-    if (handle != INVALID_HANDLE_VALUE) ::CloseHandle(handle);
-  }
-};
-
-// Others may read, write and delete a file while it is open here, as they may on POSIX systems.
-constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
 
 bool attributesOf(const std::string& host, WIN32_FILE_ATTRIBUTE_DATA* data) {
   return ::GetFileAttributesExW(wide(host).c_str(), GetFileExInfoStandard, data) != 0;
@@ -84,7 +72,12 @@ void removeLeftTemporaries(const std::string& directory, const std::string& name
     }
   } while (::FindNextFileW(search, &found));
   ::FindClose(search);
-  for (const auto& leftover : left) ::DeleteFileW(wide(directory + leftover).c_str());
+  // Only a leftover itself goes: a link of such a name is left alone, and so is what it leads to.
+  for (const auto& leftover : left) {
+    OpenedName opened;
+    DWORD error = 0;
+    deleteAsItself(directory + leftover, &opened, &error);
+  }
 }
 
 // The DOS device names (CON, NUL, COM1 ...) stand for devices in every directory, with any
@@ -103,15 +96,59 @@ bool isDeviceName(const std::string& host) {
          stem[3] <= '9';
 }
 
-bool isMissing(DWORD error) {
-  return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND || error == ERROR_INVALID_NAME ||
-         error == ERROR_BAD_NETPATH;
+// The path of what a handle holds, as the system resolves it, links and all.
+bool finalPath(HANDLE handle, std::wstring* path) {
+  std::wstring buffer(MAX_PATH, L'\0');
+  for (;;) {
+    DWORD length = ::GetFinalPathNameByHandleW(handle, buffer.data(), static_cast<DWORD>(buffer.size()),
+                                               FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+    if (length == 0) return false;
+    if (length < buffer.size()) {
+      buffer.resize(length);
+      *path = buffer;
+      return true;
+    }
+    buffer.resize(length);
+  }
 }
 
-// The kind of the name itself: a reparse point (a symbolic link, a junction) is a link.
+// True when the handle holds the name itself: its path is that of the name's directory (whose
+// own links are followed, as directories on the way may be links) with the name after it. Where
+// the system cannot give the paths, the handle's attributes alone decide.
+bool isTheNameItself(HANDLE handle, const std::string& host) {
+  std::string directory;
+  std::string name;
+  splitLast(host, &directory, &name);
+  if (directory.empty() || directory.back() == ':') directory += '.';
+  FileHandle parent(::CreateFileW(wide(directory).c_str(), 0, kShareAll, nullptr, OPEN_EXISTING,
+                                  FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+  std::wstring opened;
+  std::wstring expected;
+  if (parent.handle == INVALID_HANDLE_VALUE || !finalPath(handle, &opened) || !finalPath(parent.handle, &expected)) {
+    return true;
+  }
+  if (expected.empty() || expected.back() != L'\\') expected += L'\\';
+  expected += wide(name);
+  return ::CompareStringOrdinal(opened.data(), static_cast<int>(opened.size()), expected.data(),
+                                static_cast<int>(expected.size()), TRUE) == CSTR_EQUAL;
+}
+
+// The kind of the name itself: a reparse point (a symbolic link, a junction), or a name the
+// system follows to another file all the same, is a link. A name that cannot be opened is looked
+// up by its attributes.
 bool kindOfName(const std::string& host, EntryKind* kind, DWORD* error) {
   if (isDeviceName(host)) {
     *kind = EntryKind::characterDevice;
+    return true;
+  }
+  FileHandle file;
+  OpenedName opened;
+  if (openAsItself(host, 0, &file, &opened, error)) {
+    *kind = opened.kind;
+    return true;
+  }
+  if (isMissing(*error)) {
+    *kind = EntryKind::none;
     return true;
   }
   WIN32_FILE_ATTRIBUTE_DATA data;
@@ -145,6 +182,62 @@ std::string temporarySuffix(unsigned attempt) {
 }
 
 }  // namespace
+
+bool isMissing(DWORD error) {
+  return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND || error == ERROR_INVALID_NAME ||
+         error == ERROR_BAD_NETPATH;
+}
+
+bool whatWasOpened(HANDLE handle, const std::string& host, OpenedName* opened, DWORD* error) {
+  *opened = OpenedName();
+  if (::GetFileType(handle) != FILE_TYPE_DISK) {
+    opened->kind = EntryKind::characterDevice;
+    return true;
+  }
+  if (!::GetFileInformationByHandle(handle, &opened->information)) {
+    *error = ::GetLastError();
+    return false;
+  }
+  DWORD attributes = opened->information.dwFileAttributes;
+  opened->links = opened->information.nNumberOfLinks;
+  opened->followed = (attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0 && !isTheNameItself(handle, host);
+  opened->kind = (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0 || opened->followed ? EntryKind::link
+                 : (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0                       ? EntryKind::directory
+                                                                                      : EntryKind::regular;
+  return true;
+}
+
+bool openAsItself(const std::string& host, DWORD access, FileHandle* file, OpenedName* opened, DWORD* error) {
+  // Backup semantics open a directory too, so that it is told as one.
+  HANDLE handle = ::CreateFileW(wide(host).c_str(), access, kShareAll, nullptr, OPEN_EXISTING,
+                                FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) {
+    *error = ::GetLastError();
+    return false;
+  }
+  file->handle = handle;
+  return whatWasOpened(handle, host, opened, error);
+}
+
+bool deleteAsItself(const std::string& host, OpenedName* opened, DWORD* error) {
+  *error = ERROR_SUCCESS;
+  FileHandle file;
+  if (!openAsItself(host, DELETE, &file, opened, error)) return false;
+  if (opened->kind != EntryKind::regular || opened->links != 1) return false;
+  // The file the handle holds is deleted, whatever the name leads to by then, once it closes.
+  FILE_DISPOSITION_INFO disposition = {TRUE};
+  if (!::SetFileInformationByHandle(file.handle, FileDispositionInfo, &disposition, sizeof disposition)) {
+    *error = ::GetLastError();
+    return false;
+  }
+  return true;
+}
+
+std::string withOtherNames(std::string_view dosPath) {
+  return std::string(dosPath) +
+         ": has other names (hard links) too; quillmere replaces and deletes only files of one name (remove the "
+         "other names)";
+}
 
 bool hostPath(std::string_view dosPath, std::string* host, std::string* err) {
   if (holdsZeroByte(dosPath, err)) return false;
@@ -284,47 +377,103 @@ void removeLeftTemporaries(std::string_view dosPath) {
 bool createEmptyFile(std::string_view dosPath, std::string* err) {
   std::string host;
   if (!hostPath(dosPath, &host, err)) return false;
-  EntryKind kind = EntryKind::none;
-  DWORD error = 0;
-  if (!kindOfName(host, &kind, &error)) {
-    *err = describe(dosPath, "cannot look it up", error);
-    return false;
+  // An existing file keeps its bytes (it may have other names); a new one is made only where no
+  // name is, so that nothing is made through a link.
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    FileHandle file;
+    OpenedName opened;
+    DWORD error = 0;
+    if (openAsItself(host, 0, &file, &opened, &error)) {
+      if (opened.kind == EntryKind::regular) return true;
+      *err = notReplaceable(dosPath, opened.kind);
+      return false;
+    }
+    if (!isMissing(error)) {
+      *err = describe(dosPath, "cannot create", error);
+      return false;
+    }
+    FileHandle made(::CreateFileW(wide(host).c_str(), GENERIC_WRITE, kShareAll, nullptr, CREATE_NEW,
+                                  FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (made.handle != INVALID_HANDLE_VALUE) return true;
+    error = ::GetLastError();
+    if (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS) {
+      *err = describe(dosPath, "cannot create", error);
+      return false;
+    }
   }
-  if (kind != EntryKind::none && kind != EntryKind::regular) {
-    *err = std::string(dosPath) + ": is " + entryKindName(kind) + ", not a regular file";
-    return false;
-  }
-  // An existing file keeps its bytes (it may have other names); a link is opened as itself.
-  FileHandle file(::CreateFileW(wide(host).c_str(), GENERIC_WRITE, kShareAll, nullptr, OPEN_ALWAYS,
-                                FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
-  if (file.handle == INVALID_HANDLE_VALUE) {
-    *err = describe(dosPath, "cannot create", ::GetLastError());
-    return false;
-  }
-  return true;
+  // A name that is there but opens as nothing: a link that leads nowhere, followed by the system.
+  *err = notReplaceable(dosPath, EntryKind::link);
+  return false;
 }
 
 bool deleteFile(std::string_view dosPath, std::string* err) {
   std::string host;
   if (!hostPath(dosPath, &host, err)) return false;
-  if (!::DeleteFileW(wide(host).c_str())) {
-    *err = describe(dosPath, "cannot delete", ::GetLastError());
+  OpenedName opened;
+  DWORD error = 0;
+  if (deleteAsItself(host, &opened, &error)) return true;
+  *err = error != ERROR_SUCCESS              ? describe(dosPath, "cannot delete", error)
+         : opened.kind != EntryKind::regular ? notReplaceable(dosPath, opened.kind)
+                                             : withOtherNames(dosPath);
+  return false;
+}
+
+namespace {
+
+// Opens a file of the program's own as itself, with the access given: false, with *err naming it,
+// when it cannot be opened or is a link or not a regular file (as ownFileExists).
+bool openOwnFile(std::string_view dosPath, const std::string& host, DWORD access, FileHandle* file, OpenedName* opened,
+                 std::string* err) {
+  DWORD error = 0;
+  if (!openAsItself(host, access, file, opened, &error)) {
+    *err = describe(dosPath, "cannot open", error);
+    return false;
+  }
+  if (opened->kind != EntryKind::regular) {
+    *err = notReplaceable(dosPath, opened->kind);
     return false;
   }
   return true;
 }
 
-bool readFileBytes(std::string_view dosPath, std::vector<uint8_t>* bytes, std::string* err) {
-  bool exists = false;
-  if (!ownFileExists(dosPath, &exists, err)) return false;
-  std::string host;
-  if (!hostPath(dosPath, &host, err)) return false;
-  FileHandle file(::CreateFileW(wide(host).c_str(), GENERIC_READ, kShareAll, nullptr, OPEN_EXISTING,
-                                FILE_ATTRIBUTE_NORMAL, nullptr));
-  if (file.handle == INVALID_HANDLE_VALUE) {
-    *err = describe(dosPath, "cannot open", ::GetLastError());
+// The file a new one is to replace: none, or a regular file of one name, which the rename drops.
+// False, changing nothing, when the name is a link, of another kind, or a file with other names.
+bool replaceableFile(std::string_view dosPath, const std::string& host, std::string* err) {
+  FileHandle file;
+  OpenedName opened;
+  DWORD error = 0;
+  if (!openAsItself(host, 0, &file, &opened, &error)) {
+    if (isMissing(error)) return true;
+    *err = describe(dosPath, "cannot write", error);
     return false;
   }
+  if (opened.kind != EntryKind::regular) {
+    *err = notReplaceable(dosPath, opened.kind);
+    return false;
+  }
+  if (opened.links != 1) {
+    *err = withOtherNames(dosPath);
+    return false;
+  }
+  return true;
+}
+
+// Deletes a temporary file of the run's own, as itself.
+void deleteTemporary(const std::string& temp) {
+  OpenedName opened;
+  DWORD error = 0;
+  deleteAsItself(temp, &opened, &error);
+}
+
+}  // namespace
+
+bool readFileBytes(std::string_view dosPath, std::vector<uint8_t>* bytes, std::string* err) {
+  std::string host;
+  if (!hostPath(dosPath, &host, err)) return false;
+  // What is read is what was checked: the handle that was found to hold the file itself.
+  FileHandle file;
+  OpenedName opened;
+  if (!openOwnFile(dosPath, host, GENERIC_READ, &file, &opened, err)) return false;
   // Read straight into the vector, sized as the file is, and grown should the file be longer.
   LARGE_INTEGER size;
   size_t expected = ::GetFileSizeEx(file.handle, &size) && size.QuadPart > 0 ? static_cast<size_t>(size.QuadPart) : 0;
@@ -353,8 +502,7 @@ bool stageFile(std::string_view dosPath, std::string_view bytes, StagedFile* sta
   std::string name;
   splitLast(host, &directory, &name);
   // The program replaces its own files whole and writes through no link.
-  bool exists = false;
-  if (!ownFileExists(dosPath, &exists, err)) return false;
+  if (!replaceableFile(dosPath, host, err)) return false;
   // A killed run's temporary file is as big as the file: it goes before the new one is made.
   removeLeftTemporaries(directory, name, "");
   // A new name for each try; the temporary is made only where no file of its name exists.
@@ -382,7 +530,7 @@ bool stageFile(std::string_view dosPath, std::string_view bytes, StagedFile* sta
     error = ::GetLastError();
   }
   if (!ok) {
-    ::DeleteFileW(wide(temp).c_str());
+    deleteTemporary(temp);
     *err = describe(dosPath, "cannot write", error);
     return false;
   }
@@ -404,7 +552,7 @@ bool commitStagedFile(StagedFile* staged, std::string* err) {
                           MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
   if (!ok) {
     DWORD error = ::GetLastError();
-    ::DeleteFileW(wide(staged->temp).c_str());
+    deleteTemporary(staged->temp);
     *err = describe(staged->dosPath, "cannot write", error);
   }
   staged->temp.clear();
@@ -412,7 +560,7 @@ bool commitStagedFile(StagedFile* staged, std::string* err) {
 }
 
 void discardStagedFile(StagedFile* staged) {
-  if (!staged->temp.empty()) ::DeleteFileW(wide(staged->temp).c_str());
+  if (!staged->temp.empty()) deleteTemporary(staged->temp);
   staged->temp.clear();
 }
 
@@ -440,22 +588,18 @@ bool entryFacts(const std::string& host, EntryKind* kind, uint64_t* names, Syste
     *kind = EntryKind::characterDevice;
     return true;
   }
-  // The name itself: a reparse point is opened as what it is, not followed.
-  FileHandle file(::CreateFileW(wide(host).c_str(), FILE_READ_ATTRIBUTES, kShareAll, nullptr, OPEN_EXISTING,
-                                FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr));
-  BY_HANDLE_FILE_INFORMATION information;
-  if (file.handle == INVALID_HANDLE_VALUE || !::GetFileInformationByHandle(file.handle, &information)) {
-    DWORD failure = ::GetLastError();
+  // The name itself: a reparse point is opened as what it is, not followed, and a link that the
+  // system follows all the same is told by the path of what was opened.
+  FileHandle file;
+  OpenedName opened;
+  DWORD failure = 0;
+  if (!openAsItself(host, FILE_READ_ATTRIBUTES, &file, &opened, &failure)) {
     if (isMissing(failure)) return true;
     *error = failure;
     return false;
   }
-  DWORD attributes = information.dwFileAttributes;
-  *kind = (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0 ? EntryKind::link
-          : (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0   ? EntryKind::directory
-          : ::GetFileType(file.handle) != FILE_TYPE_DISK   ? EntryKind::characterDevice
-                                                           : EntryKind::regular;
-  *names = information.nNumberOfLinks;
+  *kind = opened.kind;
+  *names = opened.links;
   return true;
 }
 
@@ -475,11 +619,27 @@ bool linkEntry(const std::string& existing, const std::string& second, SystemErr
 }
 
 bool removeEntry(const std::string& host, SystemError* error) {
-  if (::DeleteFileW(wide(host).c_str())) return true;
-  DWORD failure = ::GetLastError();
-  if (isMissing(failure)) return true;
-  *error = failure;
-  return false;
+  // The name itself goes, opened as itself and deleted through its handle: a reparse point is
+  // deleted as the link it is, and a link that the system follows (wine, for the host's links) is
+  // not deleted at all, since its handle holds the file it leads to.
+  FileHandle file;
+  OpenedName opened;
+  DWORD failure = 0;
+  if (!openAsItself(host, DELETE, &file, &opened, &failure)) {
+    if (isMissing(failure)) return true;
+    *error = failure;
+    return false;
+  }
+  if (opened.followed) {
+    *error = ERROR_CANT_ACCESS_FILE;
+    return false;
+  }
+  FILE_DISPOSITION_INFO disposition = {TRUE};
+  if (!::SetFileInformationByHandle(file.handle, FileDispositionInfo, &disposition, sizeof disposition)) {
+    *error = ::GetLastError();
+    return false;
+  }
+  return true;
 }
 
 bool syncDirectory(const std::string&, SystemError*) {
@@ -490,16 +650,10 @@ bool syncDirectory(const std::string&, SystemError*) {
 
 // The line reader keeps a C runtime descriptor, opened in binary mode, as on POSIX systems.
 
-bool openLines(std::string_view dosPath, LineReader* reader, std::string* err) {
-  std::string host;
-  if (!hostPath(dosPath, &host, err)) return false;
-  closeLines(reader);
-  HANDLE handle = ::CreateFileW(wide(host).c_str(), GENERIC_READ, kShareAll, nullptr, OPEN_EXISTING,
-                                FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (handle == INVALID_HANDLE_VALUE) {
-    *err = describe(dosPath, "cannot open", ::GetLastError());
-    return false;
-  }
+namespace {
+
+// Hands the open file to the reader, whose descriptor owns it from here on.
+bool startLines(std::string_view dosPath, HANDLE handle, LineReader* reader, std::string* err) {
   reader->fd = ::_open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_RDONLY | _O_BINARY);
   if (reader->fd < 0) {
     ::CloseHandle(handle);
@@ -519,6 +673,21 @@ bool openLines(std::string_view dosPath, LineReader* reader, std::string* err) {
   return true;
 }
 
+}  // namespace
+
+bool openLines(std::string_view dosPath, LineReader* reader, std::string* err) {
+  std::string host;
+  if (!hostPath(dosPath, &host, err)) return false;
+  closeLines(reader);
+  HANDLE handle = ::CreateFileW(wide(host).c_str(), GENERIC_READ, kShareAll, nullptr, OPEN_EXISTING,
+                                FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) {
+    *err = describe(dosPath, "cannot open", ::GetLastError());
+    return false;
+  }
+  return startLines(dosPath, handle, reader, err);
+}
+
 bool fillLineBuffer(LineReader* reader, std::string* err) {
   HANDLE handle = reinterpret_cast<HANDLE>(::_get_osfhandle(reader->fd));
   DWORD chunk = static_cast<DWORD>(std::min<size_t>(reader->bufferSize - reader->end, 1u << 30));
@@ -533,9 +702,13 @@ bool fillLineBuffer(LineReader* reader, std::string* err) {
 }
 
 bool openOwnLines(std::string_view dosPath, LineReader* reader, std::string* err) {
-  bool exists = false;
-  if (!ownFileExists(dosPath, &exists, err)) return false;
-  return openLines(dosPath, reader, err);
+  std::string host;
+  if (!hostPath(dosPath, &host, err)) return false;
+  closeLines(reader);
+  FileHandle file;
+  OpenedName opened;
+  if (!openOwnFile(dosPath, host, GENERIC_READ, &file, &opened, err)) return false;
+  return startLines(dosPath, file.release(), reader, err);
 }
 
 void closeLines(LineReader* reader) {

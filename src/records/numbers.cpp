@@ -167,7 +167,11 @@ struct ShownDigits {
 
 // The first 17 significant digits of a normal single real from 1E-15 up to 1E17, cut (not rounded):
 // the value is m * 2^e2 with a 24-bit m, so m * 10^j (at most 128 bits) shifted by e2 is the value
-// times 10^j, cut to a whole number. False outside that range, where the long way serves.
+// times 10^j, cut to a whole number. False outside that range, where the long way serves, and on
+// targets without 128-bit integers (32-bit Windows), where it serves for every value.
+#ifndef __SIZEOF_INT128__
+bool firstSeventeenDigits(float, uint64_t*, long*) { return false; }
+#else
 bool firstSeventeenDigits(float magnitude, uint64_t* digits, long* exponent) {
   uint32_t bits = std::bit_cast<uint32_t>(magnitude);
   int biased = static_cast<int>(bits >> 23);
@@ -195,6 +199,7 @@ bool firstSeventeenDigits(float magnitude, uint64_t* digits, long* exponent) {
   }
   return false;
 }
+#endif
 
 ShownDigits shownDigits(float magnitude) {
   ShownDigits shown;

@@ -12,6 +12,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <thread>
 #include <vector>
@@ -27,6 +28,7 @@ namespace {
 
 using namespace quillmere::testing;
 using Clock = std::chrono::steady_clock;
+namespace fs = std::filesystem;
 
 // The lock a run takes, held here as another run would hold it.
 struct HeldLock {
@@ -46,8 +48,8 @@ double secondsSince(Clock::time_point start) { return std::chrono::duration<doub
 TEST(ConcurrentRuns, ARunThatFindsTheStatisticsBusyWaitsThenStopsChangingNothing) {
   TempDir dir;
   copySampleBbs(dir / "bbs");
-  auto before = snapshot(dir / "bbs");
   HeldLock other(dir / "bbs/NETLOG");
+  auto before = snapshot(dir / "bbs");  // with the other run's lock file in NETLOG
   // The nightly run waits for the run at work, then gives up. A set-up run without a terminal
   // has nothing to write, so it takes no lock and does not wait: it says so at once.
   auto start = Clock::now();
@@ -295,6 +297,82 @@ TEST(ConcurrentRuns, RunsWithOneOutputDirectoryTakeTurnsOverItsTestFile) {
     // The same logs again add nothing, so one run after another leaves what one run leaves.
     EXPECT_EQ(snapshot(dir / "bbs"), expected) << together << " at once";
     EXPECT_EQ(namesIn(dir / "bbs"), namesIn(dir / "reference")) << together << " at once";
+  }
+}
+
+TEST(ConcurrentRuns, ALinkPlantedAtALockFileEndsTheRunChangingNothing) {
+  // A caller who may write in NETLOG or the /P directory plants a link where a root run makes its
+  // lock file: the run neither locks, empties nor deletes what it leads to, nor makes a file there.
+  struct Case {
+    const char* at;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"NETLOG/.quillmere-lock", "quillmere: NETLOG\\.quillmere-lock: is a symbolic link; "},
+      {"OUT/.quillmere-lock", "quillmere: OUT\\.quillmere-lock: is a symbolic link; "},
+  };
+  for (const Case& c : cases) {
+    for (bool dangling : {false, true}) {
+      TempDir dir;
+      copySampleBbs(dir / "bbs");
+      fs::create_directories(dir / "bbs/OUT");
+      fs::create_directories(dir / "private");
+      writeFile(dir / "secret", "root's own");
+      fs::create_symlink(dangling ? dir / "private/made" : dir / "secret", dir / "bbs" / c.at);
+      auto before = snapshot(dir / "bbs");
+      ProgramRun run = runQuillmere(dir / "bbs", {"/POUT\\", "/L"});
+      EXPECT_EQ(run.status, 2) << c.at;
+      EXPECT_EQ(run.err.rfind(c.message, 0), 0u) << run.err;
+      EXPECT_EQ(snapshot(dir / "bbs"), before) << c.at;
+      EXPECT_TRUE(fs::is_symlink(dir / "bbs" / c.at)) << c.at;
+      EXPECT_EQ(readFile(dir / "secret"), "root's own") << c.at;
+      EXPECT_TRUE(fs::is_empty(dir / "private")) << c.at;
+    }
+  }
+}
+
+TEST(ConcurrentRuns, TwoBbsDirectoriesWithOneOutputDirectoryTakeTurnsOverIt) {
+  // Two networks' statistics, each in a BBS directory of its own, with their bulletins in one /P
+  // directory. Their NETLOG locks are two, so only the /P directory's own lock keeps each from
+  // finding the other's TST.TST gone, or its bulletin's temporary file, from under it.
+  TempDir dir;
+  HubScenario first = hubScenario(7, 1, 300, 6000, 1000);
+  HubScenario second = hubScenario(8, 1, 300, 6000, 2000);
+  const std::string& when = first.days[0].dateTime;
+  std::map<std::string, std::string> alone;  // the bulletin each BBS writes
+  for (const auto& [name, scenario] : {std::pair{"a", &first}, std::pair{"b", &second}}) {
+    fs::path bbs = dir / "reference" / name;
+    writeHubBbs(bbs, *scenario);
+    writeHubLogs(bbs, scenario->days[0]);
+    fs::create_directories(dir / "reference/OUT");
+    ASSERT_EQ(runQuillmere(bbs, {"/P..\\OUT\\", "/L"}, when).status, 0);
+    alone[name] = readFile(dir / "reference/OUT/DAYSTAT.DOC");
+  }
+  ASSERT_NE(alone["a"], alone["b"]);
+  for (int round = 0; round < 3; ++round) {
+    fs::path pair = dir / ("round" + std::to_string(round));
+    writeHubBbs(pair / "a", first);
+    writeHubLogs(pair / "a", first.days[0]);
+    writeHubBbs(pair / "b", second);
+    writeHubLogs(pair / "b", second.days[0]);
+    fs::create_directories(pair / "OUT");
+    // Ten runs at once, five in each BBS directory, alternating.
+    std::vector<BackgroundRun> runs;
+    for (int k = 0; k < 10; ++k)
+      runs.push_back(startQuillmere(pair / (k % 2 == 0 ? "a" : "b"), {"/P..\\OUT\\", "/L"}, when));
+    for (BackgroundRun& run : runs) {
+      finishRun(&run);
+      EXPECT_EQ(run.status, 0) << "round " << round << ": " << run.err;
+    }
+    std::string bulletin = readFile(pair / "OUT/DAYSTAT.DOC");
+    EXPECT_TRUE(bulletin == alone["a"] || bulletin == alone["b"]) << "round " << round;
+    // The bulletins and reports of the two, and nothing else: no test file, no temporary file, no lock.
+    EXPECT_EQ(namesIn(pair / "OUT"), namesIn(dir / "reference/OUT")) << "round " << round;
+    // The same logs again add nothing: each NETLOG holds what one run leaves.
+    for (const char* name : {"a", "b"}) {
+      EXPECT_EQ(namesIn(pair / name), namesIn(dir / "reference" / name)) << "round " << round;
+      EXPECT_EQ(statisticsOf(pair / name), statisticsOf(dir / "reference" / name)) << "round " << round;
+    }
   }
 }
 

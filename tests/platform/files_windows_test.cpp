@@ -1,5 +1,5 @@
-// The Windows side of the platform tests: DOS paths used as they are, whole-file replacement, and
-// the NETLOG lock that leaves no file behind.
+// The Windows side of the platform tests: DOS paths used as they are, whole-file replacement (never
+// of a file with other names), and the NETLOG lock that leaves no file behind.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -65,6 +65,30 @@ TEST(FilesWindows, WholeFileReplacementLeavesOnlyTheNewFile) {
   EXPECT_EQ(files, 1u);
   EXPECT_FALSE(writeFileAtomically(dir.path().string(), "x", &err));
   EXPECT_NE(err.find("directory"), std::string::npos) << err;
+}
+
+TEST(FilesWindows, AFileWithOtherNamesIsNeitherReplacedNorDeleted) {
+  // Every name of the file keeps what it holds: the run stops before it writes or deletes.
+  TempDir dir;
+  writeFile(dir / "other", "kept");
+  std::filesystem::create_hard_link(dir / "other", dir / "DAYSTAT.DOC");
+  std::filesystem::create_hard_link(dir / "other", dir / "TST.TST");
+  std::string daystat = (dir / "DAYSTAT.DOC").string();
+  std::string test = (dir / "TST.TST").string();
+  std::string err;
+  EXPECT_FALSE(writeFileAtomically(daystat, "new", &err));
+  EXPECT_EQ(err, daystat +
+                     ": has other names (hard links) too; quillmere replaces and deletes only files of one name "
+                     "(remove the other names)");
+  EXPECT_TRUE(createEmptyFile(test, &err)) << err;
+  EXPECT_FALSE(deleteFile(test, &err));
+  EXPECT_NE(err.find("has other names"), std::string::npos) << err;
+  for (const char* name : {"other", "DAYSTAT.DOC", "TST.TST"}) EXPECT_EQ(readFile(dir / name), "kept") << name;
+  // Of one name again, the test file is deleted as usual.
+  std::filesystem::remove(dir / "other");
+  std::filesystem::remove(dir / "DAYSTAT.DOC");
+  EXPECT_TRUE(deleteFile(test, &err)) << err;
+  EXPECT_FALSE(std::filesystem::exists(dir / "TST.TST"));
 }
 
 TEST(DirectoryLockWindows, ASecondLockIsBusyAndNoFileStaysBehind) {

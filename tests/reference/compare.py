@@ -4,12 +4,14 @@ scenarios and compares every file it leaves, byte for byte, with what the
 reference model says the run must leave.
 
     compare.py BINARY [--seeds N] [--first S] [--jobs J] [--stop] [--keep DIR] [-v]
+               [--wine LOADER --wine-prefix DIR]
 
 For each seed a BBS directory is built in a temporary directory; before each
 scheduled run the logs are laid as the BBS would have them at that moment, the
 system date is set with libfaketime, and the binary and the model each make the
 run.  The whole directory tree after the run (every file, not only the outputs)
-must equal the tree before it with the model's files put in.
+must equal the tree before it with the model's files put in.  With --wine,
+BINARY is the Windows program, run under wine as tests/e2e/wine_runs.py runs it.
 """
 
 import argparse
@@ -26,6 +28,9 @@ sys.path.insert(0, HERE)
 
 import model       # noqa: E402
 import scenarios   # noqa: E402
+
+sys.path.insert(0, os.path.join(HERE, '..', 'e2e'))
+import wine_runs   # noqa: E402
 
 def find_faketime(given):
     """libfaketime as the build found it, or where Debian's package puts it on this machine."""
@@ -138,14 +143,22 @@ def run_scenario(binary, seed, faketime, args, tmp):
         before = snapshot(root)
         y, mo, d, h, mi, s = run['when']
         want = model.run(root, (y, mo, d), run['args'], env)
-        run_env = dict(env)
-        run_env['LD_PRELOAD'] = faketime
-        # a sanitizer build must not stop over the preloaded clock library
-        run_env['ASAN_OPTIONS'] = ':'.join(filter(None, [env.get('ASAN_OPTIONS'),
-                                                         'verify_asan_link_order=0']))
-        run_env['FAKETIME'] = '@%04d-%02d-%02d %02d:%02d:%02d' % (y, mo, d, h, mi, s)
-        proc = subprocess.run([binary] + run['args'], cwd=root, env=run_env,
-                              stdin=subprocess.DEVNULL, capture_output=True, timeout=60)
+        date_time = '%04d-%02d-%02d %02d:%02d:%02d' % (y, mo, d, h, mi, s)
+        if args.wine:
+            # a Windows program: under wine, which sets its date as wine_runs.py does for every run
+            wine = wine_runs.Wine(args.wine, args.wine_prefix, faketime)
+            command = wine.command(binary, run['args'], date_time)
+            run_env = wine.environment(env)
+        else:
+            command = [binary] + run['args']
+            run_env = dict(env)
+            run_env['LD_PRELOAD'] = faketime
+            # a sanitizer build must not stop over the preloaded clock library
+            run_env['ASAN_OPTIONS'] = ':'.join(filter(None, [env.get('ASAN_OPTIONS'),
+                                                             'verify_asan_link_order=0']))
+            run_env['FAKETIME'] = '@' + date_time
+        proc = subprocess.run(command, cwd=root, env=run_env,
+                              stdin=subprocess.DEVNULL, capture_output=True, timeout=120 if args.wine else 60)
         made += 1
         # the clock library complains on its own when a segment of an earlier
         # process of the same number is still there; that is not the program's output
@@ -210,6 +223,8 @@ def main():
     ap.add_argument('-v', '--verbose', action='store_true')
     ap.add_argument('--coverage', action='store_true', help='count what the runs went through')
     ap.add_argument('--faketime', help='the libfaketime library to preload')
+    ap.add_argument('--wine', help='the binary is a Windows program: run it under this wine loader')
+    ap.add_argument('--wine-prefix', help='the wine prefix of --wine, prepared by tests/e2e/wine_runs.py')
     args = ap.parse_args()
     binary = os.path.abspath(args.binary)
     faketime = find_faketime(args.faketime)

@@ -1,9 +1,12 @@
 # Runs one tool command line and checks what it did: cmake -DTOOL=... -DARGS="a|b" [-DWORKDIR=...]
-#   [-DEXPECTED=file] [-DSTATUS=n] [-DUNCHANGED=file] [-DLINE=text] -DOUT=file -P run_tool.cmake
+#   [-DEXPECTED=file] [-DSTATUS=n] [-DUNCHANGED=file] [-DLINE=text] [-DLAUNCHER="x|y"] -DOUT=file
+#   -P run_tool.cmake
 # ARGS separates arguments with "|". EXPECTED is compared byte for byte with standard output;
 # UNCHANGED names a file whose bytes must be the same after the run as before it; LINE is the one
-# line (LF after it) that standard output must hold.
+# line (LF after it) that standard output must hold. LAUNCHER, its words also separated with "|",
+# goes before the tool (the command that runs a Windows program under wine).
 string(REPLACE "|" ";" args "${ARGS}")
+string(REPLACE "|" ";" launcher "${LAUNCHER}")
 if(NOT DEFINED STATUS)
   set(STATUS 0)
 endif()
@@ -13,7 +16,7 @@ endif()
 if(DEFINED UNCHANGED)
   file(SHA256 "${UNCHANGED}" before)
 endif()
-execute_process(COMMAND "${TOOL}" ${args} WORKING_DIRECTORY "${WORKDIR}"
+execute_process(COMMAND ${launcher} "${TOOL}" ${args} WORKING_DIRECTORY "${WORKDIR}"
                 OUTPUT_FILE "${OUT}" ERROR_VARIABLE errors RESULT_VARIABLE status)
 if(NOT "${status}" STREQUAL "${STATUS}")
   message(FATAL_ERROR "${TOOL} ${ARGS}: exit status ${status}, expected ${STATUS}\n${errors}")

@@ -1,6 +1,9 @@
 # The sysop tools: their command lines run on the fixtures, and a real browser looks at a page
 # that qmview wrote, and their folders include one another only through common/. (Their unit tests,
 # in folders mirroring tools/, join quillmere_tests; tools/CMakeLists.txt adds and links them.)
+# The Windows build includes this from tests/windows.cmake with QM_TOOL_LAUNCHER set to the
+# command that runs a program under wine: the same command lines then run qmview.exe and
+# qmstat.exe on the same fixtures, and QM_TOOL_TESTS names the tests that need wine.
 
 set(QM_FIXTURES ${CMAKE_CURRENT_LIST_DIR}/fixtures)
 set(QM_OUT ${CMAKE_CURRENT_BINARY_DIR}/tools-out)
@@ -20,7 +23,12 @@ function(qm_tool_test name tool args)
   if(T_LINE)
     list(APPEND defines "-DLINE=${T_LINE}")
   endif()
+  if(QM_TOOL_LAUNCHER)
+    list(JOIN QM_TOOL_LAUNCHER "|" launcher)
+    list(APPEND defines "-DLAUNCHER=${launcher}")
+  endif()
   add_test(NAME tools.${name} COMMAND ${CMAKE_COMMAND} ${defines} -P ${CMAKE_CURRENT_LIST_DIR}/run_tool.cmake)
+  set(QM_TOOL_TESTS ${QM_TOOL_TESTS} tools.${name} PARENT_SCOPE)
 endfunction()
 
 qm_tool_test(qmview_ansi qmview "DAYSTAT.DOC" STATUS 0 EXPECTED DAYSTAT.ansi)
@@ -57,7 +65,7 @@ add_test(NAME tools.includes_point_to_common
 # Headless Chromium renders the page qmview writes for the fixture bulletin; the script checks
 # colours in its screenshot, and skips (77) where no Chromium is installed.
 find_package(Python3 COMPONENTS Interpreter)
-if(Python3_FOUND)
+if(Python3_FOUND AND NOT QM_TOOL_LAUNCHER)
   add_test(NAME tools.qmview_in_browser
            COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_LIST_DIR}/browser_check.py
                    --qmview $<TARGET_FILE:qmview> --bulletin ${QM_FIXTURES}/DAYSTAT.DOC
