@@ -10,8 +10,6 @@
 namespace quillmere::platform {
 namespace {
 
-using quillmere::testing::CurrentDir;
-using quillmere::testing::readFile;
 using quillmere::testing::TempDir;
 using quillmere::testing::writeFile;
 
@@ -22,7 +20,7 @@ std::vector<std::pair<std::string, bool>> linesOf(const std::string& bytes, size
   LineReader reader;
   reader.fillSize = fillSize;
   std::string err;
-  EXPECT_TRUE(openLines((dir / "f.txt").string(), &reader, &err)) << err;
+  EXPECT_TRUE(openLines((dir / "f.txt").string(), FileRole::input, &reader, &err)) << err;
   std::vector<std::pair<std::string, bool>> lines;
   TextLine line;
   bool got = false;
@@ -70,38 +68,6 @@ TEST(LineReader, LongLinesKeepTheirHeadAndTellBlanks) {
   EXPECT_EQ(lines[1].first, longText.substr(0, LineReader::kKeptBytes));
   EXPECT_FALSE(lines[1].second);
   EXPECT_EQ(lines[2].first, "end");
-}
-
-TEST(WriteFileAtomically, ReplacesTheFileUnderItsExistingNameAndLeavesNoTemporary) {
-  TempDir dir;
-  CurrentDir here(dir.path());
-  writeFile(dir / "netlog/daystat.doc", "old");
-  std::string err;
-  ASSERT_TRUE(writeFileAtomically("NETLOG\\DAYSTAT.DOC", "new bulletin", &err)) << err;
-  EXPECT_EQ(readFile(dir / "netlog/daystat.doc"), "new bulletin");
-  size_t entries = 0;
-  for (const auto& entry : std::filesystem::directory_iterator(dir / "netlog")) {
-    (void)entry;
-    ++entries;
-  }
-  EXPECT_EQ(entries, 1u);
-  EXPECT_FALSE(writeFileAtomically("MISSING\\DAYSTAT.DOC", "x", &err));
-  EXPECT_NE(err.find("MISSING\\DAYSTAT.DOC"), std::string::npos) << err;
-}
-
-TEST(WriteFileAtomically, RemovesWhatAKilledRunLeftOfTheFileOnly) {
-  TempDir dir;
-  writeFile(dir / "NLYEAR.26", "old");
-  writeFile(dir / ".NLYEAR.26.aB3dE9", "left by a killed run");
-  writeFile(dir / ".NLMONTH.26.aB3dE9", "another file's");
-  writeFile(dir / ".NLYEAR.26.ab-c12", "not six letters and digits");
-  std::string err;
-  ASSERT_TRUE(writeFileAtomically((dir / "NLYEAR.26").string(), "new", &err)) << err;
-  EXPECT_FALSE(std::filesystem::exists(dir / ".NLYEAR.26.aB3dE9"));
-  EXPECT_TRUE(std::filesystem::exists(dir / ".NLMONTH.26.aB3dE9"));
-  EXPECT_TRUE(std::filesystem::exists(dir / ".NLYEAR.26.ab-c12"));
-  removeLeftTemporaries((dir / "NLMONTH.26").string());
-  EXPECT_FALSE(std::filesystem::exists(dir / ".NLMONTH.26.aB3dE9"));
 }
 
 TEST(HostPath, AZeroByteNamesNoFile) {

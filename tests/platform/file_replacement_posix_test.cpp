@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/files.h"
+#include "platform/file_replacement.h"
 #include "support/temp_dir.h"
 
 namespace quillmere::platform {
