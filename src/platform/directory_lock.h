@@ -19,10 +19,10 @@ namespace quillmere::platform {
 
 /// The lock while it is held; it lets go when it goes out of scope.
 struct DirectoryLock {
-  Descriptor file;        // the lock file, open while the lock is held
-  Descriptor directory;   // POSIX systems: the directory the lock file lies in
-  std::string host;       // the lock file's host path
-  uint64_t device = 0;    // the lock file's device (the volume on Windows) and number there
+  Descriptor file;       // the lock file, open while the lock is held
+  Descriptor directory;  // POSIX systems: the directory the lock file lies in
+  std::string host;      // the lock file's host path
+  uint64_t device = 0;   // the lock file's device (the volume on Windows) and number there
   uint64_t fileNumber = 0;
 
   DirectoryLock() = default;

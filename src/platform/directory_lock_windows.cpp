@@ -125,7 +125,8 @@ void letGo(DirectoryLock* lock) {
   std::string name;
   splitHostPath(lock->host, &directory, &name);
   std::string away = pathInDirectory(directory, std::string(kLockFileName) + "." + nameSuffix());
-  if (::MoveFileExW(wide(lock->host).c_str(), wide(away).c_str(), 0) && nameHolds(away, lock->device, lock->fileNumber)) {
+  if (::MoveFileExW(wide(lock->host).c_str(), wide(away).c_str(), 0) &&
+      nameHolds(away, lock->device, lock->fileNumber)) {
     OpenedName opened;
     DWORD error = 0;
     deleteAsItself(away, &opened, &error);

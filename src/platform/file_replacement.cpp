@@ -77,8 +77,8 @@ std::string directoryNamed(std::string_view dosPath) {
 std::string leftTemporariesNote(std::string_view dosPath, const std::string& directory) {
   std::vector<std::string> left = leftTemporaries(directory, "");
   if (left.empty()) return "";
-  std::string note = "; temporary files that a stopped run left take room in " + directoryNamed(dosPath) +
-                     " (delete them):";
+  std::string note =
+      "; temporary files that a stopped run left take room in " + directoryNamed(dosPath) + " (delete them):";
   for (const auto& name : left) note += " " + name;
   return note;
 }
@@ -143,8 +143,8 @@ bool stageFile(std::string_view dosPath, std::string_view bytes, StagedFile* sta
   liveTemporaries().push_back(temp);
   // The bytes reach the disk before the file may take the old one's place.
   bool ownerFailed = false;
-  bool ok = writeAll(file, bytes, &error) && takeOverFrom(file, replaced, &ownerFailed, &error) &&
-            syncFile(file, &error);
+  bool ok =
+      writeAll(file, bytes, &error) && takeOverFrom(file, replaced, &ownerFailed, &error) && syncFile(file, &error);
   SystemError closeError = 0;
   if (!closeReporting(&file, &closeError) && ok) {
     ok = false;
@@ -154,9 +154,9 @@ bool stageFile(std::string_view dosPath, std::string_view bytes, StagedFile* sta
     SystemError ignored = 0;
     removeEntry(temp, &ignored);
     forgetTemporary(temp);
-    *err = writeFailure(dosPath,
-                        ownerFailed ? "cannot write: cannot give the new file the owner of the old one" : "cannot write",
-                        error, directory);
+    *err = writeFailure(
+        dosPath, ownerFailed ? "cannot write: cannot give the new file the owner of the old one" : "cannot write",
+        error, directory);
     return false;
   }
   staged->dosPath = std::string(dosPath);
@@ -456,14 +456,8 @@ std::string refusedRecord(std::string_view recordDosPath, const std::string& wha
 
 bool completeLeftCommit(std::string_view recordDosPath, const std::vector<std::string>& allowedTargets,
                         std::string* err) {
-  std::string recordHost;
-  if (!hostPath(recordDosPath, &recordHost, err)) return false;
   NameFacts record;
-  SystemError error = 0;
-  if (!lookUpName(recordHost, FileRole::own, &record, &error)) {
-    *err = describe(recordDosPath, "cannot look it up", error);
-    return false;
-  }
+  if (!lookUpDosPath(recordDosPath, FileRole::own, &record, err)) return false;
   if (record.kind == EntryKind::none) return true;
   if (record.kind != EntryKind::regular) {
     *err = refusedRecord(recordDosPath, std::string("is ") + entryKindName(record.kind));
@@ -482,6 +476,8 @@ bool completeLeftCommit(std::string_view recordDosPath, const std::vector<std::s
     *err = refusedRecord(recordDosPath, why);
     return false;
   }
+  std::string recordHost;
+  if (!hostPath(recordDosPath, &recordHost, err)) return false;
   std::string directory;
   std::string recordName;
   splitHostPath(recordHost, &directory, &recordName);
@@ -489,6 +485,7 @@ bool completeLeftCommit(std::string_view recordDosPath, const std::vector<std::s
   // Everything is looked at before anything is renamed: a temporary that is there must be one
   // that a run made, a regular file with no other name.
   std::vector<bool> present;
+  SystemError error = 0;
   for (const LeftEntry& entry : entries) {
     NameFacts temp;
     if (!lookUpName(pathInDirectory(directory, entry.tempName), FileRole::own, &temp, &error)) {

@@ -21,6 +21,13 @@ namespace quillmere::platform {
 /// commit of several files allocates nothing between its first rename and its last.
 using SystemError = unsigned long;
 
+/// What a name is, as a look-up or an opening found it.
+struct NameFacts {
+  EntryKind kind = EntryKind::none;
+  uint64_t length = 0;  // of a regular file
+  uint64_t names = 0;   // its number of names (hard links)
+};
+
 /// "NAME: what: the system's words".
 std::string describe(std::string_view dosPath, std::string_view what, SystemError error);
 /// "NAME: cannot be read: it is a FIFO": an input that turned out to be no regular file.
@@ -37,6 +44,10 @@ bool isTemporaryOf(std::string_view candidate, std::string_view name);
 bool holdsZeroByte(std::string_view dosPath, std::string* err);
 /// Six letters and digits for a name of the program's own, different for each call.
 std::string nameSuffix();
+/// What a DOS path leads to in that role, as lookUpName says it: false, with *err naming the cause
+/// (a loop of links, an input/output error, a directory on the way that may not be searched), when
+/// it cannot be looked up.
+bool lookUpDosPath(std::string_view dosPath, FileRole role, NameFacts* facts, std::string* err);
 
 // ---- Each system (files_posix.cpp, files_windows.cpp) ----
 
@@ -45,12 +56,6 @@ std::string systemErrorText(SystemError error);
 /// True for the errors that say the disk (or the user's quota) is full.
 bool isNoSpace(SystemError error);
 
-/// What a name is, as a look-up or an opening found it.
-struct NameFacts {
-  EntryKind kind = EntryKind::none;
-  uint64_t length = 0;  // of a regular file
-  uint64_t names = 0;   // its number of names (hard links)
-};
 /// What the name is in that role: an input as what its links lead to, a file of the program's own
 /// as the name itself (a link is EntryKind::link). Kind none when there is no such name (or no
 /// such directory on its way).

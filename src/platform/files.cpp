@@ -99,15 +99,18 @@ std::string nameSuffix() {
   return suffix;
 }
 
-bool entryKind(std::string_view dosPath, EntryKind* kind, std::string* err) {
+bool lookUpDosPath(std::string_view dosPath, FileRole role, NameFacts* facts, std::string* err) {
   std::string host;
   if (!hostPath(dosPath, &host, err)) return false;
-  NameFacts facts;
   SystemError error = 0;
-  if (!lookUpName(host, FileRole::own, &facts, &error)) {
-    *err = describe(dosPath, "cannot look it up", error);
-    return false;
-  }
+  if (lookUpName(host, role, facts, &error)) return true;
+  *err = describe(dosPath, "cannot look it up", error);
+  return false;
+}
+
+bool entryKind(std::string_view dosPath, EntryKind* kind, std::string* err) {
+  NameFacts facts;
+  if (!lookUpDosPath(dosPath, FileRole::own, &facts, err)) return false;
   *kind = facts.kind;
   return true;
 }
@@ -117,18 +120,6 @@ namespace {
 // A name that must be a regular file in that role and is something else, as a message says it.
 std::string notInRole(std::string_view dosPath, FileRole role, EntryKind kind) {
   return role == FileRole::own ? notReplaceable(dosPath, kind) : notReadable(dosPath, kind);
-}
-
-// What a DOS path leads to in that role: false, with *err naming the cause (a loop of links, an
-// input/output error, a directory on the way that may not be searched), when it cannot be looked
-// up; kind none when there is no such name.
-bool lookUp(std::string_view dosPath, FileRole role, NameFacts* facts, std::string* err) {
-  std::string host;
-  if (!hostPath(dosPath, &host, err)) return false;
-  SystemError error = 0;
-  if (lookUpName(host, role, facts, &error)) return true;
-  *err = describe(dosPath, "cannot look it up", error);
-  return false;
 }
 
 // Opens a file for reading, without waiting, and makes sure that it is a regular file in that
@@ -182,7 +173,7 @@ bool fileExists(std::string_view dosPath, FileRole role, bool* exists, uint64_t*
   NameFacts facts;
   *exists = false;
   *length = 0;
-  if (!lookUp(dosPath, role, &facts, err)) return false;
+  if (!lookUpDosPath(dosPath, role, &facts, err)) return false;
   if (facts.kind == EntryKind::none) return true;
   if (facts.kind != EntryKind::regular) {
     *err = notInRole(dosPath, role, facts.kind);
@@ -201,7 +192,7 @@ bool fileExists(std::string_view dosPath, FileRole role, bool* exists, std::stri
 bool directoryExists(std::string_view dosPath, bool* exists, std::string* err) {
   NameFacts facts;
   *exists = false;
-  if (!lookUp(dosPath, FileRole::input, &facts, err)) return false;
+  if (!lookUpDosPath(dosPath, FileRole::input, &facts, err)) return false;
   *exists = facts.kind == EntryKind::directory;
   return true;
 }

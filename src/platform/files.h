@@ -122,8 +122,8 @@ struct HostFile {
   uint64_t length = 0;               // of a regular file
 };
 /// Opens the file, into a HostFile not yet used, without waiting (a FIFO or a device would hold
-/// the tool) and says what it is; a missing file is no failure (kind none). False, with *err ("cannot open PATH: ..."), when it
-/// cannot be opened or looked at.
+/// the tool) and says what it is; a missing file is no failure (kind none). False, with *err ("cannot open PATH: ..."),
+/// when it cannot be opened or looked at.
 bool openHostFile(const std::string& host, HostFile* file, std::string* err);
 /// Reads the whole of an open regular file, but stops once it has more than limit bytes (a file
 /// that grew since it was opened). False, with *err ("cannot read PATH: ..."), when a read fails.

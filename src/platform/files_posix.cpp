@@ -162,7 +162,8 @@ bool lookUpName(const std::string& host, FileRole role, NameFacts* facts, System
 
 bool openName(const std::string& host, FileRole role, Descriptor* file, NameFacts* facts, SystemError* error) {
   *facts = NameFacts();
-  *file = Descriptor(::open(host.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | (role == FileRole::own ? O_NOFOLLOW : 0)));
+  *file =
+      Descriptor(::open(host.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | (role == FileRole::own ? O_NOFOLLOW : 0)));
   if (!file->isOpen()) {
     *error = lastError();
     if (role != FileRole::own || !failedOnLink(static_cast<int>(*error), host)) return false;

@@ -368,8 +368,7 @@ bool writeAll(const Descriptor& file, std::string_view bytes, SystemError* error
   size_t count = bytes.size();
   while (count > 0) {
     DWORD written = 0;
-    if (!::WriteFile(handleOf(file), data, static_cast<DWORD>(std::min<size_t>(count, 1u << 30)), &written,
-                     nullptr)) {
+    if (!::WriteFile(handleOf(file), data, static_cast<DWORD>(std::min<size_t>(count, 1u << 30)), &written, nullptr)) {
       *error = ::GetLastError();
       return false;
     }
@@ -489,8 +488,8 @@ bool createTemporary(const std::string& directory, const std::string& name, Desc
   *error = ERROR_FILE_EXISTS;
   for (int attempt = 0; attempt < 100; ++attempt) {
     *temp = directory + "." + name + "." + nameSuffix();
-    *file = descriptorOf(::CreateFileW(wide(*temp).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE,
-                                       nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
+    *file = descriptorOf(::CreateFileW(wide(*temp).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
+                                       CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (file->isOpen()) return true;
     *error = ::GetLastError();
     if (*error != ERROR_FILE_EXISTS && *error != ERROR_ALREADY_EXISTS) return false;

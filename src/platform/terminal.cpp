@@ -1,11 +1,12 @@
 // The dialogue's screen as rows of text and the scripted keyboard, the same on every system; the
 // real terminal (terminal_device.h) only shows the rows and brings the keys.
+#include "platform/terminal.h"
+
 #include <algorithm>
 #include <cstring>
 #include <iterator>
 
 #include "platform/console.h"
-#include "platform/terminal.h"
 #include "platform/terminal_device.h"
 
 namespace quillmere::platform {

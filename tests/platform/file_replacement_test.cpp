@@ -2,6 +2,8 @@
 // and the commit of several staged files and its record: the files change together, a record that
 // a stopped run left is completed, and one that the program did not write makes it rename and
 // delete nothing.
+#include "platform/file_replacement.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -9,17 +11,13 @@
 #include <string>
 #include <vector>
 
-#include "platform/file_replacement.h"
 #include "platform/file_system.h"
 #include "support/temp_dir.h"
 
 namespace quillmere::platform {
 namespace {
 
-using quillmere::testing::CurrentDir;
-using quillmere::testing::readFile;
-using quillmere::testing::TempDir;
-using quillmere::testing::writeFile;
+using namespace quillmere::testing;
 
 // Every file in a directory with its bytes.
 std::map<std::string, std::string> filesIn(const std::filesystem::path& dir) {

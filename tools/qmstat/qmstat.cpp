@@ -9,8 +9,8 @@
 #include "common/stats_records.h"
 #include "common/tool_files.h"
 #include "common/year_chart.h"
-#include "qmstat/stats_check.h"
 #include "platform/console.h"
+#include "qmstat/stats_check.h"
 #include "qmstat/stats_export.h"
 
 namespace {
