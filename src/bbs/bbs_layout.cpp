@@ -103,7 +103,8 @@ LayoutFound readWwiv5Layout(const std::string& configFile, BbsLayout* layout, st
   // net.log, where it is, is the log: it carries no message counts. A system without it may run
   // the DOS network programs, whose NETDAT logs count messages as on 4.x.
   bool netLog = false;
-  if (!platform::fileExists(platform::joinDosPath(layout->textDir, "net.log"), platform::FileRole::input, &netLog, err)) {
+  if (!platform::fileExists(platform::joinDosPath(layout->textDir, "net.log"), platform::FileRole::input, &netLog,
+                            err)) {
     return LayoutFound::failed;
   }
   layout->logs = netLog ? LogKind::netLog : LogKind::netdat;

@@ -73,7 +73,8 @@ bool checkOutputDir(const RunSettings& settings, RunEnd* end) {
                                    "and opens nothing else (remove it)");
   }
   bool exists = false;
-  if (!platform::createEmptyFile(path, &err) || !platform::fileExists(path, platform::FileRole::own, &exists, &err) || !exists) {
+  if (!platform::createEmptyFile(path, &err) || !platform::fileExists(path, platform::FileRole::own, &exists, &err) ||
+      !exists) {
     return endWithMessage(
         end, {"The path you specified at the command line  " + settings.outputDir, "cannot be located??", ""});
   }
