@@ -48,6 +48,9 @@ std::string nameSuffix();
 /// (a loop of links, an input/output error, a directory on the way that may not be searched), when
 /// it cannot be looked up.
 bool lookUpDosPath(std::string_view dosPath, FileRole role, NameFacts* facts, std::string* err);
+/// Opens a DOS path for reading, without waiting, and makes sure that it is a regular file in that
+/// role; *length is its length. False, with *err as fileExists says it, otherwise.
+bool openRegular(std::string_view dosPath, FileRole role, Descriptor* file, uint64_t* length, std::string* err);
 
 // ---- Each system (files_posix.cpp, files_windows.cpp) ----
 

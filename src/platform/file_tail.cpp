@@ -17,22 +17,9 @@ std::string becameShorter(std::string_view dosPath) {
 
 bool openTail(std::string_view dosPath, TailReader* reader, std::string* err) {
   closeTail(reader);
-  std::string host;
-  if (!hostPath(dosPath, &host, err)) return false;
   reader->dosPath = std::string(dosPath);
   // Without waiting: a FIFO put in the log's place must not hold the run.
-  NameFacts facts;
-  SystemError error = 0;
-  if (!openName(host, FileRole::input, &reader->file, &facts, &error)) {
-    *err = describe(dosPath, "cannot open", error);
-    return false;
-  }
-  if (facts.kind != EntryKind::regular) {
-    closeTail(reader);
-    *err = notReadable(dosPath, facts.kind);
-    return false;
-  }
-  reader->length = facts.length;
+  if (!openRegular(dosPath, FileRole::input, &reader->file, &reader->length, err)) return false;
   reader->position = reader->length;
   return true;
 }

@@ -122,8 +122,8 @@ std::string notInRole(std::string_view dosPath, FileRole role, EntryKind kind) {
   return role == FileRole::own ? notReplaceable(dosPath, kind) : notReadable(dosPath, kind);
 }
 
-// Opens a file for reading, without waiting, and makes sure that it is a regular file in that
-// role; *length is its length.
+}  // namespace
+
 bool openRegular(std::string_view dosPath, FileRole role, Descriptor* file, uint64_t* length, std::string* err) {
   std::string host;
   if (!hostPath(dosPath, &host, err)) return false;
@@ -141,6 +141,8 @@ bool openRegular(std::string_view dosPath, FileRole role, Descriptor* file, uint
   *length = facts.length;
   return true;
 }
+
+namespace {
 
 // Reads the rest of an open file into *bytes, which it sizes for `expected` bytes and grows should
 // the file be longer, until the end or until it holds `most` bytes. More than memory can hold is
