@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <vector>
 
+#include "platform/file_tail.h"
 #include "support/temp_dir.h"
 
 namespace quillmere::platform {
@@ -68,6 +70,43 @@ TEST(LineReader, LongLinesKeepTheirHeadAndTellBlanks) {
   EXPECT_EQ(lines[1].first, longText.substr(0, LineReader::kKeptBytes));
   EXPECT_FALSE(lines[1].second);
   EXPECT_EQ(lines[2].first, "end");
+}
+
+TEST(FileRoles, EveryCallTellsAFileOfTheWrongKindInTheSameWords) {
+  // A directory where a file should be, and a file: the look-up and every opening agree, in both
+  // roles, on both systems.
+  TempDir dir;
+  std::filesystem::create_directory(dir / "GFILES");
+  writeFile(dir / "NET.LOG", "line\r\n");
+  const std::string directory = (dir / "GFILES").string();
+  const std::string file = (dir / "NET.LOG").string();
+  for (FileRole role : {FileRole::input, FileRole::own}) {
+    std::string refused = directory + (role == FileRole::input ? ": cannot be read: it is a directory"
+                                                               : ": is a directory, not a regular file; quillmere "
+                                                                 "replaces its files whole");
+    bool exists = true;
+    std::string err;
+    EXPECT_FALSE(fileExists(directory, role, &exists, &err));
+    EXPECT_EQ(err.rfind(refused, 0), 0u) << err;
+    std::string said = err;
+    std::vector<uint8_t> bytes;
+    EXPECT_FALSE(readFileBytes(directory, role, &bytes, &err));
+    EXPECT_EQ(err, said);
+    LineReader reader;
+    EXPECT_FALSE(openLines(directory, role, &reader, &err));
+    EXPECT_EQ(err, said);
+    if (role == FileRole::input) {
+      TailReader tail;
+      EXPECT_FALSE(openTail(directory, &tail, &err));
+      EXPECT_EQ(err, said);
+    }
+    uint64_t length = 0;
+    ASSERT_TRUE(fileExists(file, role, &exists, &length, &err)) << err;
+    EXPECT_TRUE(exists);
+    EXPECT_EQ(length, 6u);
+    ASSERT_TRUE(readFileBytes(file, role, &bytes, &err)) << err;
+    EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "line\r\n");
+  }
 }
 
 TEST(HostPath, AZeroByteNamesNoFile) {
