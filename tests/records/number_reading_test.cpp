@@ -126,8 +126,8 @@ TEST(NumberReadingAgainstTheLongWay, TextsAndFields) {
     std::string text;
     size_t length = 1 + random() % 24;
     for (size_t k = 0; k < length; ++k) text.push_back(static_cast<char>('0' + random() % 10));
-    if (random() % 2) text.insert(random() % (text.size() + 1), ".");
-    if (random() % 4 == 0) text.insert(0, "-");
+    if (random() % 2) text.insert(text.begin() + static_cast<std::ptrdiff_t>(random() % (text.size() + 1)), '.');
+    if (random() % 4 == 0) text.insert(text.begin(), '-');
     ASSERT_EQ(bitsOf(textToNumber(text)), bitsOf(longway::textToNumber(text))) << "[" << text << "]";
     ASSERT_EQ(bitsOf(digitsNumber(text)), bitsOf(longway::textToNumber(longway::digitsOnly(text))))
         << "[" << text << "]";

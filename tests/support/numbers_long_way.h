@@ -181,7 +181,9 @@ inline std::string numberText(float v) {
   long e = d.exponent;
   if (std::labs(e) <= 7 && n + e <= 7) {
     if (n + e <= 0) {
-      text += "." + std::string(static_cast<size_t>(-(n + e)), '0') + d.digits;
+      text += '.';
+      text.append(static_cast<size_t>(-(n + e)), '0');
+      text += d.digits;
     } else if (e < 0) {
       text += d.digits.substr(0, static_cast<size_t>(n + e)) + "." + d.digits.substr(static_cast<size_t>(n + e));
     } else {
@@ -190,10 +192,13 @@ inline std::string numberText(float v) {
     return text;
   }
   text += d.digits.substr(0, 1);
-  if (n > 1) text += "." + d.digits.substr(1);
+  if (n > 1) {
+    text += '.';
+    text += d.digits.substr(1);
+  }
   long shown = e + n - 1;
   std::string magnitude = std::to_string(std::labs(shown));
-  if (magnitude.size() < 2) magnitude = "0" + magnitude;
+  if (magnitude.size() < 2) magnitude.insert(magnitude.begin(), '0');
   text += std::string("E") + (shown < 0 ? "-" : "+") + magnitude;
   return text;
 }
