@@ -89,8 +89,8 @@ bool paddedDecimal(std::string_view field, double* value);
 /// the digits and how many of them follow the point. False where paddedDigits (paddedDecimal) would
 /// be false, and on a machine of the other byte order.
 // The eight bytes are taken as they stand in memory, first byte lowest. Measured on the bench's
-// hub day (3.2 million lines): read byte by byte instead, the fields cost a run 33 million more
-// instructions (1,010 million with this) and about 3 ms more CPU. Guarded by
+// hub day (3.2 million lines): read byte by byte instead, the fields cost a run 31 million more
+// instructions (1,052 million with this) and a few ms more CPU time (of about 120). Guarded by
 // PaddedFields.AgreeWithTheGeneralReaders.
 inline bool paddedEightBytes(const char* fieldEnd, size_t width, bool allowPoint, uint64_t* digits, int* afterPoint) {
   if constexpr (std::endian::native != std::endian::little) return false;
@@ -157,8 +157,8 @@ inline bool paddedDigitColumns(std::string_view line, size_t from, size_t to, ui
 }
 
 // The three readers the parser calls for a line's fields are inlined into it whatever the
-// compiler's own measure says: measured on the bench's hub day, calls to them cost a run 110
-// million more instructions (1,010 million inlined) and about 5 ms more CPU.
+// compiler's own measure says: measured on the bench's hub day, calls to them cost a run 109
+// million more instructions (1,052 million inlined) and about 5 ms more CPU time (of about 120).
 
 /// Columns from..to as a 16-bit value; false when it does not fit.
 [[gnu::always_inline]] inline bool field16(std::string_view line, size_t from, size_t to, FieldReader reader,

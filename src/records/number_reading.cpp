@@ -60,8 +60,8 @@ constexpr uint64_t kMantissaLimit = ((1ULL << 53) - 10) / 10;
 // textToNumber from text[i] on, for a text in the form the logs hold (the minutes of every line of
 // a WWIV 5 net.log): a sign, digits and at most one point, no exponent, few enough digits to read
 // exactly. False for every other text, which takes the way through strtod.
-// Measured on the bench's three days of net.log: without it a run takes 38 million more
-// instructions (332 million with it) and about 6 ms more CPU (56 ms). Guarded by
+// Measured on the bench's three days of net.log: without it a run takes 61 million more
+// instructions (348 million with it) and about 6 ms more CPU time (of about 70). Guarded by
 // NumberReadingAgainstTheLongWay.TextsAndFields.
 bool signedDecimal(std::string_view text, size_t i, double* value) {
   bool negative = false;

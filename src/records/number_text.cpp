@@ -90,7 +90,7 @@ struct ShownDigits {
 // times 10^j, cut to a whole number. False outside that range, where the long way serves, and on
 // targets without 128-bit integers (32-bit Windows), where it serves for every value.
 // Measured on the bench's hub day: with the long way alone a run takes 216 million more
-// instructions (1,010 million with this) and about 13 ms more CPU. Guarded by
+// instructions (1,052 million with this) and about 15 ms more CPU time (of about 120). Guarded by
 // NumberTextAgainstTheLongWay.SingleRealsAcrossTheWholeRange.
 #ifndef __SIZEOF_INT128__
 bool firstSeventeenDigits(float, uint64_t*, long*) { return false; }
@@ -322,14 +322,14 @@ std::string roundedTenthsText(std::string_view text) {
   return decimalText(static_cast<float>(cut + static_cast<double>(0.1f)));
 }
 
-// Every connection's minutes are added to its node's, its month's and its year's and held to one
-// decimal, so the text way would run several times for each connection; three short ways give
-// what it gives for most values. Measured on the bench's hub day (600,000 connections), a run with
-// all three takes 1,010 million instructions; without the first it takes 119 million more, without
-// the second 32 million more, without the third 13 million more, and with none of them 827 million
-// more, about 70 ms of CPU time over the 110 ms of a run. Guarded by the NumberTextAgainstTheLongWay
-// tests, above all SingleRealsNearPowersOfTenAndTenths, SingleRealsFromAMillionToTenBillion and
-// ConnectionTimesSummedTheWayTheParserSumsThem.
+// Each connection's minutes are added to its node's sums (and yesterday's to the day's totals),
+// each sum held to one decimal after the addition, so the text way would run at least once for every
+// connection; three short ways give what it gives for most values. Measured on the bench's hub day
+// (600,000 connections), a run with all three takes 1,052 million instructions; without the first
+// it takes 116 million more, without the second 32 million more, without the third 12 million more,
+// and with none of them 788 million more, about 70 ms more CPU time (of about 120). Guarded by the
+// NumberTextAgainstTheLongWay tests, above all SingleRealsNearPowersOfTenAndTenths,
+// SingleRealsFromAMillionToTenBillion and ConnectionTimesSummedTheWayTheParserSumsThem.
 float roundedTenthsReal(float x) {
   float result = 0;
   if (nearTenthsReal(x, &result)) return result;

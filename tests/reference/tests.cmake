@@ -1,8 +1,8 @@
 # Differential tests: the real binary against the reference model over generated multi-day
 # scenarios. Each set of 25 seeds is run as five ctest entries of five seeds, so that the entries
 # run side by side with each other and with the other tests. Within an entry two scenarios run side
-# by side, yet an entry counts as one processor: a scenario with large logs takes the model ten
-# seconds and more, while the other four soon leave the second process idle.
+# by side, yet an entry counts as one processor: most entries take a second or two, and in the one
+# with a scenario of large logs (ten seconds and more in the model) the second process soon idles.
 find_package(Python3 COMPONENTS Interpreter)
 if(Python3_Interpreter_FOUND)
   # From seed 1, NETDAT systems: logs rotating day by day, runs across month and year ends, every
