@@ -3,7 +3,6 @@
 #include "control/run_steps.h"
 #include "fuzz_support.h"
 #include "platform/files.h"
-#include "records/numbers.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace quillmere;

@@ -5,7 +5,9 @@
 #include <cstring>
 
 #include "fuzz_support.h"
-#include "records/numbers.h"
+#include "records/bulletin_figures.h"
+#include "records/number_reading.h"
+#include "records/number_text.h"
 
 namespace {
 
@@ -43,11 +45,11 @@ void checkReal(float value) {
     double back = textToNumber(text);
     FUZZ_CHECK(std::fabs(back - value) <= std::fabs(static_cast<double>(value)) * 5.1e-7);
   }
-  float rounded = roundTenths(value);
+  float rounded = roundedTenthsReal(value);
   if (std::isfinite(value) && value >= 0 && fixedForm(value)) {
     FUZZ_CHECK(std::fabs(static_cast<double>(rounded) - value) <= 0.05 + value * 1e-6);
     // A value held to one decimal stays as it is.
-    FUZZ_CHECK(roundTenths(rounded) == rounded);
+    FUZZ_CHECK(roundedTenthsReal(rounded) == rounded);
   }
   double hundredths = static_cast<double>(static_cast<float>(static_cast<double>(value) * 100.0 / 60.0));
   double hours = figureValue(formatHours(value));
@@ -69,7 +71,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (toInt32(read, &wide)) FUZZ_CHECK(std::fabs(wide - read) <= 0.5);
   (void)digitsOnly(text);
   (void)decimalDigitsOnly(text);
-  (void)roundTextToTenths(text);
+  (void)roundedTenthsText(text);
   uint8_t head[4] = {};
   std::memcpy(head, data, size < 4 ? size : 4);
   uint32_t bits = static_cast<uint32_t>(head[0]) | (static_cast<uint32_t>(head[1]) << 8) |

@@ -12,7 +12,8 @@
 #include "platform/console.h"
 #include "platform/files.h"
 #include "records/node_stats.h"
-#include "records/numbers.h"
+#include "records/number_reading.h"
+#include "records/two_digit_years.h"
 
 namespace {
 

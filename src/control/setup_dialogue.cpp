@@ -1,6 +1,7 @@
 #include "control/setup_dialogue.h"
 
-#include "records/numbers.h"
+#include "records/number_reading.h"
+#include "records/number_text.h"
 
 namespace quillmere {
 

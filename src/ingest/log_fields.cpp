@@ -1,10 +1,10 @@
 #include "ingest/log_fields.h"
 
-#include "records/numbers.h"
+#include "records/number_reading.h"
 
 namespace quillmere {
 
-bool plainDecimal(std::string_view field, double* value) {
+bool paddedDecimal(std::string_view field, double* value) {
   std::string_view text = withoutBlanks(field);
   if (text.size() > 10) return false;
   uint64_t digits = 0;

@@ -2,8 +2,10 @@
 
 #include <algorithm>
 
-#include "records/numbers.h"
+#include "records/number_reading.h"
+#include "records/number_text.h"
 #include "records/stats_file.h"
+#include "records/two_digit_years.h"
 
 namespace quillmere {
 
@@ -16,7 +18,7 @@ void addConnection(NodeStats* target, const LogConnection& c) {
   target->lastTime = c.timeText;
   target->lastDate = c.dateText;
   target->connects = wrapAdd16(target->connects, 1);
-  target->netTime = roundTenths(static_cast<float>(static_cast<double>(target->netTime) + c.minutes));
+  target->netTime = roundedTenthsReal(static_cast<float>(static_cast<double>(target->netTime) + c.minutes));
   target->kbTotal = wrapAdd32(wrapAdd32(target->kbTotal, c.kbRecd), c.kbSent);
   target->cpsValue = wrapAdd32(target->cpsValue, c.cps);
   target->kbSent = wrapAdd32(target->kbSent, c.kbSent);

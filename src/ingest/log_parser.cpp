@@ -1,13 +1,8 @@
 #include "ingest/log_parser.h"
 
-#include <algorithm>
-#include <climits>
-#include <cstdlib>
-#include <cstring>
-
 #include "ingest/log_fields.h"
 #include "platform/files.h"
-#include "records/numbers.h"
+#include "records/two_digit_years.h"
 
 namespace quillmere {
 
@@ -18,34 +13,6 @@ void countConnection(LogParser* parser) {
   parser->lookingAhead = false;
 }
 
-// A year beyond 16 bits, which no connection line may have.
-constexpr int32_t kNoYear = INT32_MIN;
-
-// A connection line's year through the parser's table of two-digit years.
-bool parserYear(LogParser* parser, std::string_view line, int16_t* year) {
-  if (line.size() >= 9 && line[7] >= '0' && line[7] <= '9' && line[8] >= '0' && line[8] <= '9') {
-    if (!parser->yearsKnown || parser->yearsOf != parser->fold->systemYear) {
-      for (int yy = 0; yy < 100; ++yy) {
-        char text[2] = {static_cast<char>('0' + yy / 10), static_cast<char>('0' + yy % 10)};
-        int16_t y = 0;
-        parser->twoDigitYears[yy] =
-            connectionYear(std::string_view(text, 2), parser->fold->systemYear, &y) ? y : kNoYear;
-      }
-      parser->yearsOf = parser->fold->systemYear;
-      parser->yearsKnown = true;
-    }
-    int32_t y = parser->twoDigitYears[(line[7] - '0') * 10 + (line[8] - '0')];
-    if (y == kNoYear) return false;
-    *year = static_cast<int16_t>(y);
-    return true;
-  }
-  return connectionYear(columns(line, 8, 9), parser->fold->systemYear, year);
-}
-
-}  // namespace
-
-namespace {
-
 // Reads a line beginning with "=" into the parser's connection. False when it is no connection to
 // count: no kilobytes either way, or a node, month, day or year that does not fit 16 bits.
 bool readConnectionLine(LogParser* parser, std::string_view line) {
@@ -54,7 +21,8 @@ bool readConnectionLine(LogParser* parser, std::string_view line) {
   c->dateText = text8(columns(line, 2, 9));
   c->timeText = text8(columns(line, 11, 18));
   if (!field16(line, 2, 3, FieldReader::number, &c->month) || !field16(line, 5, 6, FieldReader::number, &c->day) ||
-      !parserYear(parser, line, &c->year) || !field16(line, 23, 29, FieldReader::digits, &c->node)) {
+      !connectionYear(columns(line, 8, 9), parser->fold->systemYear, &c->year) ||
+      !field16(line, 23, 29, FieldReader::digits, &c->node)) {
     return false;
   }
   c->kbSent = field32(line, 37, 40, FieldReader::digits);

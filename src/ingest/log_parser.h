@@ -19,10 +19,6 @@ struct LogParser {
   bool lookingAhead = false;
   int linesLeft = 0;         // lines the look-ahead may still examine
   LogConnection connection;  // the connection waiting for its follow-up lines
-  // connectionYear of "00" to "99" for yearsOf, worked out at the first connection line
-  int16_t yearsOf = 0;
-  bool yearsKnown = false;
-  int32_t twoDigitYears[100] = {};
 };
 
 /// Takes the next line of the log. allBlank tells that the whole line is empty or blanks only.

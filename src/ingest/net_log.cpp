@@ -7,7 +7,8 @@
 #include "ingest/log_fields.h"
 #include "platform/file_tail.h"
 #include "platform/files.h"
-#include "records/numbers.h"
+#include "records/number_reading.h"
+#include "records/two_digit_years.h"
 
 namespace quillmere {
 

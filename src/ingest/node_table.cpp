@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "platform/files.h"
-#include "records/numbers.h"
+#include "records/number_reading.h"
 
 namespace quillmere {
 

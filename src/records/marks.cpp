@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-#include "records/numbers.h"
+#include "records/two_digit_years.h"
 
 namespace quillmere {
 

@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "platform/files.h"
-#include "records/numbers.h"
+#include "records/number_text.h"
 
 namespace quillmere {
 

@@ -1,6 +1,6 @@
 #include "reports/bulletin_shapes.h"
 
-#include "records/numbers.h"
+#include "records/bulletin_figures.h"
 
 namespace quillmere {
 

@@ -1,6 +1,8 @@
 #include "reports/daily_bulletin.h"
 
-#include "records/numbers.h"
+#include "records/bulletin_figures.h"
+#include "records/number_reading.h"
+#include "records/number_text.h"
 #include "records/sorts.h"
 #include "records/stats_file.h"
 #include "reports/bulletin_shapes.h"

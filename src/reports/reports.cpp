@@ -1,6 +1,8 @@
 #include "reports/reports.h"
 
-#include "records/numbers.h"
+#include "records/bulletin_figures.h"
+#include "records/number_reading.h"
+#include "records/number_text.h"
 #include "records/sorts.h"
 #include "records/stats_file.h"
 #include "reports/bulletin_shapes.h"
@@ -13,7 +15,7 @@ namespace {
 // The sums a report keeps for one node or one month.
 void addToSection(NodeStats* section, const NodeStats& r) {
   section->connects = wrapAdd16(section->connects, r.connects);
-  section->netTime = roundTenths(static_cast<float>(static_cast<double>(section->netTime) + r.netTime));
+  section->netTime = roundedTenthsReal(static_cast<float>(static_cast<double>(section->netTime) + r.netTime));
   section->kbTotal = wrapAdd32(section->kbTotal, r.kbTotal);
   section->cpsValue = foldRate(section->cpsValue, r.cpsValue);
   section->kbSent = wrapAdd32(section->kbSent, r.kbSent);

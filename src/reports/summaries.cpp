@@ -1,13 +1,15 @@
 #include "reports/summaries.h"
 
-#include "records/numbers.h"
+#include "records/bulletin_figures.h"
+#include "records/number_reading.h"
+#include "records/number_text.h"
 #include "reports/bulletin_shapes.h"
 
 namespace quillmere {
 
 void addToTotals(Totals* totals, const NodeStats& record) {
   totals->connects = wrapAdd16(totals->connects, record.connects);
-  totals->netTime = roundTenths(static_cast<float>(static_cast<double>(totals->netTime) + record.netTime));
+  totals->netTime = roundedTenthsReal(static_cast<float>(static_cast<double>(totals->netTime) + record.netTime));
   totals->kbTotal = wrapAdd32(totals->kbTotal, record.kbTotal);
   totals->kbSent = wrapAdd32(totals->kbSent, record.kbSent);
   totals->kbRecd = wrapAdd32(totals->kbRecd, record.kbRecd);

@@ -4,9 +4,11 @@
 
 #include "platform/file_replacement.h"
 #include "records/marks.h"
-#include "records/numbers.h"
+#include "records/number_reading.h"
+#include "records/number_text.h"
 #include "records/sorts.h"
 #include "records/stats_file.h"
+#include "records/two_digit_years.h"
 
 namespace quillmere {
 
@@ -19,7 +21,7 @@ NodeStats addedRecord(const NodeStats& element, const NodeStats& record) {
   r.lastTime = element.lastTime;
   r.lastDate = element.lastDate;
   r.connects = wrapAdd16(record.connects, element.connects);
-  r.netTime = roundTenths(static_cast<float>(static_cast<double>(element.netTime) + record.netTime));
+  r.netTime = roundedTenthsReal(static_cast<float>(static_cast<double>(element.netTime) + record.netTime));
   r.msgsTotal = wrapAdd32(record.msgsTotal, element.msgsTotal);
   r.kbTotal = wrapAdd32(record.kbTotal, element.kbTotal);
   if (record.cpsValue > 0) {

@@ -149,48 +149,54 @@ TEST_F(RunTest, AnUnknownDoubleDashOptionIsRefusedWithTheUsage) {
   }
 }
 
-TEST_F(RunTest, ConsoleMessagesEndTheRunWithStatusOne) {
-  struct Case {
-    std::string name;
-    std::vector<std::string> args;
-    std::string removeFile;
-    std::string expected;
-  };
-  const Case cases[] = {
-      {"missing CHAIN.TXT", {}, "CHAIN.TXT", "The CHAIN.TXT file cannot be located??\r\n\r\n"},
-      {"bad /P directory",
-       {"/pnowhere", "/N3021"},
-       "",
-       "The path you specified at the command line  NOWHERE\\\r\ncannot be located??\r\n\r\n"},
-      {"/P before the missing CHAIN.TXT",
-       {"/Pnowhere/"},
-       "CHAIN.TXT",
-       "The path you specified at the command line  NOWHERE/\r\ncannot be located??\r\n\r\n"},
-      {"node below 1000", {"/N0999"}, "", "The Node you specified at the command line  0999\r\nis not valid??\r\n\r\n"},
-      {"node without digits", {"/N"}, "", "The Node you specified at the command line  \r\nis not valid??\r\n\r\n"},
-      {"no yearly file for /Y",
-       {"/Y1994", "/N3021"},
-       "",
-       "There is no Yearly Statistics file for the Year that\r\nwas specified at the command line : 1994\r\n\r\n"},
-      {"no yearly file for /L",
-       {"/L", "/Y95"},
-       "",
-       "There is no Yearly Statistics file for the Year that\r\nwas specified at the command line : 95\r\n\r\n"},
-  };
-  for (const auto& c : cases) {
-    TempDir dir;
-    copySampleBbs(dir / "bbs");
-    if (!c.removeFile.empty()) std::filesystem::remove(dir / "bbs" / c.removeFile);
-    auto started = steady_clock::now();
-    auto run = runQuillmere(dir / "bbs", c.args);
-    auto took = std::chrono::duration_cast<milliseconds>(steady_clock::now() - started);
-    EXPECT_EQ(run.status, 1) << c.name;
-    EXPECT_EQ(run.err, c.expected) << c.name;
-    EXPECT_EQ(run.out, "") << c.name;
-    // Standard input is no terminal (it is /dev/null), as in cron: no one to wait for.
-    EXPECT_LT(took, milliseconds(1000)) << c.name;
-  }
+// A run that ends with a console message: its arguments, the file taken from the sample BBS first
+// (if any), and the message.
+struct ConsoleMessageCase {
+  std::string name;
+  std::vector<std::string> args;
+  std::string removeFile;
+  std::string expected;
+};
+
+const ConsoleMessageCase kConsoleMessages[] = {
+    {"MissingChainTxt", {}, "CHAIN.TXT", "The CHAIN.TXT file cannot be located??\r\n\r\n"},
+    {"BadPDirectory",
+     {"/pnowhere", "/N3021"},
+     "",
+     "The path you specified at the command line  NOWHERE\\\r\ncannot be located??\r\n\r\n"},
+    {"PBeforeTheMissingChainTxt",
+     {"/Pnowhere/"},
+     "CHAIN.TXT",
+     "The path you specified at the command line  NOWHERE/\r\ncannot be located??\r\n\r\n"},
+    {"NodeBelow1000", {"/N0999"}, "", "The Node you specified at the command line  0999\r\nis not valid??\r\n\r\n"},
+    {"NodeWithoutDigits", {"/N"}, "", "The Node you specified at the command line  \r\nis not valid??\r\n\r\n"},
+    {"NoYearlyFileForY",
+     {"/Y1994", "/N3021"},
+     "",
+     "There is no Yearly Statistics file for the Year that\r\nwas specified at the command line : 1994\r\n\r\n"},
+    {"NoYearlyFileForL",
+     {"/L", "/Y95"},
+     "",
+     "There is no Yearly Statistics file for the Year that\r\nwas specified at the command line : 95\r\n\r\n"},
+};
+
+class ConsoleMessageTest : public RunTest, public ::testing::WithParamInterface<ConsoleMessageCase> {};
+
+TEST_P(ConsoleMessageTest, EndsTheRunWithStatusOne) {
+  const ConsoleMessageCase& c = GetParam();
+  if (!c.removeFile.empty()) std::filesystem::remove(bbs() / c.removeFile);
+  auto started = steady_clock::now();
+  auto run = runQuillmere(bbs(), c.args);
+  auto took = std::chrono::duration_cast<milliseconds>(steady_clock::now() - started);
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err, c.expected);
+  EXPECT_EQ(run.out, "");
+  // Standard input is no terminal (it is /dev/null), as in cron: no one to wait for.
+  EXPECT_LT(took, milliseconds(1000));
 }
+
+INSTANTIATE_TEST_SUITE_P(RunTest, ConsoleMessageTest, ::testing::ValuesIn(kConsoleMessages),
+                         [](const auto& info) { return info.param.name; });
 
 // A pseudo-terminal: the program reads its slave side as a terminal, and what is written to the
 // master side arrives there as typed keys.

@@ -7,7 +7,7 @@
 #include <random>
 #include <string>
 
-#include "records/numbers.h"
+#include "records/number_reading.h"
 
 namespace quillmere {
 namespace {
@@ -19,36 +19,36 @@ uint64_t bitsOf(double x) {
 }
 
 // The fast readers of plain fields give what both general readers give, whenever they take a field.
-::testing::AssertionResult plainFieldsAgree(const std::string& text) {
+::testing::AssertionResult paddedFieldsAgree(const std::string& text) {
   double expected = textToNumber(text);
   if (bitsOf(expected) != bitsOf(digitsNumber(text))) {
     // Only fields on which both readers agree can be plain.
     uint32_t whole = 0;
     double real = 0;
-    if (plainWhole(text, &whole) || plainDecimal(text, &real)) {
+    if (paddedDigits(text, &whole) || paddedDecimal(text, &real)) {
       return ::testing::AssertionFailure() << "[" << text << "] taken as plain";
     }
     return ::testing::AssertionSuccess();
   }
   uint32_t whole = 0;
-  if (plainWhole(text, &whole) && static_cast<double>(whole) != expected) {
-    return ::testing::AssertionFailure() << "plainWhole [" << text << "]: " << whole << " instead of " << expected;
+  if (paddedDigits(text, &whole) && static_cast<double>(whole) != expected) {
+    return ::testing::AssertionFailure() << "paddedDigits [" << text << "]: " << whole << " instead of " << expected;
   }
   double real = 0;
-  if (plainDecimal(text, &real) && bitsOf(real) != bitsOf(expected)) {
-    return ::testing::AssertionFailure() << "plainDecimal [" << text << "]: " << real << " instead of " << expected;
+  if (paddedDecimal(text, &real) && bitsOf(real) != bitsOf(expected)) {
+    return ::testing::AssertionFailure() << "paddedDecimal [" << text << "]: " << real << " instead of " << expected;
   }
   return ::testing::AssertionSuccess();
 }
 
-TEST(PlainFields, AgreeWithTheGeneralReaders) {
+TEST(PaddedFields, AgreeWithTheGeneralReaders) {
   std::mt19937_64 random(7);
   const std::string alphabet = " 0123456789.-+eEdD&hHoOx\t9999000..";
   for (int i = 0; i < 200000; ++i) {
     std::string text;
     size_t length = random() % 26;
     for (size_t k = 0; k < length; ++k) text.push_back(alphabet[random() % alphabet.size()]);
-    ASSERT_TRUE(plainFieldsAgree(text));
+    ASSERT_TRUE(paddedFieldsAgree(text));
   }
   // Fields as the logs hold them: blanks, digits, a point, blanks again, now and then something else.
   const std::string fieldAlphabet = "     0123456789.k";
@@ -56,7 +56,7 @@ TEST(PlainFields, AgreeWithTheGeneralReaders) {
     std::string text;
     size_t length = random() % 12;
     for (size_t k = 0; k < length; ++k) text.push_back(fieldAlphabet[random() % fieldAlphabet.size()]);
-    ASSERT_TRUE(plainFieldsAgree(text));
+    ASSERT_TRUE(paddedFieldsAgree(text));
   }
   // Eight bytes at once: the same fields taken, the same values, with and without a point.
   for (int i = 0; i < 300000; ++i) {
@@ -67,10 +67,10 @@ TEST(PlainFields, AgreeWithTheGeneralReaders) {
     for (bool allowPoint : {false, true}) {
       uint64_t digits = 0;
       int afterPoint = 0;
-      bool taken = plainWord(text.data() + text.size(), width, allowPoint, &digits, &afterPoint);
+      bool taken = paddedEightBytes(text.data() + text.size(), width, allowPoint, &digits, &afterPoint);
       uint32_t whole = 0;
       double real = 0;
-      bool plain = allowPoint ? plainDecimal(field, &real) : plainWhole(field, &whole);
+      bool plain = allowPoint ? paddedDecimal(field, &real) : paddedDigits(field, &whole);
       ASSERT_EQ(taken, plain) << "[" << field << "] point " << allowPoint;
       if (!taken) continue;
       double value = static_cast<double>(digits) / std::pow(10.0, afterPoint);
@@ -79,7 +79,7 @@ TEST(PlainFields, AgreeWithTheGeneralReaders) {
   }
 }
 
-TEST(PlainFields, Cases) {
+TEST(PaddedFields, Cases) {
   struct Case {
     std::string field;
     bool whole;
@@ -101,11 +101,11 @@ TEST(PlainFields, Cases) {
   for (const auto& c : cases) {
     uint32_t whole = 0;
     double real = 0;
-    EXPECT_EQ(plainWhole(c.field, &whole), c.whole) << c.field;
+    EXPECT_EQ(paddedDigits(c.field, &whole), c.whole) << c.field;
     if (c.whole) {
       EXPECT_EQ(whole, c.wholeValue) << c.field;
     }
-    EXPECT_EQ(plainDecimal(c.field, &real), c.decimal) << c.field;
+    EXPECT_EQ(paddedDecimal(c.field, &real), c.decimal) << c.field;
     if (c.decimal) {
       EXPECT_EQ(real, c.decimalValue) << c.field;
     }

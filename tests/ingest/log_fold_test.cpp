@@ -11,7 +11,8 @@
 #include <tuple>
 #include <vector>
 
-#include "records/numbers.h"
+#include "records/number_reading.h"
+#include "records/number_text.h"
 #include "records/stats_file.h"
 #include "support/record_images.h"
 
@@ -37,7 +38,7 @@ NodeStats summed(const std::vector<LogConnection>& taken) {
   NodeStats r;
   for (const LogConnection& c : taken) {
     r.connects = wrapAdd16(r.connects, 1);
-    r.netTime = roundTenths(static_cast<float>(static_cast<double>(r.netTime) + c.minutes));
+    r.netTime = roundedTenthsReal(static_cast<float>(static_cast<double>(r.netTime) + c.minutes));
     r.kbSent += c.kbSent;
     r.kbRecd += c.kbRecd;
     r.kbTotal += c.kbSent + c.kbRecd;

@@ -5,7 +5,7 @@
 
 #include "common/html_escape.h"
 #include "common/tool_files.h"
-#include "records/numbers.h"
+#include "records/bulletin_figures.h"
 
 namespace quillmere {
 
