@@ -79,6 +79,9 @@ int openLockFile(int directory, const struct stat& where, std::string_view dosPa
       *err = notALockFile(dosPath, kind);
       return -1;
     }
+    // No name left: the run that held it deleted it as it let go, after this one opened it; the
+    // file made after it is the one to take.
+    if (st.st_nlink == 0) continue;
     if (st.st_nlink != 1) {
       *err = lockFileWithOtherNames(dosPath);
       return -1;
