@@ -70,7 +70,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   seed(&small, callout, logNumber, systemYear);
   platform::LineReader reader;
   reader.fillSize = fillSize;
-  FUZZ_CHECK(platform::openLines(file.string(), &reader, &err));
+  FUZZ_CHECK(platform::openLines(file.string(), platform::FileRole::input, &reader, &err));
   LogParser parser;
   parser.fold = &small.fold;
   platform::TextLine line;

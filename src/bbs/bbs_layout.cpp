@@ -56,10 +56,10 @@ bool directoryThere(const std::string& directory, const std::string& where, cons
 LayoutFound readChainFile(BbsLayout* layout, std::string* inHand, std::string* err) {
   bool exists = false;
   *inHand = "reading CHAIN.TXT";
-  if (!platform::inputFileExists("CHAIN.TXT", &exists, err)) return LayoutFound::failed;
+  if (!platform::fileExists("CHAIN.TXT", platform::FileRole::input, &exists, err)) return LayoutFound::failed;
   if (!exists) return LayoutFound::noChainFile;
   platform::LineReader reader;
-  if (!platform::openLines("CHAIN.TXT", &reader, err)) return LayoutFound::failed;
+  if (!platform::openLines("CHAIN.TXT", platform::FileRole::input, &reader, err)) return LayoutFound::failed;
   platform::TextLine line;
   bool got = false;
   int count = 0;
@@ -103,7 +103,8 @@ LayoutFound readWwiv5Layout(const std::string& configFile, BbsLayout* layout, st
   // net.log, where it is, is the log: it carries no message counts. A system without it may run
   // the DOS network programs, whose NETDAT logs count messages as on 4.x.
   bool netLog = false;
-  if (!platform::inputFileExists(platform::joinDosPath(layout->textDir, "net.log"), &netLog, err)) {
+  if (!platform::fileExists(platform::joinDosPath(layout->textDir, "net.log"), platform::FileRole::input, &netLog,
+                            err)) {
     return LayoutFound::failed;
   }
   layout->logs = netLog ? LogKind::netLog : LogKind::netdat;

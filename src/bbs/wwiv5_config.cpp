@@ -52,7 +52,7 @@ std::string networkNames(const std::vector<Wwiv5Network>& networks) {
 bool readConfigFile(const std::string& dosPath, std::string* text, std::string* inHand, std::string* err) {
   bool exists = false;
   uint64_t length = 0;
-  if (!platform::fileExists(dosPath, &exists, &length, err)) return false;
+  if (!platform::fileExists(dosPath, platform::FileRole::input, &exists, &length, err)) return false;
   if (length > kLongestConfigFile) {
     *err = dosPath + ": is " + std::to_string(length) +
            " bytes long, more than WWIV 5 writes in a configuration file (" + std::to_string(kLongestConfigFile >> 20) +
@@ -61,7 +61,7 @@ bool readConfigFile(const std::string& dosPath, std::string* text, std::string* 
   }
   *inHand = "reading " + dosPath;
   std::vector<uint8_t> bytes;
-  if (!platform::readFileBytes(dosPath, &bytes, err)) return false;
+  if (!platform::readFileBytes(dosPath, platform::FileRole::input, &bytes, err)) return false;
   text->assign(bytes.begin(), bytes.end());
   return true;
 }
@@ -186,13 +186,13 @@ bool chooseNetwork(const std::vector<Wwiv5Network>& networks, std::string_view w
 bool findWwiv5Config(bool* found, std::string* configFile, std::string* inHand, std::string* err) {
   *found = false;
   bool exists = false;
-  if (!platform::fileExists("config.json", &exists, err)) return false;
+  if (!platform::fileExists("config.json", platform::FileRole::input, &exists, err)) return false;
   if (exists) {
     *found = true;
     *configFile = "config.json";
     return true;
   }
-  if (!platform::fileExists("config.dat", &exists, err)) return false;
+  if (!platform::fileExists("config.dat", platform::FileRole::input, &exists, err)) return false;
   if (!exists) return true;
   // The DOS versions kept a CONFIG.DAT of their own; only WWIV 5 begins it with its name.
   std::string bytes;
@@ -220,10 +220,10 @@ bool readWwiv5Setup(const std::string& configFile, std::string_view wanted, Wwiv
   std::vector<Wwiv5Network> networks;
   bool exists = false;
   setup->networksFile = platform::joinDosPath(setup->dirs.dataDir, "networks.json");
-  if (!platform::fileExists(setup->networksFile, &exists, err)) return false;
+  if (!platform::fileExists(setup->networksFile, platform::FileRole::input, &exists, err)) return false;
   if (!exists) {
     setup->networksFile = platform::joinDosPath(setup->dirs.dataDir, "networks.dat");
-    if (!platform::fileExists(setup->networksFile, &exists, err)) return false;
+    if (!platform::fileExists(setup->networksFile, platform::FileRole::input, &exists, err)) return false;
     if (!exists) {
       *err = platform::joinDosPath(setup->dirs.dataDir, "networks.json") +
              ": cannot be found (nor networks.dat), named by " + configFile + " as the data directory";

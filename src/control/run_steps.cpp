@@ -7,6 +7,7 @@
 #include "ingest/node_table.h"
 #include "platform/console.h"
 #include "platform/dos_path.h"
+#include "platform/file_replacement.h"
 #include "platform/files.h"
 #include "records/number_reading.h"
 #include "records/number_text.h"
@@ -74,7 +75,8 @@ bool checkOutputDir(const RunSettings& settings, RunEnd* end) {
                                    "and opens nothing else (remove it)");
   }
   bool exists = false;
-  if (!platform::createEmptyFile(path, &err) || !platform::fileExists(path, &exists, &err) || !exists) {
+  if (!platform::createEmptyFile(path, &err) || !platform::fileExists(path, platform::FileRole::own, &exists, &err) ||
+      !exists) {
     return endWithMessage(
         end, {"The path you specified at the command line  " + settings.outputDir, "cannot be located??", ""});
   }
@@ -86,10 +88,10 @@ bool readConfig(RunSettings* settings, platform::DirectoryLock* lock, RunEnd* en
   std::string err;
   bool exists = false;
   end->inHand = std::string("reading ") + kConfigPath;
-  if (!platform::ownFileExists(kConfigPath, &exists, &err)) return endWithFailure(end, err);
+  if (!platform::fileExists(kConfigPath, platform::FileRole::own, &exists, &err)) return endWithFailure(end, err);
   if (!exists) return runSetup(settings, lock, end);
   platform::LineReader reader;
-  if (!platform::openOwnLines(kConfigPath, &reader, &err)) return endWithFailure(end, err);
+  if (!platform::openLines(kConfigPath, platform::FileRole::own, &reader, &err)) return endWithFailure(end, err);
   platform::TextLine line;
   bool got = false;
   int count = 0;
@@ -176,7 +178,7 @@ bool checkOwnFiles(const RunSettings& settings, const ReportPlan& plan, RunEnd* 
   std::string err;
   for (const std::string& path : paths) {
     bool exists = false;
-    if (!platform::ownFileExists(path, &exists, &err)) return endWithFailure(end, err);
+    if (!platform::fileExists(path, platform::FileRole::own, &exists, &err)) return endWithFailure(end, err);
   }
   for (const std::string& path : written) platform::removeLeftTemporaries(path);
   return true;
@@ -266,7 +268,7 @@ bool writeDailyBulletin(const RunSettings& settings, const IngestResult& ingest,
 bool yearFileMissing(int16_t reportYear, bool* missing, RunEnd* end) {
   std::string err;
   bool exists = false;
-  if (!platform::ownFileExists(yearlyFilePath(reportFileYear(reportYear)), &exists, &err)) {
+  if (!platform::fileExists(yearlyFilePath(reportFileYear(reportYear)), platform::FileRole::own, &exists, &err)) {
     return endWithFailure(end, err);
   }
   *missing = !exists;

@@ -3,6 +3,7 @@
 #include "control/setup_dialogue.h"
 #include "platform/console.h"
 #include "platform/directory_lock.h"
+#include "platform/file_replacement.h"
 #include "platform/files.h"
 #include "platform/terminal.h"
 

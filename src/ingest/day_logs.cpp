@@ -27,7 +27,7 @@ bool findDayLogs(const BbsLayout& bbs, int16_t systemYear, const CalendarDay& to
   }
   for (size_t n = 0; n < kDayLogCount; ++n) {
     logs->paths[n] = platform::joinDosPath(bbs.textDir, kNetdatNames[n]);
-    if (!platform::inputFileExists(logs->paths[n], &logs->present[n], err)) return false;
+    if (!platform::fileExists(logs->paths[n], platform::FileRole::input, &logs->present[n], err)) return false;
   }
   // A WWIV 5 system without net.log: only NETDAT logs of the 4.x layout are connection logs (those
   // WWIV 5.6 and later write beside net.log say what the network programs did).

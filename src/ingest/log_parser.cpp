@@ -71,7 +71,7 @@ bool parseLog(std::string_view dosPath, LogFold* fold, std::string* err) {
   LogParser parser;
   parser.fold = fold;
   platform::LineReader reader;
-  if (!platform::openLines(dosPath, &reader, err)) return false;
+  if (!platform::openLines(dosPath, platform::FileRole::input, &reader, err)) return false;
   platform::TextLine line;
   bool got = false;
   bool ok = true;

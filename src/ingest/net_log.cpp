@@ -372,7 +372,7 @@ bool isOldLayoutConnectionLine(std::string_view line) {
 bool isOldLayoutLog(std::string_view dosPath, bool* oldLayout, std::string* err) {
   *oldLayout = false;
   platform::LineReader reader;
-  if (!platform::openLines(dosPath, &reader, err)) return false;
+  if (!platform::openLines(dosPath, platform::FileRole::input, &reader, err)) return false;
   platform::TextLine line;
   bool got = false;
   bool ok = true;

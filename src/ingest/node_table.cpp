@@ -17,10 +17,10 @@ bool loadCalloutList(std::string_view dosPath, std::vector<int16_t>* calloutNode
   calloutNodes->clear();
   // A directory or a FIFO of that name is no missing list: the list is there but cannot be read.
   bool exists = false;
-  if (!platform::inputFileExists(dosPath, &exists, err)) return false;
+  if (!platform::fileExists(dosPath, platform::FileRole::input, &exists, err)) return false;
   if (!exists) return true;
   platform::LineReader reader;
-  if (!platform::openLines(dosPath, &reader, err)) return false;
+  if (!platform::openLines(dosPath, platform::FileRole::input, &reader, err)) return false;
   platform::TextLine line;
   bool got = false;
   bool ok = true;

@@ -15,8 +15,9 @@ void writeConsoleLines(const std::vector<std::string>& lines);
 void waitTwoSecondsOrKey();
 /// One line of diagnosis on standard error ("quillmere: " + text + LF).
 void writeDiagnostic(std::string_view text);
-/// Writes text to standard output as it stands.
-void writeStandardOutput(std::string_view text);
+/// Writes text to standard output as it stands and flushes it; false when the output did not take
+/// it whole.
+bool writeStandardOutput(std::string_view text);
 /// Writes text to standard error as it stands.
 void writeStandardError(std::string_view text);
 

@@ -1,7 +1,5 @@
-// The console on Windows: messages on standard error, the pause that a key on the console cuts
-// short, the date from the local clock.
-#include <fcntl.h>
-#include <io.h>
+// The console on Windows: the pause that a key on the console cuts short, the date from the local
+// clock.
 #include <windows.h>
 
 #include <cstdio>
@@ -11,13 +9,6 @@
 namespace quillmere::platform {
 
 namespace {
-
-// The bytes go out as given: the C runtime's text mode would turn each LF into CR LF.
-void writeBytes(FILE* stream, const std::string& text) {
-  ::_setmode(::_fileno(stream), _O_BINARY);
-  std::fwrite(text.data(), 1, text.size(), stream);
-  std::fflush(stream);
-}
 
 // Standard input when it is a console, where keys arrive as input events.
 HANDLE consoleInput() {
@@ -30,12 +21,6 @@ HANDLE consoleInput() {
 }
 
 }  // namespace
-
-void writeConsoleLines(const std::vector<std::string>& lines) {
-  std::string text;
-  for (const auto& line : lines) text += line + "\r\n";
-  writeBytes(stderr, text);
-}
 
 void waitTwoSecondsOrKey() {
   HANDLE input = consoleInput();
@@ -53,12 +38,6 @@ void waitTwoSecondsOrKey() {
   }
 }
 
-void writeDiagnostic(std::string_view text) { writeBytes(stderr, "quillmere: " + std::string(text) + "\n"); }
-
-void writeStandardOutput(std::string_view text) { writeBytes(stdout, std::string(text)); }
-
-void writeStandardError(std::string_view text) { writeBytes(stderr, std::string(text)); }
-
 std::string todayText() {
   SYSTEMTIME local;
   ::GetLocalTime(&local);
@@ -66,10 +45,6 @@ std::string todayText() {
   std::snprintf(text, sizeof text, "%02u-%02u-%04u", static_cast<unsigned>(local.wMonth),
                 static_cast<unsigned>(local.wDay), static_cast<unsigned>(local.wYear));
   return text;
-}
-
-std::vector<std::string> argumentsOf(int argc, char** argv) {
-  return argc > 1 ? std::vector<std::string>(argv + 1, argv + argc) : std::vector<std::string>();
 }
 
 bool standardInputIsTerminal() { return consoleInput() != INVALID_HANDLE_VALUE; }

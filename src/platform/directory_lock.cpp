@@ -1,189 +1,65 @@
-// The run's lock on a directory on POSIX systems: an exclusive fcntl lock on byte 0 of the lock
-// file, held by the open file description (so that a second lock in the same process waits as
-// another run's would). Wine takes the Windows build's LockFileEx as the same kind of lock on the
-// host, so a Windows run under wine and this one exclude each other.
+// The directory lock's names, messages and entry points, the same on both systems.
 #include "platform/directory_lock.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <time.h>
-#include <unistd.h>
+#include <utility>
 
-#include <cerrno>
-#include <cstring>
-
-#include "platform/descriptor.h"
-#include "platform/directory_lock_shared.h"
-#include "platform/files.h"
+#include "platform/directory_lock_system.h"
+#include "platform/dos_path.h"
+#include "platform/file_replacement.h"
 
 namespace quillmere::platform {
 
-namespace {
-
-#ifdef F_OFD_SETLK
-constexpr int kSetLock = F_OFD_SETLK;
-#else
-constexpr int kSetLock = F_SETLK;  // held by the process: one run takes each lock once
-#endif
-
-bool sameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
-
-// True when the name in the directory is still the file that is open: a run that waited on a lock
-// file finds it gone (or another there) once the run before it deleted it.
-bool nameHolds(int directory, const struct stat& open) {
-  struct stat now;
-  return ::fstatat(directory, kLockFileName, &now, AT_SYMLINK_NOFOLLOW) == 0 && sameFile(now, open);
+bool lockDirectory(std::string_view dosPath, int waitMilliseconds, DirectoryLock* lock, bool* held, bool* busy,
+                   std::string* err) {
+  return takeLock(nullptr, dosPath, waitMilliseconds, lock, held, busy, err);
 }
 
-// Opens the lock file in the directory for writing (a write lock needs it), without following a
-// link or waiting, and makes sure it is a regular file of one name, so that the lock never lies on
-// another file. Where there is none it is made, with O_EXCL: nothing is ever made through a link.
-// A new file gets the directory's owner, group and read and write permissions, so that every run
-// that may write in the directory may open it. -1 with *err set, or with *readOnly when this run
-// may not make a file in the directory.
-int openLockFile(int directory, const struct stat& where, std::string_view dosPath, bool* readOnly, std::string* err) {
-  for (;;) {
-    Descriptor file(::openat(directory, kLockFileName, O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
-    if (file.fd < 0 && errno == ENOENT) {
-      file.fd = ::openat(directory, kLockFileName, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-      if (file.fd < 0 && errno == EEXIST) continue;  // another run made it meanwhile
-      if (file.fd < 0 && (errno == EACCES || errno == EPERM || errno == EROFS)) {
-        *readOnly = true;
-        return -1;
-      }
-      if (file.fd >= 0) {
-        if (::geteuid() == 0) (void)::fchown(file.fd, where.st_uid, where.st_gid);
-        (void)::fchmod(file.fd, where.st_mode & 0666);
-      }
-    }
-    if (file.fd < 0) {
-      // A link (O_NOFOLLOW) or a directory of that name is told as what it is.
-      int error = errno;
-      EntryKind kind = EntryKind::none;
-      std::string ignored;
-      bool named =
-          entryKind(lockFilePath(dosPath), &kind, &ignored) && kind != EntryKind::none && kind != EntryKind::regular;
-      *err =
-          named ? notALockFile(dosPath, kind) : lockFilePath(dosPath) + ": cannot be opened: " + std::strerror(error);
-      return -1;
-    }
-    struct stat st;
-    if (::fstat(file.fd, &st) != 0) {
-      *err = lockFilePath(dosPath) + ": cannot be opened: " + std::strerror(errno);
-      return -1;
-    }
-    if (!S_ISREG(st.st_mode)) {
-      EntryKind kind = EntryKind::other;
-      std::string ignored;
-      (void)entryKind(lockFilePath(dosPath), &kind, &ignored);
-      *err = notALockFile(dosPath, kind);
-      return -1;
-    }
-    // No name left: the run that held it deleted it as it let go, after this one opened it; the
-    // file made after it is the one to take.
-    if (st.st_nlink == 0) continue;
-    if (st.st_nlink != 1) {
-      *err = lockFileWithOtherNames(dosPath);
-      return -1;
-    }
-    return file.release();
-  }
-}
-
-// Locks byte 0 of the open lock file without waiting: 0, EAGAIN while another run holds it, or the
-// error.
-int tryLock(int fd) {
-  struct flock range = {};
-  range.l_type = F_WRLCK;
-  range.l_whence = SEEK_SET;
-  range.l_start = 0;
-  range.l_len = 1;
-  for (;;) {
-    if (::fcntl(fd, kSetLock, &range) == 0) return 0;
-    if (errno != EINTR) return errno == EACCES ? EAGAIN : errno;
-  }
-}
-
-void pause() {
-  struct timespec pause = {0, kLockPollMilliseconds * 1000000L};
-  while (::nanosleep(&pause, &pause) != 0 && errno == EINTR) {
-  }
-}
-
-}  // namespace
-
-bool takeLock(const DirectoryLock* other, std::string_view dosPath, int waitMilliseconds, DirectoryLock* lock,
-              bool* held, bool* busy, std::string* err) {
-  *held = false;
-  *busy = false;
-  std::string host;
-  if (!hostPath(dosPath, &host, err)) return false;
-  Descriptor directory(::open(host.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (directory.fd < 0) {
-    if (errno == ENOENT || errno == ENOTDIR) return true;
-    *err = cannotLock(dosPath, std::strerror(errno));
-    return false;
-  }
-  struct stat where;
-  if (::fstat(directory.fd, &where) != 0) {
-    *err = cannotLock(dosPath, std::strerror(errno));
-    return false;
-  }
-  // Polled rather than blocking, so the wait has an end.
-  for (int waited = 0;; waited += kLockPollMilliseconds) {
-    bool readOnly = false;
-    Descriptor file(openLockFile(directory.fd, where, dosPath, &readOnly, err));
-    if (readOnly) return true;
-    if (file.fd < 0) return false;
-    struct stat st;
-    if (::fstat(file.fd, &st) != 0) {
-      *err = cannotLock(dosPath, std::strerror(errno));
-      return false;
-    }
-    if (other != nullptr && other->fd >= 0 && other->device == static_cast<uint64_t>(st.st_dev) &&
-        other->file == static_cast<uint64_t>(st.st_ino)) {
-      return true;
-    }
-    int error = tryLock(file.fd);
-    if (error == 0 && nameHolds(directory.fd, st)) {
-      lock->fd = file.release();
-      lock->directoryFd = directory.release();
-      lock->host = host + "/" + kLockFileName;
-      lock->device = static_cast<uint64_t>(st.st_dev);
-      lock->file = static_cast<uint64_t>(st.st_ino);
-      *held = true;
-      // A Windows run killed while it let go left the lock file under its name on the way out.
-      removeLeftTemporaries(lockFileLeftoversPath(dosPath));
-      return true;
-    }
-    if (error != 0 && error != EAGAIN) {
-      *err = cannotLock(dosPath, std::strerror(error));
-      return false;
-    }
-    if (waited >= waitMilliseconds) {
-      *busy = true;
-      return false;
-    }
-    // Held by another run: wait. Locked but gone (the run before deleted it as this one got the
-    // lock): the file made after it is tried at once.
-    if (error == EAGAIN) pause();
-  }
+bool lockDirectoryBeside(const DirectoryLock& other, std::string_view dosPath, int waitMilliseconds,
+                         DirectoryLock* lock, bool* held, bool* busy, std::string* err) {
+  return takeLock(&other, dosPath, waitMilliseconds, lock, held, busy, err);
 }
 
 DirectoryLock::~DirectoryLock() { unlockDirectory(this); }
 
 void unlockDirectory(DirectoryLock* lock) {
-  if (lock->fd < 0) return;
-  // The name goes before the lock does: a run waiting on this file finds it gone once the lock is
-  // its own, and takes the one made after it. Nothing but this very file is deleted.
-  struct stat open;
-  if (::fstat(lock->fd, &open) == 0 && nameHolds(lock->directoryFd, open)) {
-    ::unlinkat(lock->directoryFd, kLockFileName, 0);
-  }
-  ::close(lock->fd);
-  ::close(lock->directoryFd);
-  lock->fd = -1;
-  lock->directoryFd = -1;
+  if (!lock->file.isOpen()) return;
+  letGo(lock);
+  lock->file.close();
+  lock->directory.close();
+}
+
+bool heldBy(const DirectoryLock* other, uint64_t device, uint64_t fileNumber) {
+  return other != nullptr && other->file.isOpen() && other->device == device && other->fileNumber == fileNumber;
+}
+
+void holdLock(std::string_view dosPath, Descriptor* file, std::string host, uint64_t device, uint64_t fileNumber,
+              DirectoryLock* lock, bool* held) {
+  lock->file = std::move(*file);
+  lock->host = std::move(host);
+  lock->device = device;
+  lock->fileNumber = fileNumber;
+  *held = true;
+  // A run killed while it let go left the lock file under its name on the way out: the lock file's
+  // own name followed by "." and six letters and digits, as a temporary file of it.
+  removeLeftTemporaries(joinDosPath(dosPath, kLockFileName + 1));
+}
+
+std::string lockFilePath(std::string_view dosPath) { return joinDosPath(dosPath, kLockFileName); }
+
+std::string notALockFile(std::string_view dosPath, EntryKind kind) {
+  return lockFilePath(dosPath) + ": is " + wrongKindName(kind) +
+         "; the lock of a run is a regular file of this name, which it makes, locks and deletes only as itself "
+         "(remove it)";
+}
+
+std::string lockFileWithOtherNames(std::string_view dosPath) {
+  return lockFilePath(dosPath) +
+         ": has other names (hard links) too; the lock of a run is a file of this one name, which it makes, locks "
+         "and deletes only as itself (remove it)";
+}
+
+std::string cannotLock(std::string_view dosPath, const std::string& why) {
+  return std::string(dosPath) + ": cannot lock the directory: " + why;
 }
 
 }  // namespace quillmere::platform

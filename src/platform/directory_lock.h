@@ -13,15 +13,17 @@
 #include <string>
 #include <string_view>
 
+#include "platform/descriptor.h"
+
 namespace quillmere::platform {
 
 /// The lock while it is held; it lets go when it goes out of scope.
 struct DirectoryLock {
-  int fd = -1;           // the lock file, open while the lock is held
-  int directoryFd = -1;  // POSIX systems: the directory the lock file lies in
+  Descriptor file;       // the lock file, open while the lock is held
+  Descriptor directory;  // POSIX systems: the directory the lock file lies in
   std::string host;      // the lock file's host path
   uint64_t device = 0;   // the lock file's device (the volume on Windows) and number there
-  uint64_t file = 0;
+  uint64_t fileNumber = 0;
 
   DirectoryLock() = default;
   DirectoryLock(const DirectoryLock&) = delete;

@@ -1,19 +1,16 @@
 // The file system on Windows, where DOS path texts are native: drive letters are real drives and
 // the file system itself finds names whatever their case. Paths are byte texts in the system's
-// ANSI code page, as the BBS writes them, and reach the system as UTF-16.
+// ANSI code page, as the BBS writes them, and reach the system as UTF-16. The steps of the shared
+// file code (file_system.h) are calls of the Windows API on handles.
 #include "platform/files_windows.h"
 
-#include <fcntl.h>
-#include <io.h>
 #include <windows.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdlib>
-#include <cstring>
 
+#include "platform/file_system.h"
 #include "platform/files.h"
-#include "platform/files_shared.h"
 #include "platform/system_text_windows.h"
 
 namespace quillmere::platform {
@@ -22,70 +19,12 @@ namespace {
 
 bool isSeparator(char c) { return c == '\\' || c == '/'; }
 
-bool attributesOf(const std::string& host, WIN32_FILE_ATTRIBUTE_DATA* data) {
-  return ::GetFileAttributesExW(wide(host).c_str(), GetFileExInfoStandard, data) != 0;
-}
-
-// Splits a host path after its directory part (kept with its separator or drive colon, empty for
-// the current directory) and before its last component.
-void splitLast(const std::string& host, std::string* directory, std::string* name) {
-  size_t cut = host.find_last_of("\\/:");
-  size_t start = cut == std::string::npos ? 0 : cut + 1;
-  *directory = host.substr(0, start);
-  *name = host.substr(start);
-}
-
-bool writeAll(HANDLE file, const char* data, size_t count) {
-  while (count > 0) {
-    DWORD chunk = static_cast<DWORD>(std::min<size_t>(count, 1u << 30));
-    DWORD written = 0;
-    if (!::WriteFile(file, data, chunk, &written, nullptr)) return false;
-    if (written == 0) {
-      ::SetLastError(ERROR_WRITE_FAULT);
-      return false;
-    }
-    data += written;
-    count -= written;
-  }
-  return true;
-}
-
-// A run that was killed while it wrote the file left its temporary file ("." + name + "." and six
-// characters) behind. Runs of one BBS take turns (the NETLOG directory's lock), so any such file
-// but the writer's own is a leftover.
-void removeLeftTemporaries(const std::string& directory, const std::string& name, const std::string& own) {
-  std::string prefix = "." + name + ".";
-  WIN32_FIND_DATAW found;
-  HANDLE search = ::FindFirstFileW(wide(directory + prefix + "*").c_str(), &found);
-  if (search == INVALID_HANDLE_VALUE) return;
-  std::vector<std::string> left;
-  do {
-    std::string candidate = narrow(found.cFileName);
-    bool sixLettersAndDigits = candidate.size() == prefix.size() + 6;
-    for (size_t i = prefix.size(); i < candidate.size() && sixLettersAndDigits; ++i) {
-      unsigned char c = static_cast<unsigned char>(candidate[i]);
-      sixLettersAndDigits = (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-    }
-    if (sixLettersAndDigits && sameIgnoringCase(candidate.substr(0, prefix.size()), prefix) &&
-        !sameIgnoringCase(candidate, own) && (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
-      left.push_back(candidate);
-    }
-  } while (::FindNextFileW(search, &found));
-  ::FindClose(search);
-  // Only a leftover itself goes: a link of such a name is left alone, and so is what it leads to.
-  for (const auto& leftover : left) {
-    OpenedName opened;
-    DWORD error = 0;
-    deleteAsItself(directory + leftover, &opened, &error);
-  }
-}
-
 // The DOS device names (CON, NUL, COM1 ...) stand for devices in every directory, with any
 // extension.
 bool isDeviceName(const std::string& host) {
   std::string directory;
   std::string name;
-  splitLast(host, &directory, &name);
+  splitHostPath(host, &directory, &name);
   std::string stem = name.substr(0, name.find('.'));
   while (!stem.empty() && stem.back() == ' ') stem.pop_back();
   for (char& c : stem) c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 32 : c);
@@ -112,76 +51,78 @@ bool finalPath(HANDLE handle, std::wstring* path) {
   }
 }
 
+// Opens an existing name, links followed, with the access given (0 to look only); a directory
+// opens too, with backup semantics.
+Descriptor openFollowing(const std::string& host, DWORD access) {
+  return descriptorOf(::CreateFileW(wide(host).c_str(), access, kShareAll, nullptr, OPEN_EXISTING,
+                                    FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+}
+
 // True when the handle holds the name itself: its path is that of the name's directory (whose
 // own links are followed, as directories on the way may be links) with the name after it. Where
 // the system cannot give the paths, the handle's attributes alone decide.
 bool isTheNameItself(HANDLE handle, const std::string& host) {
   std::string directory;
   std::string name;
-  splitLast(host, &directory, &name);
+  splitHostPath(host, &directory, &name);
   if (directory.empty() || directory.back() == ':') directory += '.';
-  FileHandle parent(::CreateFileW(wide(directory).c_str(), 0, kShareAll, nullptr, OPEN_EXISTING,
-                                  FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+  Descriptor parent = openFollowing(directory, 0);
   std::wstring opened;
   std::wstring expected;
-  if (parent.handle == INVALID_HANDLE_VALUE || !finalPath(handle, &opened) || !finalPath(parent.handle, &expected)) {
-    return true;
-  }
+  if (!parent.isOpen() || !finalPath(handle, &opened) || !finalPath(handleOf(parent), &expected)) return true;
   if (expected.empty() || expected.back() != L'\\') expected += L'\\';
   expected += wide(name);
   return ::CompareStringOrdinal(opened.data(), static_cast<int>(opened.size()), expected.data(),
                                 static_cast<int>(expected.size()), TRUE) == CSTR_EQUAL;
 }
 
-// The kind of the name itself: a reparse point (a symbolic link, a junction), or a name the
-// system follows to another file all the same, is a link. A name that cannot be opened is looked
-// up by its attributes.
-bool kindOfName(const std::string& host, EntryKind* kind, DWORD* error) {
-  if (isDeviceName(host)) {
-    *kind = EntryKind::characterDevice;
+EntryKind kindOfAttributes(DWORD attributes) {
+  return (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0 ? EntryKind::link
+         : (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0   ? EntryKind::directory
+                                                          : EntryKind::regular;
+}
+
+uint64_t fileSizeOf(const BY_HANDLE_FILE_INFORMATION& information) {
+  return (static_cast<uint64_t>(information.nFileSizeHigh) << 32) | information.nFileSizeLow;
+}
+
+void takeFacts(const OpenedName& opened, NameFacts* facts) {
+  facts->kind = opened.kind;
+  facts->length = opened.kind == EntryKind::regular ? fileSizeOf(opened.information) : 0;
+  facts->names = opened.links;
+}
+
+// What an open handle holds, links followed: a pipe, another device, a directory or a file.
+bool followedFacts(HANDLE handle, NameFacts* facts, SystemError* error) {
+  DWORD type = ::GetFileType(handle);
+  if (type != FILE_TYPE_DISK) {
+    facts->kind = type == FILE_TYPE_PIPE ? EntryKind::fifo : EntryKind::characterDevice;
     return true;
   }
-  FileHandle file;
-  OpenedName opened;
-  if (openAsItself(host, 0, &file, &opened, error)) {
-    *kind = opened.kind;
-    return true;
-  }
-  if (isMissing(*error)) {
-    *kind = EntryKind::none;
-    return true;
-  }
-  WIN32_FILE_ATTRIBUTE_DATA data;
-  if (!attributesOf(host, &data)) {
+  BY_HANDLE_FILE_INFORMATION information;
+  if (!::GetFileInformationByHandle(handle, &information)) {
     *error = ::GetLastError();
-    if (!isMissing(*error)) return false;
-    *kind = EntryKind::none;
-    return true;
+    return false;
   }
-  DWORD attributes = data.dwFileAttributes;
-  *kind = (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0 ? EntryKind::link
-          : (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0   ? EntryKind::directory
-                                                           : EntryKind::regular;
+  bool directory = (information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+  facts->kind = directory ? EntryKind::directory : EntryKind::regular;
+  facts->length = directory ? 0 : fileSizeOf(information);
+  facts->names = information.nNumberOfLinks;
   return true;
 }
 
-// Six characters for a temporary file's name, different for each try.
-std::string temporarySuffix(unsigned attempt) {
-  static const char letters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
-  unsigned long long seed = ::GetTickCount64() * 2654435761ULL ^
-                            (static_cast<unsigned long long>(::GetCurrentProcessId()) << 20) ^
-                            (static_cast<unsigned long long>(attempt) * 0x9E3779B97F4A7C15ULL);
-  static unsigned long long counter = 0;
-  seed ^= ++counter * 0xBF58476D1CE4E5B9ULL;
-  std::string suffix;
-  for (int i = 0; i < 6; ++i) {
-    suffix += letters[seed % 36];
-    seed /= 36;
-  }
-  return suffix;
+// "NAME: has other names (hard links) too; ...": a file the program does not replace or delete.
+std::string withOtherNames(std::string_view dosPath) {
+  return std::string(dosPath) +
+         ": has other names (hard links) too; quillmere replaces and deletes only files of one name (remove the "
+         "other names)";
 }
 
 }  // namespace
+
+void Descriptor::close() {
+  if (isOpen()) ::CloseHandle(reinterpret_cast<HANDLE>(release()));
+}
 
 bool isMissing(DWORD error) {
   return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND || error == ERROR_INVALID_NAME ||
@@ -201,42 +142,33 @@ bool whatWasOpened(HANDLE handle, const std::string& host, OpenedName* opened, D
   DWORD attributes = opened->information.dwFileAttributes;
   opened->links = opened->information.nNumberOfLinks;
   opened->followed = (attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0 && !isTheNameItself(handle, host);
-  opened->kind = (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0 || opened->followed ? EntryKind::link
-                 : (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0                       ? EntryKind::directory
-                                                                                      : EntryKind::regular;
+  opened->kind = opened->followed ? EntryKind::link : kindOfAttributes(attributes);
   return true;
 }
 
-bool openAsItself(const std::string& host, DWORD access, FileHandle* file, OpenedName* opened, DWORD* error) {
+bool openAsItself(const std::string& host, DWORD access, Descriptor* file, OpenedName* opened, DWORD* error) {
   // Backup semantics open a directory too, so that it is told as one.
-  HANDLE handle = ::CreateFileW(wide(host).c_str(), access, kShareAll, nullptr, OPEN_EXISTING,
-                                FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-  if (handle == INVALID_HANDLE_VALUE) {
+  *file = descriptorOf(::CreateFileW(wide(host).c_str(), access, kShareAll, nullptr, OPEN_EXISTING,
+                                     FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+  if (!file->isOpen()) {
     *error = ::GetLastError();
     return false;
   }
-  file->handle = handle;
-  return whatWasOpened(handle, host, opened, error);
+  return whatWasOpened(handleOf(*file), host, opened, error);
 }
 
 bool deleteAsItself(const std::string& host, OpenedName* opened, DWORD* error) {
   *error = ERROR_SUCCESS;
-  FileHandle file;
+  Descriptor file;
   if (!openAsItself(host, DELETE, &file, opened, error)) return false;
   if (opened->kind != EntryKind::regular || opened->links != 1) return false;
   // The file the handle holds is deleted, whatever the name leads to by then, once it closes.
   FILE_DISPOSITION_INFO disposition = {TRUE};
-  if (!::SetFileInformationByHandle(file.handle, FileDispositionInfo, &disposition, sizeof disposition)) {
+  if (!::SetFileInformationByHandle(handleOf(file), FileDispositionInfo, &disposition, sizeof disposition)) {
     *error = ::GetLastError();
     return false;
   }
   return true;
-}
-
-std::string withOtherNames(std::string_view dosPath) {
-  return std::string(dosPath) +
-         ": has other names (hard links) too; quillmere replaces and deletes only files of one name (remove the "
-         "other names)";
 }
 
 bool hostPath(std::string_view dosPath, std::string* host, std::string* err) {
@@ -282,105 +214,13 @@ bool hostPath(std::string_view dosPath, std::string* host, std::string* err) {
   return true;
 }
 
-namespace {
-
-// What a name leads to: false, with *err naming the cause (an input/output error, a directory on
-// the way that may not be searched), when it cannot be looked up; *found false when there is no
-// such name.
-bool lookUp(std::string_view dosPath, WIN32_FILE_ATTRIBUTE_DATA* data, bool* found, std::string* err) {
-  std::string host;
-  if (!hostPath(dosPath, &host, err)) return false;
-  *found = attributesOf(host, data);
-  DWORD error = *found ? ERROR_SUCCESS : ::GetLastError();
-  if (*found || isMissing(error)) return true;
-  *err = describe(dosPath, "cannot look it up", error);
-  return false;
-}
-
-}  // namespace
-
-bool fileExists(std::string_view dosPath, bool* exists, uint64_t* length, std::string* err) {
-  WIN32_FILE_ATTRIBUTE_DATA data;
-  bool found = false;
-  *exists = false;
-  *length = 0;
-  if (!lookUp(dosPath, &data, &found, err)) return false;
-  *exists = found && (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
-  *length = *exists ? (static_cast<uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow : 0;
-  return true;
-}
-
-bool fileExists(std::string_view dosPath, bool* exists, std::string* err) {
-  uint64_t length = 0;
-  return fileExists(dosPath, exists, &length, err);
-}
-
-bool directoryExists(std::string_view dosPath, bool* exists, std::string* err) {
-  WIN32_FILE_ATTRIBUTE_DATA data;
-  bool found = false;
-  *exists = false;
-  if (!lookUp(dosPath, &data, &found, err)) return false;
-  *exists = found && (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
-  return true;
-}
-
-bool entryKind(std::string_view dosPath, EntryKind* kind, std::string* err) {
-  std::string host;
-  if (!hostPath(dosPath, &host, err)) return false;
-  DWORD error = 0;
-  if (kindOfName(host, kind, &error)) return true;
-  *err = describe(dosPath, "cannot look it up", error);
-  return false;
-}
-
-bool inputFileExists(std::string_view dosPath, bool* exists, std::string* err) {
-  std::string host;
-  if (!hostPath(dosPath, &host, err)) return false;
-  *exists = false;
-  if (isDeviceName(host)) {
-    *err = notReadable(dosPath, EntryKind::characterDevice);
-    return false;
-  }
-  // Opened to look at what a link leads to; a directory opens only with backup semantics.
-  FileHandle file(
-      ::CreateFileW(wide(host).c_str(), 0, kShareAll, nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
-  if (file.handle == INVALID_HANDLE_VALUE) {
-    DWORD error = ::GetLastError();
-    if (isMissing(error)) return true;
-    *err = describe(dosPath, "cannot open", error);
-    return false;
-  }
-  BY_HANDLE_FILE_INFORMATION information;
-  if (::GetFileType(file.handle) != FILE_TYPE_DISK) {
-    *err = notReadable(dosPath, EntryKind::characterDevice);
-    return false;
-  }
-  if (::GetFileInformationByHandle(file.handle, &information) &&
-      (information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
-    *err = notReadable(dosPath, EntryKind::directory);
-    return false;
-  }
-  *exists = true;
-  return true;
-}
-
-void removeLeftTemporaries(std::string_view dosPath) {
-  std::string host;
-  std::string ignored;
-  if (!hostPath(dosPath, &host, &ignored)) return;
-  std::string directory;
-  std::string name;
-  splitLast(host, &directory, &name);
-  removeLeftTemporaries(directory, name, "");
-}
-
 bool createEmptyFile(std::string_view dosPath, std::string* err) {
   std::string host;
   if (!hostPath(dosPath, &host, err)) return false;
   // An existing file keeps its bytes (it may have other names); a new one is made only where no
-  // name is, so that nothing is made through a link.
+  // name is, so nothing is made through a link.
   for (int attempt = 0; attempt < 2; ++attempt) {
-    FileHandle file;
+    Descriptor file;
     OpenedName opened;
     DWORD error = 0;
     if (openAsItself(host, 0, &file, &opened, &error)) {
@@ -392,9 +232,9 @@ bool createEmptyFile(std::string_view dosPath, std::string* err) {
       *err = describe(dosPath, "cannot create", error);
       return false;
     }
-    FileHandle made(::CreateFileW(wide(host).c_str(), GENERIC_WRITE, kShareAll, nullptr, CREATE_NEW,
-                                  FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (made.handle != INVALID_HANDLE_VALUE) return true;
+    Descriptor made = descriptorOf(::CreateFileW(wide(host).c_str(), GENERIC_WRITE, kShareAll, nullptr, CREATE_NEW,
+                                                 FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (made.isOpen()) return true;
     error = ::GetLastError();
     if (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS) {
       *err = describe(dosPath, "cannot create", error);
@@ -418,189 +258,162 @@ bool deleteFile(std::string_view dosPath, std::string* err) {
   return false;
 }
 
-namespace {
-
-// Opens a file of the program's own as itself, with the access given: false, with *err naming it,
-// when it cannot be opened or is a link or not a regular file (as ownFileExists).
-bool openOwnFile(std::string_view dosPath, const std::string& host, DWORD access, FileHandle* file, OpenedName* opened,
-                 std::string* err) {
-  DWORD error = 0;
-  if (!openAsItself(host, access, file, opened, &error)) {
-    *err = describe(dosPath, "cannot open", error);
-    return false;
-  }
-  if (opened->kind != EntryKind::regular) {
-    *err = notReplaceable(dosPath, opened->kind);
-    return false;
-  }
-  return true;
-}
-
-// The file a new one is to replace: none, or a regular file of one name, which the rename drops.
-// False, changing nothing, when the name is a link, of another kind, or a file with other names.
-bool replaceableFile(std::string_view dosPath, const std::string& host, std::string* err) {
-  FileHandle file;
-  OpenedName opened;
-  DWORD error = 0;
-  if (!openAsItself(host, 0, &file, &opened, &error)) {
-    if (isMissing(error)) return true;
-    *err = describe(dosPath, "cannot write", error);
-    return false;
-  }
-  if (opened.kind != EntryKind::regular) {
-    *err = notReplaceable(dosPath, opened.kind);
-    return false;
-  }
-  if (opened.links != 1) {
-    *err = withOtherNames(dosPath);
-    return false;
-  }
-  return true;
-}
-
-// Deletes a temporary file of the run's own, as itself.
-void deleteTemporary(const std::string& temp) {
-  OpenedName opened;
-  DWORD error = 0;
-  deleteAsItself(temp, &opened, &error);
-}
-
-}  // namespace
-
-bool readFileBytes(std::string_view dosPath, std::vector<uint8_t>* bytes, std::string* err) {
-  std::string host;
-  if (!hostPath(dosPath, &host, err)) return false;
-  // What is read is what was checked: the handle that was found to hold the file itself.
-  FileHandle file;
-  OpenedName opened;
-  if (!openOwnFile(dosPath, host, GENERIC_READ, &file, &opened, err)) return false;
-  // Read straight into the vector, sized as the file is, and grown should the file be longer.
-  LARGE_INTEGER size;
-  size_t expected = ::GetFileSizeEx(file.handle, &size) && size.QuadPart > 0 ? static_cast<size_t>(size.QuadPart) : 0;
-  bytes->resize(expected + 1);
-  size_t filled = 0;
-  for (;;) {
-    if (filled == bytes->size()) bytes->resize(bytes->size() * 2);
-    DWORD chunk = static_cast<DWORD>(std::min<size_t>(bytes->size() - filled, 1u << 30));
-    DWORD got = 0;
-    if (!::ReadFile(file.handle, bytes->data() + filled, chunk, &got, nullptr)) {
-      *err = describe(dosPath, "cannot read", ::GetLastError());
-      return false;
-    }
-    if (got == 0) break;
-    filled += got;
-  }
-  bytes->resize(filled);
-  return true;
-}
-
-bool stageFile(std::string_view dosPath, std::string_view bytes, StagedFile* staged, std::string* err) {
-  discardStagedFile(staged);
-  std::string host;
-  if (!hostPath(dosPath, &host, err)) return false;
-  std::string directory;
-  std::string name;
-  splitLast(host, &directory, &name);
-  // The program replaces its own files whole and writes through no link.
-  if (!replaceableFile(dosPath, host, err)) return false;
-  // A killed run's temporary file is as big as the file: it goes before the new one is made.
-  removeLeftTemporaries(directory, name, "");
-  // A new name for each try; the temporary is made only where no file of its name exists.
-  std::string temp;
-  HANDLE handle = INVALID_HANDLE_VALUE;
-  DWORD error = ERROR_FILE_EXISTS;
-  for (unsigned attempt = 0; attempt < 100 && handle == INVALID_HANDLE_VALUE; ++attempt) {
-    temp = directory + "." + name + "." + temporarySuffix(attempt);
-    handle = ::CreateFileW(wide(temp).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, CREATE_NEW,
-                           FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (handle == INVALID_HANDLE_VALUE) {
-      error = ::GetLastError();
-      if (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS) break;
-    }
-  }
-  if (handle == INVALID_HANDLE_VALUE) {
-    *err = describe(dosPath, "cannot write", error);
-    return false;
-  }
-  // The bytes reach the disk before the file may take the old one's place.
-  bool ok = writeAll(handle, bytes.data(), bytes.size()) && ::FlushFileBuffers(handle);
-  error = ::GetLastError();
-  if (!::CloseHandle(handle) && ok) {
-    ok = false;
-    error = ::GetLastError();
-  }
-  if (!ok) {
-    deleteTemporary(temp);
-    *err = describe(dosPath, "cannot write", error);
-    return false;
-  }
-  staged->dosPath = std::string(dosPath);
-  staged->host = std::move(host);
-  staged->directory = std::move(directory);
-  staged->name = std::move(name);
-  staged->temp = std::move(temp);
-  return true;
-}
-
-bool commitStagedFile(StagedFile* staged, std::string* err) {
-  if (staged->temp.empty()) return true;
-  // Leftovers go before the rename: a run killed after it leaves none, one killed before it
-  // leaves only its own, for a file that the next run then writes again.
-  removeLeftTemporaries(staged->directory, staged->name, staged->temp.substr(staged->directory.size()));
-  // The replacement is one step of the file system, written through to the disk before it returns.
-  bool ok = ::MoveFileExW(wide(staged->temp).c_str(), wide(staged->host).c_str(),
-                          MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
-  if (!ok) {
-    DWORD error = ::GetLastError();
-    deleteTemporary(staged->temp);
-    *err = describe(staged->dosPath, "cannot write", error);
-  }
-  staged->temp.clear();
-  return ok;
-}
-
-void discardStagedFile(StagedFile* staged) {
-  if (!staged->temp.empty()) deleteTemporary(staged->temp);
-  staged->temp.clear();
-}
-
-bool writeFileAtomically(std::string_view dosPath, std::string_view bytes, std::string* err) {
-  StagedFile staged;
-  return stageFile(dosPath, bytes, &staged, err) && commitStagedFile(&staged, err);
-}
-
-// The steps of a commit of several staged files.
-
-void releaseStagedFile(StagedFile* staged) { staged->temp.clear(); }
+// The steps of the shared file code.
 
 std::string systemErrorText(SystemError error) { return systemMessage(static_cast<DWORD>(error)); }
 
-void splitHostPath(const std::string& host, std::string* directory, std::string* name) {
-  splitLast(host, directory, name);
-}
+bool isNoSpace(SystemError error) { return error == ERROR_DISK_FULL || error == ERROR_HANDLE_DISK_FULL; }
 
-std::string pathInDirectory(const std::string& directory, const std::string& name) { return directory + name; }
-
-bool entryFacts(const std::string& host, EntryKind* kind, uint64_t* names, SystemError* error) {
-  *kind = EntryKind::none;
-  *names = 0;
+bool lookUpName(const std::string& host, FileRole role, NameFacts* facts, SystemError* error) {
+  *facts = NameFacts();
   if (isDeviceName(host)) {
-    *kind = EntryKind::characterDevice;
+    facts->kind = EntryKind::characterDevice;
     return true;
   }
-  // The name itself: a reparse point is opened as what it is, not followed, and a link that the
-  // system follows all the same is told by the path of what was opened.
-  FileHandle file;
-  OpenedName opened;
   DWORD failure = 0;
-  if (!openAsItself(host, FILE_READ_ATTRIBUTES, &file, &opened, &failure)) {
+  if (role == FileRole::input) {
+    Descriptor file = openFollowing(host, 0);
+    if (file.isOpen()) return followedFacts(handleOf(file), facts, error);
+    failure = ::GetLastError();
     if (isMissing(failure)) return true;
     *error = failure;
     return false;
   }
-  *kind = opened.kind;
-  *names = opened.links;
+  // The name itself: a reparse point is opened as what it is, not followed, and a link that the
+  // system follows all the same is told by the path of what was opened. A name that cannot be
+  // opened is looked up by its attributes.
+  Descriptor file;
+  OpenedName opened;
+  if (openAsItself(host, 0, &file, &opened, &failure)) {
+    takeFacts(opened, facts);
+    return true;
+  }
+  if (isMissing(failure)) return true;
+  WIN32_FILE_ATTRIBUTE_DATA data;
+  if (!::GetFileAttributesExW(wide(host).c_str(), GetFileExInfoStandard, &data)) {
+    failure = ::GetLastError();
+    if (isMissing(failure)) return true;
+    *error = failure;
+    return false;
+  }
+  facts->kind = kindOfAttributes(data.dwFileAttributes);
+  if (facts->kind == EntryKind::regular) facts->length = (uint64_t{data.nFileSizeHigh} << 32) | data.nFileSizeLow;
   return true;
+}
+
+bool openName(const std::string& host, FileRole role, Descriptor* file, NameFacts* facts, SystemError* error) {
+  *facts = NameFacts();
+  if (isDeviceName(host)) {
+    facts->kind = EntryKind::characterDevice;
+    return true;
+  }
+  // What is read is what was checked: the handle that was found to hold the file.
+  if (role == FileRole::own) {
+    OpenedName opened;
+    DWORD failure = 0;
+    if (!openAsItself(host, GENERIC_READ, file, &opened, &failure)) {
+      *error = failure;
+      return false;
+    }
+    takeFacts(opened, facts);
+    return true;
+  }
+  *file = openFollowing(host, GENERIC_READ);
+  if (!file->isOpen()) {
+    *error = ::GetLastError();
+    return false;
+  }
+  return followedFacts(handleOf(*file), facts, error);
+}
+
+bool readSome(const Descriptor& file, char* into, size_t count, size_t* got, SystemError* error) {
+  DWORD read = 0;
+  if (!::ReadFile(handleOf(file), into, static_cast<DWORD>(std::min<size_t>(count, 1u << 30)), &read, nullptr)) {
+    *error = ::GetLastError();
+    return false;
+  }
+  *got = read;
+  return true;
+}
+
+bool readAt(const Descriptor& file, uint64_t offset, char* into, size_t count, size_t* got, SystemError* error) {
+  OVERLAPPED at = {};
+  at.Offset = static_cast<DWORD>(offset & 0xFFFFFFFFu);
+  at.OffsetHigh = static_cast<DWORD>(offset >> 32);
+  DWORD read = 0;
+  if (!::ReadFile(handleOf(file), into, static_cast<DWORD>(std::min<size_t>(count, 1u << 30)), &read, &at)) {
+    DWORD failure = ::GetLastError();
+    if (failure != ERROR_HANDLE_EOF) {
+      *error = failure;
+      return false;
+    }
+    read = 0;
+  }
+  *got = read;
+  return true;
+}
+
+bool lengthOf(const Descriptor& file, uint64_t* length, SystemError* error) {
+  LARGE_INTEGER size;
+  if (!::GetFileSizeEx(handleOf(file), &size)) {
+    *error = ::GetLastError();
+    return false;
+  }
+  *length = static_cast<uint64_t>(size.QuadPart);
+  return true;
+}
+
+bool writeAll(const Descriptor& file, std::string_view bytes, SystemError* error) {
+  const char* data = bytes.data();
+  size_t count = bytes.size();
+  while (count > 0) {
+    DWORD written = 0;
+    if (!::WriteFile(handleOf(file), data, static_cast<DWORD>(std::min<size_t>(count, 1u << 30)), &written, nullptr)) {
+      *error = ::GetLastError();
+      return false;
+    }
+    if (written == 0) {
+      *error = ERROR_WRITE_FAULT;
+      return false;
+    }
+    data += written;
+    count -= written;
+  }
+  return true;
+}
+
+bool syncFile(const Descriptor& file, SystemError* error) {
+  if (::FlushFileBuffers(handleOf(file))) return true;
+  *error = ::GetLastError();
+  return false;
+}
+
+bool closeReporting(Descriptor* file, SystemError* error) {
+  if (::CloseHandle(reinterpret_cast<HANDLE>(file->release()))) return true;
+  *error = ::GetLastError();
+  return false;
+}
+
+void splitHostPath(const std::string& host, std::string* directory, std::string* name) {
+  // The directory part is kept with its separator or drive colon, empty for the current directory.
+  size_t cut = host.find_last_of("\\/:");
+  size_t start = cut == std::string::npos ? 0 : cut + 1;
+  *directory = host.substr(0, start);
+  *name = host.substr(start);
+}
+
+std::string pathInDirectory(const std::string& directory, const std::string& name) { return directory + name; }
+
+std::vector<std::string> namesIn(const std::string& directory) {
+  std::vector<std::string> names;
+  WIN32_FIND_DATAW found;
+  HANDLE search = ::FindFirstFileW(wide(directory + "*").c_str(), &found);
+  if (search == INVALID_HANDLE_VALUE) return names;
+  do {
+    names.push_back(narrow(found.cFileName));
+  } while (::FindNextFileW(search, &found));
+  ::FindClose(search);
+  return names;
 }
 
 bool renameEntry(const std::string& from, const std::string& to, SystemError* error) {
@@ -622,7 +435,7 @@ bool removeEntry(const std::string& host, SystemError* error) {
   // The name itself goes, opened as itself and deleted through its handle: a reparse point is
   // deleted as the link it is, and a link that the system follows (wine, for the host's links) is
   // not deleted at all, since its handle holds the file it leads to.
-  FileHandle file;
+  Descriptor file;
   OpenedName opened;
   DWORD failure = 0;
   if (!openAsItself(host, DELETE, &file, &opened, &failure)) {
@@ -635,7 +448,7 @@ bool removeEntry(const std::string& host, SystemError* error) {
     return false;
   }
   FILE_DISPOSITION_INFO disposition = {TRUE};
-  if (!::SetFileInformationByHandle(file.handle, FileDispositionInfo, &disposition, sizeof disposition)) {
+  if (!::SetFileInformationByHandle(handleOf(file), FileDispositionInfo, &disposition, sizeof disposition)) {
     *error = ::GetLastError();
     return false;
   }
@@ -648,134 +461,45 @@ bool syncDirectory(const std::string&, SystemError*) {
   return true;
 }
 
-// The line reader keeps a C runtime descriptor, opened in binary mode, as on POSIX systems.
-
-namespace {
-
-// Hands the open file to the reader, whose descriptor owns it from here on.
-bool startLines(std::string_view dosPath, HANDLE handle, LineReader* reader, std::string* err) {
-  reader->fd = ::_open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_RDONLY | _O_BINARY);
-  if (reader->fd < 0) {
-    ::CloseHandle(handle);
-    *err = std::string(dosPath) + ": cannot open: " + std::strerror(errno);
-    return false;
-  }
-  reader->dosPath = std::string(dosPath);
-  // Two bytes at least, so that a held CR leaves room for the byte after it.
-  size_t size = std::max<size_t>(reader->fillSize, 2);
-  if (reader->bufferSize != size) {
-    reader->buffer.reset(new char[size]);
-    reader->bufferSize = size;
-  }
-  reader->begin = reader->end = 0;
-  reader->atEnd = false;
-  reader->longLine.clear();
-  return true;
-}
-
-}  // namespace
-
-bool openLines(std::string_view dosPath, LineReader* reader, std::string* err) {
-  std::string host;
-  if (!hostPath(dosPath, &host, err)) return false;
-  closeLines(reader);
-  HANDLE handle = ::CreateFileW(wide(host).c_str(), GENERIC_READ, kShareAll, nullptr, OPEN_EXISTING,
-                                FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (handle == INVALID_HANDLE_VALUE) {
-    *err = describe(dosPath, "cannot open", ::GetLastError());
-    return false;
-  }
-  return startLines(dosPath, handle, reader, err);
-}
-
-bool fillLineBuffer(LineReader* reader, std::string* err) {
-  HANDLE handle = reinterpret_cast<HANDLE>(::_get_osfhandle(reader->fd));
-  DWORD chunk = static_cast<DWORD>(std::min<size_t>(reader->bufferSize - reader->end, 1u << 30));
-  DWORD got = 0;
-  if (!::ReadFile(handle, reader->buffer.get() + reader->end, chunk, &got, nullptr)) {
-    *err = describe(reader->dosPath, "cannot read", ::GetLastError());
-    return false;
-  }
-  reader->end += got;
-  if (got == 0) reader->atEnd = true;
-  return true;
-}
-
-bool openOwnLines(std::string_view dosPath, LineReader* reader, std::string* err) {
-  std::string host;
-  if (!hostPath(dosPath, &host, err)) return false;
-  closeLines(reader);
-  FileHandle file;
+bool replaceableFile(std::string_view dosPath, const std::string& host, ReplacedFile*, std::string* err) {
+  // The rename drops the old file: it must be a regular file of one name.
+  Descriptor file;
   OpenedName opened;
-  if (!openOwnFile(dosPath, host, GENERIC_READ, &file, &opened, err)) return false;
-  return startLines(dosPath, file.release(), reader, err);
-}
-
-void closeLines(LineReader* reader) {
-  if (reader->fd >= 0) ::_close(reader->fd);
-  reader->fd = -1;
-}
-
-HostFile::~HostFile() {
-  if (fd >= 0) ::_close(fd);
-}
-
-bool openHostFile(const std::string& host, HostFile* file, std::string* err) {
-  if (isDeviceName(host)) {
-    file->kind = EntryKind::characterDevice;
-    return true;
-  }
-  // A directory opens only with backup semantics; it is then told by its attributes.
-  HANDLE handle = ::CreateFileW(wide(host).c_str(), GENERIC_READ, kShareAll, nullptr, OPEN_EXISTING,
-                                FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-  if (handle == INVALID_HANDLE_VALUE) {
-    DWORD error = ::GetLastError();
+  DWORD error = 0;
+  if (!openAsItself(host, 0, &file, &opened, &error)) {
     if (isMissing(error)) return true;
-    *err = "cannot open " + host + ": " + systemMessage(error);
+    *err = describe(dosPath, "cannot write", error);
     return false;
   }
-  FileHandle opened(handle);
-  DWORD type = ::GetFileType(handle);
-  BY_HANDLE_FILE_INFORMATION information;
-  if (type != FILE_TYPE_DISK) {
-    file->kind = type == FILE_TYPE_PIPE ? EntryKind::fifo : EntryKind::characterDevice;
-    return true;
-  }
-  if (!::GetFileInformationByHandle(handle, &information)) {
-    *err = "cannot open " + host + ": " + systemMessage(::GetLastError());
+  if (opened.kind != EntryKind::regular) {
+    *err = notReplaceable(dosPath, opened.kind);
     return false;
   }
-  if ((information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
-    file->kind = EntryKind::directory;
-    return true;
-  }
-  file->kind = EntryKind::regular;
-  file->length = (static_cast<uint64_t>(information.nFileSizeHigh) << 32) | information.nFileSizeLow;
-  // The descriptor of the C runtime owns the handle from here on.
-  file->fd = ::_open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_RDONLY | _O_BINARY);
-  if (file->fd < 0) {
-    *err = "cannot open " + host + ": " + std::strerror(errno);
+  if (opened.links != 1) {
+    *err = withOtherNames(dosPath);
     return false;
   }
-  opened.handle = INVALID_HANDLE_VALUE;
   return true;
 }
 
-bool readHostFile(const std::string& host, HostFile* file, uint64_t limit, std::string* bytes, std::string* err) {
-  bytes->clear();
-  bytes->reserve(static_cast<size_t>(std::min(file->length, limit)) + 1);
-  HANDLE handle = reinterpret_cast<HANDLE>(::_get_osfhandle(file->fd));
-  char buffer[1 << 16];
-  for (;;) {
-    DWORD got = 0;
-    if (!::ReadFile(handle, buffer, sizeof buffer, &got, nullptr)) {
-      *err = "cannot read " + host + ": " + systemMessage(::GetLastError());
-      return false;
-    }
-    if (got == 0) return true;
-    bytes->append(buffer, got);
-    if (bytes->size() > limit) return true;
+bool createTemporary(const std::string& directory, const std::string& name, Descriptor* file, std::string* temp,
+                     SystemError* error) {
+  // A new name for each try; the temporary is made only where no file of its name exists.
+  *error = ERROR_FILE_EXISTS;
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    *temp = directory + "." + name + "." + nameSuffix();
+    *file = descriptorOf(::CreateFileW(wide(*temp).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
+                                       CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (file->isOpen()) return true;
+    *error = ::GetLastError();
+    if (*error != ERROR_FILE_EXISTS && *error != ERROR_ALREADY_EXISTS) return false;
   }
+  return false;
+}
+
+bool takeOverFrom(const Descriptor&, const ReplacedFile&, bool*, SystemError*) {
+  // A new file gets the directory's permissions, as the old one had them.
+  return true;
 }
 
 }  // namespace quillmere::platform

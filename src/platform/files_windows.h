@@ -1,5 +1,5 @@
 // What the Windows file code shares inside the platform layer (the directory lock uses it too): a
-// handle that closes itself, and a name opened, checked and deleted as itself. A reparse point (a
+// descriptor's handle, and a name opened, checked and deleted as itself. A reparse point (a
 // symbolic link, a junction) is opened, not followed; where the system follows a link all the same
 // (wine does, for the host's symbolic links, whatever the flags), the path of what was opened is
 // not the name's own, and that tells the link.
@@ -7,29 +7,19 @@
 
 #include <windows.h>
 
+#include <cstdint>
 #include <string>
+#include <string_view>
 
+#include "platform/descriptor.h"
 #include "platform/files.h"
 
 namespace quillmere::platform {
 
-/// A handle that closes itself.
-struct FileHandle {
-  HANDLE handle = INVALID_HANDLE_VALUE;
-  FileHandle() = default;
-  explicit FileHandle(HANDLE h) : handle(h) {}
-  FileHandle(const FileHandle&) = delete;
-  FileHandle& operator=(const FileHandle&) = delete;
-  ~FileHandle() {
-    if (handle != INVALID_HANDLE_VALUE) ::CloseHandle(handle);
-  }
-  /// The handle, no longer closed here.
-  HANDLE release() {
-    HANDLE h = handle;
-    handle = INVALID_HANDLE_VALUE;
-    return h;
-  }
-};
+/// The handle a descriptor holds.
+inline HANDLE handleOf(const Descriptor& file) { return reinterpret_cast<HANDLE>(file.native); }
+/// A descriptor that owns the handle (none for INVALID_HANDLE_VALUE).
+inline Descriptor descriptorOf(HANDLE handle) { return Descriptor(reinterpret_cast<std::intptr_t>(handle)); }
 
 /// Others may read, write, rename and delete a file while it is open here, as they may on POSIX
 /// systems.
@@ -52,12 +42,10 @@ bool whatWasOpened(HANDLE handle, const std::string& host, OpenedName* opened, D
 /// Opens an existing name as itself with the access given (0 to look only) and the sharing of
 /// kShareAll, and says what it is. False, with *error, when it cannot be opened: isMissing(*error)
 /// when there is no such name.
-bool openAsItself(const std::string& host, DWORD access, FileHandle* file, OpenedName* opened, DWORD* error);
+bool openAsItself(const std::string& host, DWORD access, Descriptor* file, OpenedName* opened, DWORD* error);
 /// Deletes the name when it is a regular file of one name, opened as itself: a link, a file of
 /// another kind or one with other names is left alone (*opened says what it is, *error
 /// ERROR_SUCCESS). False, with *error, also when the name cannot be opened or deleted.
 bool deleteAsItself(const std::string& host, OpenedName* opened, DWORD* error);
-/// "NAME: has other names (hard links) too; ...": a file the program does not replace or delete.
-std::string withOtherNames(std::string_view dosPath);
 
 }  // namespace quillmere::platform

@@ -16,10 +16,6 @@ std::string systemMessage(DWORD error) {
   return message;
 }
 
-std::string describe(std::string_view dosPath, std::string_view what, DWORD error) {
-  return std::string(dosPath) + ": " + std::string(what) + ": " + systemMessage(error);
-}
-
 std::wstring wide(const std::string& text) {
   if (text.empty()) return std::wstring();
   int count = ::MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);

@@ -1,11 +1,10 @@
 // The Windows side's texts: paths as the wide strings the system takes, and the system's own words
-// for an error in a message that names the file.
+// for an error.
 #pragma once
 
 #include <windows.h>
 
 #include <string>
-#include <string_view>
 
 namespace quillmere::platform {
 
@@ -15,7 +14,5 @@ std::wstring wide(const std::string& text);
 std::string narrow(const std::wstring& text);
 /// The system's words for an error, without the full stop and line end it ends them with.
 std::string systemMessage(DWORD error);
-/// "NAME: what: the system's words".
-std::string describe(std::string_view dosPath, std::string_view what, DWORD error);
 
 }  // namespace quillmere::platform

@@ -1,11 +1,20 @@
-// The real terminal behind a Terminal, one per system: ncurses in terminal.cpp, the Windows
-// console in terminal_windows.cpp. The screen model and the scripted keyboard (terminal_screen.cpp)
-// are the same everywhere and hand the real terminal only what it must show or read.
+// The real terminal behind a Terminal, one per system: ncurses in terminal_posix.cpp, the Windows
+// console in terminal_windows.cpp. The screen model and the scripted keyboard (terminal.cpp) are
+// the same everywhere and hand the real terminal only what it must show or read.
 #pragma once
+
+#include <string>
 
 #include "platform/terminal.h"
 
 namespace quillmere::platform {
+
+/// Puts the real terminal into screen mode (keys one by one, not echoed), the only one open.
+/// False with *err when it is open already, or standard input and output are no terminal.
+bool openDevice(std::string* err);
+/// Gives the real terminal back as it was before openDevice, discarding keys not yet read. True
+/// when the dialogue's screen went with it (the rows are to be shown again on the shell's).
+bool closeDevice();
 
 /// Shows the recorded rows and the cursor on the real terminal; nothing when it is not open.
 void renderScreen(Terminal* terminal);

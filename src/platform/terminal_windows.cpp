@@ -1,8 +1,6 @@
 // The real terminal of the set-up dialogue on Windows, through the console API: a screen buffer of
 // its own while the dialogue runs, the rows drawn as code page 437 text, and the keys read as input
 // events, whose virtual scan codes are the PC's.
-#include <fcntl.h>
-#include <io.h>
 #include <windows.h>
 
 #include <algorithm>
@@ -108,15 +106,9 @@ bool takeWaitingKeys(Terminal* terminal) {
   return any;
 }
 
-void writeToShell(const std::string& text) {
-  ::_setmode(::_fileno(stdout), _O_BINARY);
-  std::fwrite(text.data(), 1, text.size(), stdout);
-  std::fflush(stdout);
-}
-
 }  // namespace
 
-bool openTerminal(Terminal* terminal, std::string* err) {
+bool openDevice(std::string* err) {
   if (consoleOpen) {
     *err = "the terminal is already open";
     return false;
@@ -142,15 +134,10 @@ bool openTerminal(Terminal* terminal, std::string* err) {
   ::SetConsoleCtrlHandler(onConsoleControl, TRUE);
   consoleOpen = true;
   shownRows.clear();
-  terminal->mode = TerminalMode::screen;
-  terminal->open = true;
-  terminal->pendingBytes.clear();
-  clearScreen(terminal);
   return true;
 }
 
-void closeTerminal(Terminal* terminal) {
-  if (terminal->mode != TerminalMode::screen || !terminal->open) return;
+bool closeDevice() {
   ::SetConsoleActiveScreenBuffer(shellScreen);
   ::CloseHandle(dialogueScreen);
   dialogueScreen = INVALID_HANDLE_VALUE;
@@ -159,9 +146,8 @@ void closeTerminal(Terminal* terminal) {
   ::SetConsoleMode(input, shellInputMode);
   ::SetConsoleCtrlHandler(onConsoleControl, FALSE);
   consoleOpen = false;
-  terminal->open = false;
-  // The dialogue's screen is gone with its buffer: its last words go to the shell's screen.
-  writeToShell(transcriptOf(*terminal));
+  // The dialogue's screen is gone with its buffer.
+  return true;
 }
 
 // The dialogue's screen shows the recorded rows and cursor after every operation; only the rows

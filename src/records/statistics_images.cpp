@@ -95,10 +95,10 @@ namespace {
 
 HeldStatsFile* loadNewFile(const std::string& dosPath, StatisticsFiles* files, std::string* err) {
   bool exists = false;
-  if (!platform::ownFileExists(dosPath, &exists, err)) return nullptr;
+  if (!platform::fileExists(dosPath, platform::FileRole::own, &exists, err)) return nullptr;
   std::vector<uint8_t> bytes;
   if (exists) {
-    if (!platform::readFileBytes(dosPath, &bytes, err)) return nullptr;
+    if (!platform::readFileBytes(dosPath, platform::FileRole::own, &bytes, err)) return nullptr;
   } else if (!isYearlyPath(dosPath)) {
     bytes = newMonthFileImage();
   }
@@ -168,8 +168,8 @@ bool savedRecords(const StatisticsFiles& files, const std::string& dosPath, std:
     return true;
   }
   std::vector<uint8_t> bytes;
-  if (!platform::ownFileExists(dosPath, exists, err)) return false;
-  if (*exists && !platform::readFileBytes(dosPath, &bytes, err)) return false;
+  if (!platform::fileExists(dosPath, platform::FileRole::own, exists, err)) return false;
+  if (*exists && !platform::readFileBytes(dosPath, platform::FileRole::own, &bytes, err)) return false;
   imageRecords(bytes, records);
   return true;
 }

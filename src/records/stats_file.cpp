@@ -45,10 +45,10 @@ void imageRecords(const std::vector<uint8_t>& image, std::vector<NodeStats>* rec
 
 bool readStatsFile(std::string_view dosPath, std::vector<NodeStats>* records, bool* exists, std::string* err) {
   records->clear();
-  if (!platform::ownFileExists(dosPath, exists, err)) return false;
+  if (!platform::fileExists(dosPath, platform::FileRole::own, exists, err)) return false;
   if (!*exists) return true;
   std::vector<uint8_t> image;
-  if (!platform::readFileBytes(dosPath, &image, err)) return false;
+  if (!platform::readFileBytes(dosPath, platform::FileRole::own, &image, err)) return false;
   imageRecords(image, records);
   return true;
 }

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "platform/files.h"
+#include "platform/file_replacement.h"
 #include "records/marks.h"
 #include "records/number_reading.h"
 #include "records/number_text.h"

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "support/netlog_files.h"
 #include "support/run_program.h"
 #include "support/temp_dir.h"
 
@@ -26,14 +27,10 @@ enum class Plant { linkToSecret, danglingLink, linkToZero, linkToNull, linkToCop
 // Every planted name ends the run at once; a run that hangs is killed after this long.
 constexpr int kDeadlineSeconds = 20;
 
-class HostilePaths : public ::testing::Test {
+// A BBS directory beside a root-only file and a root-only directory, where names are planted.
+class PlantedNames : public ::testing::Test {
  protected:
   void SetUp() override {
-    copySampleBbs(bbs());
-    ASSERT_EQ(runQuillmere(bbs(), {}).status, 0);
-    // A new connection, so that a run would change the statistics.
-    writeFile(bbs() / "GFILES/NETDAT0.LOG",
-              readFile(bbs() / "GFILES/NETDAT0.LOG") + "=12/22/26 05:00:00 To  3021   Sent:    5k, Recd    7k\r\n\r\n");
     // A root-only file and a root-only directory outside the BBS.
     fs::create_directories(dir_ / "vault");
     writeFile(dir_ / "vault/secret", "root's secret\n");
@@ -93,7 +90,60 @@ class HostilePaths : public ::testing::Test {
     EXPECT_FALSE(fs::exists(madeByRoot())) << name;
   }
 
+  // Each name, planted in turn in a copy of the BBS, ends the run with its message.
+  struct RefusedInput {
+    std::string name;
+    std::string file;
+    Plant plant;
+    std::string message;
+  };
+  void expectEachRefused(const std::vector<RefusedInput>& cases) {
+    for (const auto& c : cases) {
+      TempDir saved;
+      fs::copy(bbs(), saved / "bbs", fs::copy_options::recursive);
+      plant(c.file, c.plant);
+      expectRefused(c.name, {}, c.message);
+      fs::remove_all(bbs());
+      fs::copy(saved / "bbs", bbs(), fs::copy_options::recursive);
+    }
+  }
+
+  // A run with each of the inputs a link to a copy of itself writes what a run without links
+  // writes, and says nothing.
+  void expectLinkedInputsReadAsUsual(const std::vector<std::string>& inputs, const std::vector<std::string>& args) {
+    fs::copy(bbs(), dir_ / "plain", fs::copy_options::recursive);
+    ASSERT_EQ(runQuillmere(dir_ / "plain", args).status, 0);
+    for (const std::string& name : inputs) plant(name, Plant::linkToCopy);
+    auto run = runQuillmere(bbs(), args);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out + run.err, "");
+    EXPECT_EQ(netlogOf(bbs()), netlogOf(dir_ / "plain"));
+  }
+
   TempDir dir_;
+};
+
+// The sample BBS after a first run, with a new connection in today's log.
+class HostilePaths : public PlantedNames {
+ protected:
+  void SetUp() override {
+    PlantedNames::SetUp();
+    copySampleBbs(bbs());
+    ASSERT_EQ(runQuillmere(bbs(), {}).status, 0);
+    // A new connection, so that a run would change the statistics.
+    writeFile(bbs() / "GFILES/NETDAT0.LOG",
+              readFile(bbs() / "GFILES/NETDAT0.LOG") + "=12/22/26 05:00:00 To  3021   Sent:    5k, Recd    7k\r\n\r\n");
+  }
+};
+
+// The sample WWIV 5 system before its first run: its configuration, networks, net.log and callout
+// list are all inputs.
+class HostileWwiv5Paths : public PlantedNames {
+ protected:
+  void SetUp() override {
+    PlantedNames::SetUp();
+    fs::copy(fs::path(QUILLMERE_SOURCE_DIR) / "examples/wwiv5-bbs", bbs(), fs::copy_options::recursive);
+  }
 };
 
 TEST_F(HostilePaths, TheTestFileOfSlashPIsNeverOpenedThroughALinkNorAnythingButAFile) {
@@ -248,13 +298,7 @@ TEST_F(HostilePaths, FilesTheRunReplacesAreNeverReadOrWrittenThroughALink) {
 }
 
 TEST_F(HostilePaths, InputsThatAreNotRegularFilesEndTheRunWithoutWaiting) {
-  struct Case {
-    std::string name;
-    std::string file;
-    Plant plant;
-    std::string message;
-  };
-  const Case cases[] = {
+  expectEachRefused({
       {"yesterday's log, a FIFO", "GFILES/NETDAT1.LOG", Plant::fifo,
        "GFILES\\NETDAT1.LOG: cannot be read: it is a FIFO\n"},
       {"the day before yesterday's log, a link to a character device", "GFILES/NETDAT2.LOG", Plant::linkToZero,
@@ -267,29 +311,41 @@ TEST_F(HostilePaths, InputsThatAreNotRegularFilesEndTheRunWithoutWaiting) {
        "DATA\\CALLOUT.NET: cannot be read: it is a FIFO\n"},
       {"the callout list, a link to /dev/null", "DATA/CALLOUT.NET", Plant::linkToNull,
        "DATA\\CALLOUT.NET: cannot be read: it is a character device\n"},
-  };
-  for (const auto& c : cases) {
-    TempDir saved;
-    fs::copy(bbs(), saved / "bbs", fs::copy_options::recursive);
-    plant(c.file, c.plant);
-    expectRefused(c.name, {}, c.message);
-    fs::remove_all(bbs());
-    fs::copy(saved / "bbs", bbs(), fs::copy_options::recursive);
-  }
+  });
 }
 
 TEST_F(HostilePaths, InputsReachedThroughLinksAreReadAsUsual) {
   // The BBS may keep its logs and its callout list elsewhere and link them in.
-  fs::copy(bbs(), dir_ / "plain", fs::copy_options::recursive);
-  ASSERT_EQ(runQuillmere(dir_ / "plain", {}).status, 0);
-  for (std::string name : {"GFILES/NETDAT0.LOG", "GFILES/NETDAT1.LOG", "DATA/CALLOUT.NET", "CHAIN.TXT"}) {
-    plant(name, Plant::linkToCopy);
-  }
-  auto run = runQuillmere(bbs(), {});
-  EXPECT_EQ(run.status, 0) << run.err;
-  for (std::string name : {"NETLOG/NLYEAR.26", "NETLOG/NLMONTH.26", "NETLOG/DAYSTAT.DOC"}) {
-    EXPECT_EQ(readFile(bbs() / name), readFile(dir_ / "plain" / name)) << name;
-  }
+  expectLinkedInputsReadAsUsual({"GFILES/NETDAT0.LOG", "GFILES/NETDAT1.LOG", "DATA/CALLOUT.NET", "CHAIN.TXT"}, {});
+}
+
+TEST_F(HostileWwiv5Paths, InputsThatAreNotRegularFilesEndTheRunWithoutWaiting) {
+  // WWIV 5's files are read, never written: a FIFO, a device or a directory in their place is no
+  // configuration, and the message says what it is.
+  expectEachRefused({
+      {"config.json, a FIFO", "config.json", Plant::fifo, "config.json: cannot be read: it is a FIFO\n"},
+      {"config.json, a directory", "config.json", Plant::directory, "config.json: cannot be read: it is a directory\n"},
+      {"networks.json, a FIFO", "data/networks.json", Plant::fifo,
+       "data/networks.json: cannot be read: it is a FIFO\n"},
+      {"networks.json, a link to /dev/zero", "data/networks.json", Plant::linkToZero,
+       "data/networks.json: cannot be read: it is a character device\n"},
+      {"net.log, a FIFO", "gfiles/net.log", Plant::fifo, "gfiles/net.log: cannot be read: it is a FIFO\n"},
+      {"the network's callout list, a FIFO", "nets/wwivnet/callout.net", Plant::fifo,
+       "nets/wwivnet/CALLOUT.NET: cannot be read: it is a FIFO\n"},
+  });
+  // Without config.json and networks.json, config.dat and networks.dat are read in their place.
+  fs::remove(bbs() / "config.json");
+  expectEachRefused({{"config.dat, a FIFO", "config.dat", Plant::fifo, "config.dat: cannot be read: it is a FIFO\n"}});
+  writeFile(bbs() / "config.json", readFile(fs::path(QUILLMERE_SOURCE_DIR) / "examples/wwiv5-bbs/config.json"));
+  fs::remove(bbs() / "data/networks.json");
+  expectEachRefused({{"networks.dat, a FIFO", "data/networks.dat", Plant::fifo,
+                      "data/networks.dat: cannot be read: it is a FIFO\n"}});
+}
+
+TEST_F(HostileWwiv5Paths, InputsReachedThroughLinksAreReadAsUsual) {
+  // The configuration, the networks, the log and the callout list kept elsewhere and linked in.
+  expectLinkedInputsReadAsUsual({"config.json", "data/networks.json", "gfiles/net.log", "nets/wwivnet/callout.net"},
+                                {"/L"});
 }
 
 // Owner, group and mode of a file.

@@ -146,7 +146,7 @@ ProgramRun injectedRun(const std::string& strace, const fs::path& bbs, const Net
   int index = target.index;
   TempDir traces;
   std::string trace = (traces / "trace").string();
-  for (int attempt = 0; attempt < 10; ++attempt) {
+  for (int attempt = 0; attempt < 40; ++attempt) {
     restoreNetlog(bbs, netlog);
     std::string inject = "inject=" + target.name + ":" + fault + ":when=" + std::to_string(index);
     ProgramRun run = runTraced(strace, bbs, {"-e", inject}, trace, dateTime);

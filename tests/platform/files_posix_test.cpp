@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <vector>
 
+#include "platform/file_replacement.h"
+#include "platform/file_tail.h"
 #include "platform/files.h"
 #include "support/temp_dir.h"
 
@@ -82,8 +84,8 @@ TEST(FileKinds, InputsMayBeLinksOwnFilesMayNotAndNeitherWaits) {
   struct Case {
     std::string name;
     EntryKind kind;
-    int input;  // inputFileExists: 1 exists, 0 missing, -1 refused
-    int own;    // ownFileExists, and what readFileBytes and openOwnLines make of it
+    int input;  // fileExists as an input: 1 exists, 0 missing, -1 refused; and what the openings make of it
+    int own;    // fileExists as a file of the program's own, and the same
   };
   const Case cases[] = {
       {"file", EntryKind::regular, 1, 1},          {"link", EntryKind::link, 1, -1},
@@ -96,28 +98,36 @@ TEST(FileKinds, InputsMayBeLinksOwnFilesMayNotAndNeitherWaits) {
     EntryKind kind = EntryKind::other;
     ASSERT_TRUE(entryKind(names(c.name), &kind, &err)) << c.name << ": " << err;
     EXPECT_EQ(kind, c.kind) << c.name;
-    bool exists = false;
-    err.clear();
-    bool ok = inputFileExists(names(c.name), &exists, &err);
-    EXPECT_EQ(ok ? (exists ? 1 : 0) : -1, c.input) << c.name << ": " << err;
-    if (!ok) {
-      EXPECT_EQ(err.find(names(c.name) + ": cannot be read: it is a"), 0u) << err;
-    }
-    err.clear();
-    ok = ownFileExists(names(c.name), &exists, &err);
-    EXPECT_EQ(ok ? (exists ? 1 : 0) : -1, c.own) << c.name << ": " << err;
-    if (!ok) {
-      EXPECT_NE(err.find("replaces its files whole and does not write through links"), std::string::npos) << err;
-    }
-    // The opening functions say the same, and none of them waits for a FIFO's other end.
-    if (c.own == 0) continue;
-    std::vector<uint8_t> bytes;
-    EXPECT_EQ(readFileBytes(names(c.name), &bytes, &err), c.own == 1) << c.name;
-    LineReader own;
-    EXPECT_EQ(openOwnLines(names(c.name), &own, &err), c.own == 1) << c.name;
-    LineReader input;
-    if (c.input != 0) {
-      EXPECT_EQ(openLines(names(c.name), &input, &err), c.input == 1) << c.name;
+    for (FileRole role : {FileRole::input, FileRole::own}) {
+      int expected = role == FileRole::input ? c.input : c.own;
+      std::string what = c.name + (role == FileRole::input ? " as an input" : " as the program's own");
+      bool exists = false;
+      std::string refused;
+      bool ok = fileExists(names(c.name), role, &exists, &refused);
+      EXPECT_EQ(ok ? (exists ? 1 : 0) : -1, expected) << what << ": " << refused;
+      if (!ok && role == FileRole::input) {
+        EXPECT_EQ(refused.find(names(c.name) + ": cannot be read: it is a"), 0u) << refused;
+      }
+      if (!ok && role == FileRole::own) {
+        EXPECT_NE(refused.find("replaces its files whole and does not write through links"), std::string::npos)
+            << refused;
+      }
+      // The openings say the same, in the same words, and none of them waits for a FIFO's other end.
+      if (expected == 0) continue;
+      std::vector<uint8_t> bytes;
+      err.clear();
+      EXPECT_EQ(readFileBytes(names(c.name), role, &bytes, &err), expected == 1) << what;
+      EXPECT_EQ(err, refused) << what;
+      LineReader reader;
+      err.clear();
+      EXPECT_EQ(openLines(names(c.name), role, &reader, &err), expected == 1) << what;
+      EXPECT_EQ(err, refused) << what;
+      if (role == FileRole::input) {
+        TailReader tail;
+        err.clear();
+        EXPECT_EQ(openTail(names(c.name), &tail, &err), expected == 1) << what;
+        EXPECT_EQ(err, refused) << what;
+      }
     }
   }
 }
@@ -142,7 +152,8 @@ TEST(FileKinds, ALookUpThatFailsSaysWhyInsteadOfFindingNothing) {
     for (bool directory : {false, true}) {
       bool exists = true;
       std::string err;
-      bool ok = directory ? directoryExists(names(c.name), &exists, &err) : fileExists(names(c.name), &exists, &err);
+      bool ok = directory ? directoryExists(names(c.name), &exists, &err)
+                          : fileExists(names(c.name), FileRole::input, &exists, &err);
       EXPECT_EQ(ok, c.err.empty()) << c.name.substr(0, 40);
       EXPECT_EQ(err, c.err) << c.name.substr(0, 40);
       EXPECT_FALSE(exists) << c.name.substr(0, 40);

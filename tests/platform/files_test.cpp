@@ -3,15 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <vector>
 
+#include "platform/file_tail.h"
 #include "support/temp_dir.h"
 
 namespace quillmere::platform {
 namespace {
 
-using quillmere::testing::CurrentDir;
-using quillmere::testing::readFile;
 using quillmere::testing::TempDir;
 using quillmere::testing::writeFile;
 
@@ -22,7 +22,7 @@ std::vector<std::pair<std::string, bool>> linesOf(const std::string& bytes, size
   LineReader reader;
   reader.fillSize = fillSize;
   std::string err;
-  EXPECT_TRUE(openLines((dir / "f.txt").string(), &reader, &err)) << err;
+  EXPECT_TRUE(openLines((dir / "f.txt").string(), FileRole::input, &reader, &err)) << err;
   std::vector<std::pair<std::string, bool>> lines;
   TextLine line;
   bool got = false;
@@ -72,36 +72,41 @@ TEST(LineReader, LongLinesKeepTheirHeadAndTellBlanks) {
   EXPECT_EQ(lines[2].first, "end");
 }
 
-TEST(WriteFileAtomically, ReplacesTheFileUnderItsExistingNameAndLeavesNoTemporary) {
+TEST(FileRoles, EveryCallTellsAFileOfTheWrongKindInTheSameWords) {
+  // A directory where a file should be, and a file: the look-up and every opening agree, in both
+  // roles, on both systems.
   TempDir dir;
-  CurrentDir here(dir.path());
-  writeFile(dir / "netlog/daystat.doc", "old");
-  std::string err;
-  ASSERT_TRUE(writeFileAtomically("NETLOG\\DAYSTAT.DOC", "new bulletin", &err)) << err;
-  EXPECT_EQ(readFile(dir / "netlog/daystat.doc"), "new bulletin");
-  size_t entries = 0;
-  for (const auto& entry : std::filesystem::directory_iterator(dir / "netlog")) {
-    (void)entry;
-    ++entries;
+  std::filesystem::create_directory(dir / "GFILES");
+  writeFile(dir / "NET.LOG", "line\r\n");
+  const std::string directory = (dir / "GFILES").string();
+  const std::string file = (dir / "NET.LOG").string();
+  for (FileRole role : {FileRole::input, FileRole::own}) {
+    std::string refused = directory + (role == FileRole::input ? ": cannot be read: it is a directory"
+                                                               : ": is a directory, not a regular file; quillmere "
+                                                                 "replaces its files whole");
+    bool exists = true;
+    std::string err;
+    EXPECT_FALSE(fileExists(directory, role, &exists, &err));
+    EXPECT_EQ(err.rfind(refused, 0), 0u) << err;
+    std::string said = err;
+    std::vector<uint8_t> bytes;
+    EXPECT_FALSE(readFileBytes(directory, role, &bytes, &err));
+    EXPECT_EQ(err, said);
+    LineReader reader;
+    EXPECT_FALSE(openLines(directory, role, &reader, &err));
+    EXPECT_EQ(err, said);
+    if (role == FileRole::input) {
+      TailReader tail;
+      EXPECT_FALSE(openTail(directory, &tail, &err));
+      EXPECT_EQ(err, said);
+    }
+    uint64_t length = 0;
+    ASSERT_TRUE(fileExists(file, role, &exists, &length, &err)) << err;
+    EXPECT_TRUE(exists);
+    EXPECT_EQ(length, 6u);
+    ASSERT_TRUE(readFileBytes(file, role, &bytes, &err)) << err;
+    EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "line\r\n");
   }
-  EXPECT_EQ(entries, 1u);
-  EXPECT_FALSE(writeFileAtomically("MISSING\\DAYSTAT.DOC", "x", &err));
-  EXPECT_NE(err.find("MISSING\\DAYSTAT.DOC"), std::string::npos) << err;
-}
-
-TEST(WriteFileAtomically, RemovesWhatAKilledRunLeftOfTheFileOnly) {
-  TempDir dir;
-  writeFile(dir / "NLYEAR.26", "old");
-  writeFile(dir / ".NLYEAR.26.aB3dE9", "left by a killed run");
-  writeFile(dir / ".NLMONTH.26.aB3dE9", "another file's");
-  writeFile(dir / ".NLYEAR.26.ab-c12", "not six letters and digits");
-  std::string err;
-  ASSERT_TRUE(writeFileAtomically((dir / "NLYEAR.26").string(), "new", &err)) << err;
-  EXPECT_FALSE(std::filesystem::exists(dir / ".NLYEAR.26.aB3dE9"));
-  EXPECT_TRUE(std::filesystem::exists(dir / ".NLMONTH.26.aB3dE9"));
-  EXPECT_TRUE(std::filesystem::exists(dir / ".NLYEAR.26.ab-c12"));
-  removeLeftTemporaries((dir / "NLMONTH.26").string());
-  EXPECT_FALSE(std::filesystem::exists(dir / ".NLMONTH.26.aB3dE9"));
 }
 
 TEST(HostPath, AZeroByteNamesNoFile) {

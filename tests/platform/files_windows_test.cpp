@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/directory_lock.h"
+#include "platform/file_replacement.h"
 #include "platform/files.h"
 #include "support/temp_dir.h"
 

@@ -2,7 +2,6 @@
 
 #include <cerrno>
 #include <cstring>
-#include <iostream>
 #include <new>
 
 #include "platform/files.h"
@@ -22,7 +21,7 @@ bool readWholeFile(const std::string& path, std::string* bytes, std::string* err
     return false;
   }
   if (file.kind != platform::EntryKind::regular) {
-    *err = path + " is " + platform::entryKindName(file.kind) + ", not a regular file";
+    *err = path + " is " + platform::wrongKindName(file.kind);
     return false;
   }
   std::string tooLong = path + " is longer than the " + std::to_string(kToolFileLimit >> 20) +
@@ -47,12 +46,6 @@ bool readWholeFile(const std::string& path, std::string* bytes, std::string* err
 std::string baseName(std::string_view path) {
   size_t slash = path.find_last_of("/\\");
   return std::string(slash == std::string_view::npos ? path : path.substr(slash + 1));
-}
-
-bool writeStandardOutput(std::string_view text) {
-  std::cout.write(text.data(), static_cast<std::streamsize>(text.size()));
-  std::cout.flush();
-  return static_cast<bool>(std::cout);
 }
 
 }  // namespace quillmere

@@ -1,5 +1,5 @@
-// Files as the two tools take them from their command lines: host paths read whole, the name a
-// page or chart is titled with, and the one write of the result to standard output.
+// Files as the two tools take them from their command lines: host paths read whole, and the name
+// a page or chart is titled with.
 #pragma once
 
 #include <cstdint>
@@ -19,7 +19,5 @@ constexpr uint64_t kToolFileLimit = uint64_t{64} << 20;
 bool readWholeFile(const std::string& path, std::string* bytes, std::string* err);
 /// The last component of a path, after its last "/" or "\".
 std::string baseName(std::string_view path);
-/// Writes the text to standard output and flushes it; false when the output took it not whole.
-bool writeStandardOutput(std::string_view text);
 
 }  // namespace quillmere

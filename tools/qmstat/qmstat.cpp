@@ -9,12 +9,13 @@
 #include "common/stats_records.h"
 #include "common/tool_files.h"
 #include "common/year_chart.h"
+#include "platform/console.h"
 #include "qmstat/stats_check.h"
 #include "qmstat/stats_export.h"
 
 namespace {
 
-using quillmere::writeStandardOutput;
+using quillmere::platform::writeStandardOutput;
 
 constexpr int kSound = 0;
 constexpr int kDamaged = 1;

@@ -9,6 +9,7 @@
 #include "common/stats_records.h"
 #include "common/tool_files.h"
 #include "common/year_chart.h"
+#include "platform/console.h"
 #include "qmview/bulletin_view.h"
 #include "qmview/wwiv_colours.h"
 
@@ -16,7 +17,7 @@ namespace {
 
 using quillmere::baseName;
 using quillmere::readWholeFile;
-using quillmere::writeStandardOutput;
+using quillmere::platform::writeStandardOutput;
 
 constexpr int kShown = 0;
 constexpr int kFailed = 2;

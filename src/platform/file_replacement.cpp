@@ -1,93 +1,104 @@
-// The file code that both systems share: what a name of the wrong kind is called, the staged
-// file's handing on, the commit of several staged files and its record, and the line reader. Each
-// asks the system only for the steps it is made of.
-#include "platform/files_shared.h"
+// The crash-safe replacement, the same on both systems: the staged file's making and handing on,
+// the leftovers of killed runs, and the commit of several staged files and its record. Each asks
+// the system only for the steps it is made of (file_system.h).
+#include "platform/file_replacement.h"
 
 #include <algorithm>
-#include <chrono>
-#include <cstring>
-#include <random>
 
+#include "platform/file_system.h"
 #include "platform/files.h"
 
 namespace quillmere::platform {
 
-const char* entryKindName(EntryKind kind) {
-  switch (kind) {
-    case EntryKind::none:
-      return "nothing";
-    case EntryKind::regular:
-      return "a regular file";
-    case EntryKind::directory:
-      return "a directory";
-    case EntryKind::link:
-      return "a symbolic link";
-    case EntryKind::fifo:
-      return "a FIFO";
-    case EntryKind::characterDevice:
-      return "a character device";
-    case EntryKind::blockDevice:
-      return "a block device";
-    case EntryKind::socket:
-      return "a socket";
-    case EntryKind::other:
-      break;
+namespace {
+
+// The temporary files this run has staged and not yet renamed or removed, by host path. Every
+// other temporary file in a directory is a leftover of a killed run.
+std::vector<std::string>& liveTemporaries() {
+  static std::vector<std::string> live;
+  return live;
+}
+
+bool isLive(const std::string& temp) {
+  const auto& live = liveTemporaries();
+  return std::find(live.begin(), live.end(), temp) != live.end();
+}
+
+void forgetTemporary(const std::string& temp) { std::erase(liveTemporaries(), temp); }
+
+// A temporary file of any of the program's files, which all have a point in their names.
+bool isAnyTemporary(std::string_view candidate) {
+  if (candidate.size() < 11 || candidate[0] != '.') return false;
+  std::string_view name = candidate.substr(1, candidate.size() - 8);
+  return name.find('.') != std::string_view::npos && name.front() != '.' && isTemporaryOf(candidate, name);
+}
+
+// The temporary files in a directory that are not this run's own, in byte order: those of the
+// named file, or, with an empty name, those of any file.
+std::vector<std::string> leftTemporaries(const std::string& directory, std::string_view name) {
+  std::vector<std::string> found;
+  for (std::string& candidate : namesIn(directory)) {
+    bool wanted = name.empty() ? isAnyTemporary(candidate) : isTemporaryOf(candidate, name);
+    if (wanted && !isLive(pathInDirectory(directory, candidate))) found.push_back(std::move(candidate));
   }
-  return "a special file";
+  std::sort(found.begin(), found.end());
+  return found;
 }
 
-std::string notReadable(std::string_view dosPath, EntryKind kind) {
-  return std::string(dosPath) + ": cannot be read: it is " + entryKindName(kind);
-}
-
-std::string notReplaceable(std::string_view dosPath, EntryKind kind) {
-  std::string what = entryKindName(kind);
-  if (kind != EntryKind::link) what += ", not a regular file";
-  return std::string(dosPath) + ": is " + what +
-         "; quillmere replaces its files whole and does not write through links or into other kinds of files (to "
-         "have the bulletins appear elsewhere, name that directory with /P)";
-}
-
-bool sameIgnoringCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    unsigned char x = static_cast<unsigned char>(a[i]);
-    unsigned char y = static_cast<unsigned char>(b[i]);
-    if (x >= 'a' && x <= 'z') x = static_cast<unsigned char>(x - 32);
-    if (y >= 'a' && y <= 'z') y = static_cast<unsigned char>(y - 32);
-    if (x != y) return false;
+// A run that was killed while it wrote the file left its temporary file behind. Runs of one BBS
+// take turns (the NETLOG directory's lock), so any such file but this run's own is a leftover.
+// Only a leftover itself goes, a regular file: a link of such a name is left alone, and so is what
+// it leads to.
+void removeTemporariesOf(const std::string& directory, const std::string& name) {
+  for (const auto& leftover : leftTemporaries(directory, name)) {
+    std::string path = pathInDirectory(directory, leftover);
+    NameFacts facts;
+    SystemError ignored = 0;
+    if (lookUpName(path, FileRole::own, &facts, &ignored) && facts.kind == EntryKind::regular) {
+      removeEntry(path, &ignored);
+    }
   }
-  return true;
 }
 
-bool isTemporaryOf(std::string_view candidate, std::string_view name) {
-  if (candidate.size() != name.size() + 8 || candidate[0] != '.' || candidate.substr(1, name.size()) != name ||
-      candidate[name.size() + 1] != '.') {
-    return false;
-  }
-  for (char c : candidate.substr(name.size() + 2)) {
-    bool letterOrDigit = (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-    if (!letterOrDigit) return false;
-  }
-  return true;
+// The DOS text of the directory a DOS path lies in, with its separator ("NETLOG\\").
+std::string dosDirectoryOf(std::string_view dosPath) {
+  size_t separator = dosPath.find_last_of("\\/:");
+  return std::string(separator == std::string_view::npos ? std::string_view() : dosPath.substr(0, separator + 1));
 }
 
-bool holdsZeroByte(std::string_view dosPath, std::string* err) {
-  // The operating system would read such a name only up to the zero byte: another file.
-  size_t zero = dosPath.find('\0');
-  if (zero == std::string_view::npos) return false;
-  *err = std::string(dosPath.substr(0, zero)) + "...: cannot name a file: it holds a zero byte";
-  return true;
+// The directory a DOS path lies in as a message names it.
+std::string directoryNamed(std::string_view dosPath) {
+  std::string directory = dosDirectoryOf(dosPath);
+  return directory.empty() ? std::string("the current directory") : directory;
 }
 
-bool ownFileExists(std::string_view dosPath, bool* exists, std::string* err) {
-  EntryKind kind = EntryKind::none;
-  if (!entryKind(dosPath, &kind, err)) return false;
-  *exists = kind == EntryKind::regular;
-  if (kind == EntryKind::none || kind == EntryKind::regular) return true;
-  *err = notReplaceable(dosPath, kind);
-  return false;
+// The note a "no space" failure ends with when temporary files of other files, left by a killed
+// run, take room in the directory: the sysop can delete them.
+std::string leftTemporariesNote(std::string_view dosPath, const std::string& directory) {
+  std::vector<std::string> left = leftTemporaries(directory, "");
+  if (left.empty()) return "";
+  std::string note =
+      "; temporary files that a stopped run left take room in " + directoryNamed(dosPath) + " (delete them):";
+  for (const auto& name : left) note += " " + name;
+  return note;
 }
+
+// "NAME: what: the system's words", with the note on leftovers when the disk is full.
+std::string writeFailure(std::string_view dosPath, std::string_view what, SystemError error,
+                         const std::string& directory) {
+  std::string failure = describe(dosPath, what, error);
+  if (isNoSpace(error)) failure += leftTemporariesNote(dosPath, directory);
+  return failure;
+}
+
+// A staged file whose temporary has taken its place, or is kept for the next run: forgotten
+// without removing the temporary.
+void releaseStagedFile(StagedFile* staged) {
+  if (!staged->temp.empty()) forgetTemporary(staged->temp);
+  staged->temp.clear();
+}
+
+}  // namespace
 
 StagedFile::StagedFile(StagedFile&& other) noexcept
     : dosPath(std::move(other.dosPath)),
@@ -100,91 +111,84 @@ StagedFile::StagedFile(StagedFile&& other) noexcept
 
 StagedFile::~StagedFile() { discardStagedFile(this); }
 
-LineReader::~LineReader() { closeLines(this); }
-
-namespace {
-
-// Adds the bytes of one piece of a long line: kept up to the limit, and looked at for blanks.
-void takePiece(std::string* kept, bool* allBlank, const char* data, size_t count) {
-  for (size_t i = 0; i < count && *allBlank; ++i) {
-    if (data[i] != ' ') *allBlank = false;
-  }
-  if (kept->size() < LineReader::kKeptBytes) {
-    kept->append(data, std::min(count, LineReader::kKeptBytes - kept->size()));
-  }
+void removeLeftTemporaries(std::string_view dosPath) {
+  std::string host;
+  std::string ignored;
+  if (!hostPath(dosPath, &host, &ignored)) return;
+  std::string directory;
+  std::string name;
+  splitHostPath(host, &directory, &name);
+  removeTemporariesOf(directory, name);
 }
 
-// A line that does not fit the buffer, which it fills from the front: it is taken piece by piece,
-// a CR at the end of a piece held back until it is known whether the LF follows it.
-bool nextLongLine(LineReader* reader, TextLine* line, std::string* err) {
-  reader->longLine.clear();
-  bool allBlank = true;
-  for (;;) {
-    char* buffer = reader->buffer.get();
-    const char* start = buffer + reader->begin;
-    size_t available = reader->end - reader->begin;
-    const void* lf = std::memchr(start, '\n', available);
-    if (lf != nullptr || reader->atEnd) {
-      size_t count = lf != nullptr ? static_cast<size_t>(static_cast<const char*>(lf) - start) : available;
-      reader->begin += lf != nullptr ? count + 1 : count;
-      if (lf != nullptr && count > 0 && start[count - 1] == '\r') --count;
-      takePiece(&reader->longLine, &allBlank, start, count);
-      break;
-    }
-    size_t held = available > 0 && start[available - 1] == '\r' ? 1 : 0;
-    takePiece(&reader->longLine, &allBlank, start, available - held);
-    if (held > 0) buffer[0] = '\r';
-    reader->begin = 0;
-    reader->end = held;
-    if (!fillLineBuffer(reader, err)) return false;
+bool stageFile(std::string_view dosPath, std::string_view bytes, StagedFile* staged, std::string* err) {
+  discardStagedFile(staged);
+  std::string host;
+  if (!hostPath(dosPath, &host, err)) return false;
+  std::string directory;
+  std::string name;
+  splitHostPath(host, &directory, &name);
+  ReplacedFile replaced;
+  if (!replaceableFile(dosPath, host, &replaced, err)) return false;
+  // A killed run's temporary file is as big as the file: with room for one copy but not two, it
+  // would stop every later run, so it goes before the new one is made.
+  removeTemporariesOf(directory, name);
+  Descriptor file;
+  std::string temp;
+  SystemError error = 0;
+  if (!createTemporary(directory, name, &file, &temp, &error)) {
+    *err = writeFailure(dosPath, "cannot write", error, directory);
+    return false;
   }
-  line->text = reader->longLine;
-  line->allBlank = allBlank;
+  liveTemporaries().push_back(temp);
+  // The bytes reach the disk before the file may take the old one's place.
+  bool ownerFailed = false;
+  bool ok =
+      writeAll(file, bytes, &error) && takeOverFrom(file, replaced, &ownerFailed, &error) && syncFile(file, &error);
+  SystemError closeError = 0;
+  if (!closeReporting(&file, &closeError) && ok) {
+    ok = false;
+    error = closeError;
+  }
+  if (!ok) {
+    SystemError ignored = 0;
+    removeEntry(temp, &ignored);
+    forgetTemporary(temp);
+    *err = writeFailure(
+        dosPath, ownerFailed ? "cannot write: cannot give the new file the owner of the old one" : "cannot write",
+        error, directory);
+    return false;
+  }
+  staged->dosPath = std::string(dosPath);
+  staged->host = std::move(host);
+  staged->directory = std::move(directory);
+  staged->name = std::move(name);
+  staged->temp = std::move(temp);
   return true;
 }
 
-}  // namespace
-
-bool nextLineRefilling(LineReader* reader, TextLine* line, bool* got, std::string* err) {
-  *got = false;
-  if (reader->fd < 0) return true;
-  // A line that lies whole in the buffer is handed out in place. When the buffer holds only the
-  // start of a line, that start moves to the front and the read goes after it.
-  size_t scanned = 0;  // bytes from begin known to hold no LF
-  for (;;) {
-    char* buffer = reader->buffer.get();
-    const char* start = buffer + reader->begin;
-    size_t available = reader->end - reader->begin;
-    const void* lf = std::memchr(start + scanned, '\n', available - scanned);
-    if (lf != nullptr) {
-      size_t count = static_cast<size_t>(static_cast<const char*>(lf) - start);
-      reader->begin += count + 1;
-      if (count > 0 && start[count - 1] == '\r') --count;
-      handOutLine(line, start, count);
-      *got = true;
-      return true;
-    }
-    scanned = available;
-    if (reader->atEnd) {
-      if (available == 0) return true;
-      // The last line, without a line end: a CR at its very end is one of its bytes.
-      reader->begin = reader->end;
-      handOutLine(line, start, available);
-      *got = true;
-      return true;
-    }
-    if (reader->begin > 0) {
-      std::memmove(buffer, start, available);
-      reader->begin = 0;
-      reader->end = available;
-    }
-    if (reader->end == reader->bufferSize) {
-      if (!nextLongLine(reader, line, err)) return false;
-      *got = true;
-      return true;
-    }
-    if (!fillLineBuffer(reader, err)) return false;
+bool commitStagedFile(StagedFile* staged, std::string* err) {
+  if (staged->temp.empty()) return true;
+  SystemError error = 0;
+  bool ok = renameEntry(staged->temp, staged->host, &error);
+  if (!ok) {
+    SystemError ignored = 0;
+    removeEntry(staged->temp, &ignored);
+    *err = describe(staged->dosPath, "cannot write", error);
   }
+  releaseStagedFile(staged);
+  return ok;
+}
+
+void discardStagedFile(StagedFile* staged) {
+  SystemError ignored = 0;
+  if (!staged->temp.empty()) removeEntry(staged->temp, &ignored);
+  releaseStagedFile(staged);
+}
+
+bool writeFileAtomically(std::string_view dosPath, std::string_view bytes, std::string* err) {
+  StagedFile staged;
+  return stageFile(dosPath, bytes, &staged, err) && commitStagedFile(&staged, err);
 }
 
 namespace {
@@ -197,26 +201,8 @@ constexpr std::string_view kNoSecondName = "-";
 // It holds names only: a few hundred bytes for the files of a run.
 constexpr uint64_t kRecordLimit = 64 * 1024;
 
-// Six letters and digits for a second name, different for each call.
-std::string nameSuffix() {
-  static const char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-  static std::mt19937_64 random(std::random_device{}() ^
-                                static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()));
-  std::string suffix;
-  for (int i = 0; i < 6; ++i) suffix += kLetters[random() % 62];
-  return suffix;
-}
-
-// The DOS text of the directory a DOS path lies in, with its separator ("NETLOG\\").
-std::string dosDirectoryOf(std::string_view dosPath) {
-  size_t separator = dosPath.find_last_of("\\/:");
-  return std::string(separator == std::string_view::npos ? std::string_view() : dosPath.substr(0, separator + 1));
-}
-
 std::string flushFailure(std::string_view dosPath, SystemError error) {
-  std::string directory = dosDirectoryOf(dosPath);
-  return (directory.empty() ? std::string("the current directory") : directory) +
-         ": cannot write: its names cannot be flushed to the disk: " + systemErrorText(error);
+  return directoryNamed(dosPath) + ": cannot write: its names cannot be flushed to the disk: " + systemErrorText(error);
 }
 
 // One file of a commit.
@@ -235,14 +221,13 @@ bool chooseSecondName(CommitEntry* entry, const std::string& directory, std::str
   for (int attempt = 0; attempt < 100; ++attempt) {
     std::string name = "." + file.name + "." + nameSuffix();
     std::string path = pathInDirectory(directory, name);
-    EntryKind kind = EntryKind::none;
-    uint64_t names = 0;
+    NameFacts facts;
     SystemError error = 0;
-    if (!entryFacts(path, &kind, &names, &error)) {
-      *err = file.dosPath + ": cannot write: " + systemErrorText(error);
+    if (!lookUpName(path, FileRole::own, &facts, &error)) {
+      *err = describe(file.dosPath, "cannot write", error);
       return false;
     }
-    if (kind == EntryKind::none && name != entry->tempName) {
+    if (facts.kind == EntryKind::none && name != entry->tempName) {
       entry->secondName = std::move(name);
       entry->second = std::move(path);
       return true;
@@ -289,14 +274,13 @@ bool commitStagedFiles(std::vector<StagedFile>* staged, std::string_view recordN
     }
     std::string tempDirectory;
     splitHostPath(file.temp, &tempDirectory, &entry.tempName);
-    EntryKind kind = EntryKind::none;
-    uint64_t names = 0;
+    NameFacts facts;
     SystemError error = 0;
-    if (!entryFacts(file.host, &kind, &names, &error)) {
-      *err = file.dosPath + ": cannot write: " + systemErrorText(error);
+    if (!lookUpName(file.host, FileRole::own, &facts, &error)) {
+      *err = describe(file.dosPath, "cannot write", error);
       return false;
     }
-    if (kind != EntryKind::none && !chooseSecondName(&entry, directory, err)) return false;
+    if (facts.kind != EntryKind::none && !chooseSecondName(&entry, directory, err)) return false;
     text += file.name + " " + entry.tempName + " " +
             (entry.secondName.empty() ? std::string(kNoSecondName) : entry.secondName) + "\n";
   }
@@ -472,22 +456,19 @@ std::string refusedRecord(std::string_view recordDosPath, const std::string& wha
 
 bool completeLeftCommit(std::string_view recordDosPath, const std::vector<std::string>& allowedTargets,
                         std::string* err) {
-  EntryKind kind = EntryKind::none;
-  if (!entryKind(recordDosPath, &kind, err)) return false;
-  if (kind == EntryKind::none) return true;
-  if (kind != EntryKind::regular) {
-    *err = refusedRecord(recordDosPath, std::string("is ") + entryKindName(kind));
+  NameFacts record;
+  if (!lookUpDosPath(recordDosPath, FileRole::own, &record, err)) return false;
+  if (record.kind == EntryKind::none) return true;
+  if (record.kind != EntryKind::regular) {
+    *err = refusedRecord(recordDosPath, std::string("is ") + entryKindName(record.kind));
     return false;
   }
-  bool exists = false;
-  uint64_t length = 0;
-  if (!fileExists(recordDosPath, &exists, &length, err)) return false;
-  if (length > kRecordLimit) {
-    *err = refusedRecord(recordDosPath, "it is " + std::to_string(length) + " bytes long");
+  if (record.length > kRecordLimit) {
+    *err = refusedRecord(recordDosPath, "it is " + std::to_string(record.length) + " bytes long");
     return false;
   }
   std::vector<uint8_t> bytes;
-  if (!readFileBytes(recordDosPath, &bytes, err)) return false;
+  if (!readFileBytes(recordDosPath, FileRole::own, &bytes, err)) return false;
   std::vector<LeftEntry> entries;
   std::string why;
   if (!parseRecord(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), allowedTargets,
@@ -504,23 +485,21 @@ bool completeLeftCommit(std::string_view recordDosPath, const std::vector<std::s
   // Everything is looked at before anything is renamed: a temporary that is there must be one
   // that a run made, a regular file with no other name.
   std::vector<bool> present;
+  SystemError error = 0;
   for (const LeftEntry& entry : entries) {
-    EntryKind tempKind = EntryKind::none;
-    uint64_t names = 0;
-    SystemError error = 0;
-    if (!entryFacts(pathInDirectory(directory, entry.tempName), &tempKind, &names, &error)) {
-      *err = dosDirectory + entry.tempName + ": cannot look it up: " + systemErrorText(error);
+    NameFacts temp;
+    if (!lookUpName(pathInDirectory(directory, entry.tempName), FileRole::own, &temp, &error)) {
+      *err = describe(dosDirectory + entry.tempName, "cannot look it up", error);
       return false;
     }
-    if (tempKind != EntryKind::none && (tempKind != EntryKind::regular || names != 1)) {
-      std::string what = tempKind != EntryKind::regular ? std::string(entryKindName(tempKind))
-                                                        : "a file with " + std::to_string(names) + " names";
+    if (temp.kind != EntryKind::none && (temp.kind != EntryKind::regular || temp.names != 1)) {
+      std::string what = temp.kind != EntryKind::regular ? std::string(entryKindName(temp.kind))
+                                                         : "a file with " + std::to_string(temp.names) + " names";
       *err = refusedRecord(recordDosPath, "it names " + entry.tempName + ", which is " + what);
       return false;
     }
-    present.push_back(tempKind != EntryKind::none);
+    present.push_back(temp.kind != EntryKind::none);
   }
-  SystemError error = 0;
   for (size_t k = 0; k < entries.size(); ++k) {
     if (present[k] && !renameEntry(pathInDirectory(directory, entries[k].tempName),
                                    pathInDirectory(directory, entries[k].name), &error)) {

@@ -1,6 +1,9 @@
-// The commit of several staged files and its record, on both systems: the files change together,
-// a record that a stopped run left is completed, and one that the program did not write makes it
-// rename and delete nothing.
+// The crash-safe replacement on both systems: a file replaced whole, the leftovers of killed runs,
+// and the commit of several staged files and its record: the files change together, a record that
+// a stopped run left is completed, and one that the program did not write makes it rename and
+// delete nothing.
+#include "platform/file_replacement.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -8,16 +11,13 @@
 #include <string>
 #include <vector>
 
-#include "platform/files.h"
-#include "platform/files_shared.h"
+#include "platform/file_system.h"
 #include "support/temp_dir.h"
 
 namespace quillmere::platform {
 namespace {
 
-using quillmere::testing::readFile;
-using quillmere::testing::TempDir;
-using quillmere::testing::writeFile;
+using namespace quillmere::testing;
 
 // Every file in a directory with its bytes.
 std::map<std::string, std::string> filesIn(const std::filesystem::path& dir) {
@@ -31,6 +31,38 @@ std::map<std::string, std::string> filesIn(const std::filesystem::path& dir) {
 const std::vector<std::string> kTargets = {"NLMONTH.26", "NLYEAR.26", "NLMONTH.27", "NLYEAR.27"};
 
 std::string dosPathIn(const TempDir& dir, const std::string& name) { return (dir / "NETLOG" / name).string(); }
+
+TEST(WriteFileAtomically, ReplacesTheFileUnderItsExistingNameAndLeavesNoTemporary) {
+  TempDir dir;
+  CurrentDir here(dir.path());
+  writeFile(dir / "netlog/daystat.doc", "old");
+  std::string err;
+  ASSERT_TRUE(writeFileAtomically("NETLOG\\DAYSTAT.DOC", "new bulletin", &err)) << err;
+  EXPECT_EQ(readFile(dir / "netlog/daystat.doc"), "new bulletin");
+  size_t entries = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(dir / "netlog")) {
+    (void)entry;
+    ++entries;
+  }
+  EXPECT_EQ(entries, 1u);
+  EXPECT_FALSE(writeFileAtomically("MISSING\\DAYSTAT.DOC", "x", &err));
+  EXPECT_NE(err.find("MISSING\\DAYSTAT.DOC"), std::string::npos) << err;
+}
+
+TEST(WriteFileAtomically, RemovesWhatAKilledRunLeftOfTheFileOnly) {
+  TempDir dir;
+  writeFile(dir / "NLYEAR.26", "old");
+  writeFile(dir / ".NLYEAR.26.aB3dE9", "left by a killed run");
+  writeFile(dir / ".NLMONTH.26.aB3dE9", "another file's");
+  writeFile(dir / ".NLYEAR.26.ab-c12", "not six letters and digits");
+  std::string err;
+  ASSERT_TRUE(writeFileAtomically((dir / "NLYEAR.26").string(), "new", &err)) << err;
+  EXPECT_FALSE(std::filesystem::exists(dir / ".NLYEAR.26.aB3dE9"));
+  EXPECT_TRUE(std::filesystem::exists(dir / ".NLMONTH.26.aB3dE9"));
+  EXPECT_TRUE(std::filesystem::exists(dir / ".NLYEAR.26.ab-c12"));
+  removeLeftTemporaries((dir / "NLMONTH.26").string());
+  EXPECT_FALSE(std::filesystem::exists(dir / ".NLMONTH.26.aB3dE9"));
+}
 
 TEST(CommitSteps, EachSystemGivesSecondNamesRenamesOverFilesAndRemovesNames) {
   // The steps a commit is made of, as this system gives them: the second name that lets a failed
@@ -46,21 +78,20 @@ TEST(CommitSteps, EachSystemGivesSecondNamesRenamesOverFilesAndRemovesNames) {
   std::string second = pathInDirectory(directory, ".NLYEAR.26.Zz11Aa");
   SystemError error = 0;
   ASSERT_TRUE(linkEntry(file, second, &error)) << systemErrorText(error);
-  EntryKind kind = EntryKind::none;
-  uint64_t names = 0;
-  ASSERT_TRUE(entryFacts(file, &kind, &names, &error)) << systemErrorText(error);
-  EXPECT_EQ(kind, EntryKind::regular);
-  EXPECT_EQ(names, 2u);
+  NameFacts facts;
+  ASSERT_TRUE(lookUpName(file, FileRole::own, &facts, &error)) << systemErrorText(error);
+  EXPECT_EQ(facts.kind, EntryKind::regular);
+  EXPECT_EQ(facts.names, 2u);
   ASSERT_TRUE(renameEntry(pathInDirectory(directory, ".NLYEAR.26.Qw34Er"), file, &error)) << systemErrorText(error);
   EXPECT_EQ(readFile(dir / "NLYEAR.26"), "new");
   EXPECT_EQ(readFile(dir / ".NLYEAR.26.Zz11Aa"), "old");
-  ASSERT_TRUE(entryFacts(file, &kind, &names, &error));
-  EXPECT_EQ(names, 1u);
+  ASSERT_TRUE(lookUpName(file, FileRole::own, &facts, &error));
+  EXPECT_EQ(facts.names, 1u);
   EXPECT_TRUE(syncDirectory(directory, &error)) << systemErrorText(error);
   EXPECT_TRUE(removeEntry(second, &error)) << systemErrorText(error);
   EXPECT_TRUE(removeEntry(second, &error)) << "a name that is gone is no failure";
-  ASSERT_TRUE(entryFacts(second, &kind, &names, &error));
-  EXPECT_EQ(kind, EntryKind::none);
+  ASSERT_TRUE(lookUpName(second, FileRole::own, &facts, &error));
+  EXPECT_EQ(facts.kind, EntryKind::none);
 }
 
 TEST(CommitStagedFiles, PutsEveryFileInPlaceAndLeavesNothingElse) {

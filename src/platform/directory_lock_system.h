@@ -1,11 +1,14 @@
-// What the two systems' directory locks share inside the platform layer: the lock file's name,
-// how a message names it, how often a waiting run tries again, and the two ways to take a lock,
-// over the one each system provides.
+// Inside the platform layer: what the two systems' directory locks share (the lock file's name,
+// how a message names it, how often a waiting run tries again, the lock taken), and the one
+// taking of the lock that each system provides (directory_lock_posix.cpp,
+// directory_lock_windows.cpp).
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
+#include "platform/descriptor.h"
 #include "platform/directory_lock.h"
 #include "platform/files.h"
 
@@ -19,11 +22,18 @@ inline constexpr int kLockPollMilliseconds = 50;
 /// Each system's own taking of the lock: lockDirectory without `other`, lockDirectoryBeside with it.
 bool takeLock(const DirectoryLock* other, std::string_view dosPath, int waitMilliseconds, DirectoryLock* lock,
               bool* held, bool* busy, std::string* err);
+/// Each system's letting go: the lock file's name goes first, then the lock with the descriptors.
+void letGo(DirectoryLock* lock);
+
+/// True when `other` holds the lock on the lock file of that identity.
+bool heldBy(const DirectoryLock* other, uint64_t device, uint64_t fileNumber);
+/// Makes *lock the held lock on the open lock file at host, of that identity, and removes what a
+/// run killed while it let go left of its lock file (a Windows run renames the lock file on the
+/// way out).
+void holdLock(std::string_view dosPath, Descriptor* file, std::string host, uint64_t device, uint64_t fileNumber,
+              DirectoryLock* lock, bool* held);
 /// The lock file as a DOS path in the directory dosPath: "NETLOG\.quillmere-lock".
 std::string lockFilePath(std::string_view dosPath);
-/// The DOS path of the names a Windows run gives the lock file to let go of it (the lock file's
-/// own name followed by "." and six letters and digits), as removeLeftTemporaries takes it.
-std::string lockFileLeftoversPath(std::string_view dosPath);
 /// "NETLOG\.quillmere-lock: is a symbolic link; ...": a lock file of the wrong kind.
 std::string notALockFile(std::string_view dosPath, EntryKind kind);
 /// "NETLOG\.quillmere-lock: has other names (hard links) too; ...".

@@ -1,5 +1,6 @@
-// A commit record left in NETLOG, with links planted about it, as POSIX systems have them: the
-// completion follows no link and renames nothing that is not a temporary of the program's own.
+// The replacement with links and other kinds planted about it, as POSIX systems have them: the
+// completion of a commit record follows no link and renames nothing that is not a temporary of the
+// program's own, and only a killed run's temporary files are removed.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -9,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/files.h"
+#include "platform/file_replacement.h"
 #include "support/temp_dir.h"
 
 namespace quillmere::platform {
@@ -87,6 +88,24 @@ TEST(CompleteLeftCommitPosix, ASecondNameThatIsALinkLosesTheLinkOnly) {
   std::string err;
   ASSERT_TRUE(completeLeftCommit((dir / "NETLOG/.quillmere-commit").string(), kTargets, &err)) << err;
   EXPECT_EQ(namesIn(dir / "NETLOG"), (std::map<std::string, std::string>{{"NLYEAR.26", "new year"}}));
+  EXPECT_EQ(readFile(dir / "SECRET"), "root's");
+}
+
+TEST(WriteFileAtomicallyPosix, OnlyLeftoversThatAreRegularFilesAreRemoved) {
+  // Names of a temporary's form planted in the directory: a link goes neither itself nor through to
+  // what it leads to, and a directory stays; a killed run's temporary file goes.
+  TempDir dir;
+  writeFile(dir / "SECRET", "root's");
+  writeFile(dir / "NETLOG/NLYEAR.26", "old year");
+  writeFile(dir / "NETLOG/.NLYEAR.26.k1LLed", "left by a killed run");
+  fs::create_symlink(dir / "SECRET", dir / "NETLOG/.NLYEAR.26.L1nked");
+  fs::create_directory(dir / "NETLOG/.NLYEAR.26.d1rect");
+  std::string err;
+  ASSERT_TRUE(writeFileAtomically((dir / "NETLOG/NLYEAR.26").string(), "new year", &err)) << err;
+  EXPECT_EQ(namesIn(dir / "NETLOG"),
+            (std::map<std::string, std::string>{{".NLYEAR.26.L1nked", "-> " + (dir / "SECRET").string()},
+                                                {".NLYEAR.26.d1rect", "<other>"},
+                                                {"NLYEAR.26", "new year"}}));
   EXPECT_EQ(readFile(dir / "SECRET"), "root's");
 }
 

@@ -1,0 +1,72 @@
+// The crash-safe replacement of the program's own files: a file is written whole beside the old
+// one and renamed into its place, so that readers see either the old file or the new one, never a
+// part; several files are put into place as one step that a kill cannot split.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace quillmere::platform {
+
+/// Writes a whole file so that readers see either the old file or the new one, never a part:
+/// a temporary file in the same directory, renamed over the old one when complete. The new file
+/// keeps the old one's owner and group where the run may set them, and its permission bits (never
+/// set-user-ID, set-group-ID or sticky). On failure the old file is left as it was and no temporary
+/// file remains. Refused, changing nothing, when the name is a link or not a regular file (on
+/// Windows also a file with other names). Temporary files of the same name that a killed run left
+/// behind are removed first; when the disk is full, the message names those of other files still
+/// lying in the directory.
+bool writeFileAtomically(std::string_view dosPath, std::string_view bytes, std::string* err);
+/// Removes the temporary files of that name that a killed run left behind, so that the room they
+/// take is free before the file is written again. Nothing happens when there are none.
+void removeLeftTemporaries(std::string_view dosPath);
+
+/// writeFileAtomically in two halves, so that several files are all written out before any takes
+/// its place: the bytes in a synced temporary file beside the file, then the rename. A staged file
+/// that is not committed is discarded when it goes out of scope.
+struct StagedFile {
+  std::string dosPath;
+  std::string host;
+  std::string directory;
+  std::string name;
+  std::string temp;  // empty once committed or discarded
+
+  StagedFile() = default;
+  StagedFile(StagedFile&& other) noexcept;
+  StagedFile& operator=(StagedFile&& other) = delete;
+  StagedFile(const StagedFile&) = delete;
+  StagedFile& operator=(const StagedFile&) = delete;
+  ~StagedFile();
+};
+bool stageFile(std::string_view dosPath, std::string_view bytes, StagedFile* staged, std::string* err);
+bool commitStagedFile(StagedFile* staged, std::string* err);
+void discardStagedFile(StagedFile* staged);
+
+// Several staged files put into place as one step that a kill cannot split. Each rename is one
+// step of the file system, but a run killed between two of them would leave some files new and
+// the others old. So, with more than one file, a commit record (a small hidden file in the
+// files' directory) first names each staged temporary, the file it replaces and a second name
+// (a hard link) kept of that file's old bytes; it is written and flushed to the disk after every
+// file is staged and before the first rename, and removed after the last. A run stopped in
+// between leaves it, and the next run completes the renames it names before it reads any of the
+// files (completeLeftCommit). Its format is in docs/file-formats.md.
+
+/// Puts every staged file into place, all or none; with more than one, through the commit record
+/// of that name in the staged files' directory, which they must share. True when all files are in
+/// place. False, with *err naming the file and the cause, when something failed before the record
+/// was flushed, or a rename or flush after it: then every file is put back as it was (its old
+/// bytes by their second name) and the temporaries are discarded. Only when putting a file back
+/// fails too, or the file system takes no second names, does the record stay, with the
+/// temporaries it names, for the next run to complete; *err then says so.
+bool commitStagedFiles(std::vector<StagedFile>* staged, std::string_view recordName, std::string* err);
+/// Completes what the commit record at recordDosPath names, if there is one: renames each of its
+/// temporaries that is still there over its file, removes the old files' second names, then the
+/// record. Nothing happens when there is none. The record must be exactly what commitStagedFiles
+/// writes, name only files of allowedTargets (compared whatever the case) in its own directory,
+/// and each temporary still there must be a regular file with no other name; otherwise nothing is
+/// renamed or deleted, and false is returned with *err naming the record and what is wrong with it.
+bool completeLeftCommit(std::string_view recordDosPath, const std::vector<std::string>& allowedTargets,
+                        std::string* err);
+
+}  // namespace quillmere::platform
