@@ -1,7 +1,11 @@
 #include "ingest/log_parser.h"
 
+#include <bit>
+#include <utility>
+
 #include "ingest/log_fields.h"
 #include "platform/files.h"
+#include "records/number_reading.h"
 #include "records/two_digit_years.h"
 
 namespace quillmere {
@@ -10,7 +14,6 @@ namespace {
 
 void countConnection(LogParser* parser) {
   if (!parser->failed && !foldConnection(parser->connection, parser->fold)) parser->failed = true;
-  parser->lookingAhead = false;
 }
 
 // Reads a line beginning with "=" into the parser's connection. False when it is no connection to
@@ -30,8 +33,8 @@ bool readConnectionLine(LogParser* parser, std::string_view line) {
   return c->kbRecd > 0 || c->kbSent > 0;
 }
 
-// parseLine, kept apart so that the loop over a log's lines takes it in place.
-inline void takeLogLine(LogParser* parser, std::string_view line, bool allBlank) {
+// readLogLine, kept apart so that the loop over a log's lines takes it in place.
+inline bool takeLogLine(LogParser* parser, std::string_view line, bool allBlank) {
   if (parser->lookingAhead) {
     LogConnection& c = parser->connection;
     bool ended = false;
@@ -50,21 +53,139 @@ inline void takeLogLine(LogParser* parser, std::string_view line, bool allBlank)
     }
     // A line that is empty, blanks only, or begins with a control character ends the block.
     if (!ended && (allBlank || static_cast<unsigned char>(first) < 32)) ended = true;
-    if (ended || --parser->linesLeft == 0) countConnection(parser);
-    return;
+    if (!ended && --parser->linesLeft > 0) return false;
+    parser->lookingAhead = false;
+    return true;
   }
-  if (line.empty() || line[0] != '=' || !readConnectionLine(parser, line)) return;
+  if (line.empty() || line[0] != '=' || !readConnectionLine(parser, line)) return false;
   parser->lookingAhead = true;
   parser->linesLeft = 100;
+  return false;
 }
+
+// The block as the network software writes it: '#' stands for a digit, '@' for a byte of a
+// right-aligned number field (blanks, then digits), every other byte for itself. The fields the
+// lines are read for stand in the columns the line parser reads them from.
+constexpr std::string_view kWrittenBlock =
+    "=##/##/## ##:##:## To @@@@@   Sent: @@@@k, Recd@@@@@k\r\n"
+    " CPS :    @@@@@@\r\n"
+    " TIME online  :   @@@@@@.#\r\n"
+    "!  TOTAL  @@@@@@@\r\n"
+    "!  LOCAL  @@@@@@@\r\n";
+static_assert(kWrittenBlock.size() == kWrittenBlockBytes);
+// Where the lines after the connection line start.
+constexpr size_t kCpsLine = 55;
+constexpr size_t kTimeLine = 73;
+constexpr size_t kTotalLine = 101;
+constexpr size_t kLocalLine = 120;
+
+// The shape is tested eight bytes at a time: the bytes that stand for themselves under a mask, the
+// digits apart; the number fields are tested as they are read.
+struct BlockWord {
+  uint64_t mask = 0;    // 0xFF in each byte that stands for itself
+  uint64_t want = 0;    // those bytes
+  uint64_t digits = 0;  // 0x80 in each byte that must be a digit
+};
+constexpr size_t kBlockWords = (kWrittenBlockBytes + 7) / 8;
+// The last word ends with the block.
+constexpr size_t blockWordOffset(size_t i) { return i + 1 < kBlockWords ? 8 * i : kWrittenBlockBytes - 8; }
+constexpr BlockWord blockWord(size_t i) {
+  BlockWord word;
+  for (size_t b = 0; b < 8; ++b) {
+    char c = kWrittenBlock[blockWordOffset(i) + b];
+    if (c == '#') {
+      word.digits |= uint64_t{0x80} << (8 * b);
+    } else if (c != '@') {
+      word.mask |= uint64_t{0xFF} << (8 * b);
+      word.want |= uint64_t{static_cast<uint8_t>(c)} << (8 * b);
+    }
+  }
+  return word;
+}
+
+template <size_t I>
+inline uint64_t wordDiffers(const char* bytes) {
+  constexpr BlockWord shape = blockWord(I);
+  uint64_t w = 0;
+  std::memcpy(&w, bytes + blockWordOffset(I), 8);
+  uint64_t differs = (w & shape.mask) ^ shape.want;
+  if constexpr (shape.digits != 0) differs |= shape.digits & ~digitBytes(w);
+  return differs;
+}
+
+template <size_t... I>
+inline bool blockShaped(const char* bytes, std::index_sequence<I...>) {
+  return (wordDiffers<I>(bytes) | ...) == 0;
+}
+
+// A number field of the block, the `width` bytes before end: false when they are not blanks, then
+// digits to the end, the field as the line parser reads it at once.
+inline bool blockField(const char* end, size_t width, uint32_t* value) {
+  uint64_t w = fieldWord(end, width);
+  if (!blanksThenDigits(blankBytes(w), digitBytes(w))) return false;
+  *value = static_cast<uint32_t>(eightDigitsValue(w));
+  return true;
+}
+
+inline int16_t twoDigits(const char* bytes) { return static_cast<int16_t>((bytes[0] - '0') * 10 + (bytes[1] - '0')); }
 
 }  // namespace
 
-void parseLine(LogParser* parser, std::string_view line, bool allBlank) { takeLogLine(parser, line, allBlank); }
+bool readLogLine(LogParser* parser, std::string_view line, bool allBlank) {
+  return takeLogLine(parser, line, allBlank);
+}
+
+void parseLine(LogParser* parser, std::string_view line, bool allBlank) {
+  if (takeLogLine(parser, line, allBlank)) countConnection(parser);
+}
 
 bool finishLog(LogParser* parser) {
-  if (parser->lookingAhead) countConnection(parser);
+  if (parser->lookingAhead) {
+    parser->lookingAhead = false;
+    countConnection(parser);
+  }
   return !parser->failed;
+}
+
+bool readWrittenBlock(LogParser* parser, const char* bytes) {
+  if constexpr (std::endian::native != std::endian::little) return false;
+  if (!blockShaped(bytes, std::make_index_sequence<kBlockWords>{})) return false;
+  uint32_t node = 0;
+  uint32_t sent = 0;
+  uint32_t recd = 0;
+  uint32_t cps = 0;
+  uint32_t wholeMinutes = 0;
+  uint32_t total = 0;
+  uint32_t local = 0;
+  if (!blockField(bytes + 27, 5, &node) || !blockField(bytes + 40, 4, &sent) || !blockField(bytes + 52, 5, &recd) ||
+      !blockField(bytes + kCpsLine + 16, 6, &cps) || !blockField(bytes + kTimeLine + 24, 6, &wholeMinutes) ||
+      !blockField(bytes + kTotalLine + 17, 7, &total) || !blockField(bytes + kLocalLine + 17, 7, &local)) {
+    return false;
+  }
+  // A node beyond 16 bits, or no kilobytes either way: no connection, which the lines tell.
+  if (node > 32767 || (sent == 0 && recd == 0)) return false;
+  uint16_t yearDigits = static_cast<uint16_t>(static_cast<uint8_t>(bytes[7]) | static_cast<uint8_t>(bytes[8]) << 8);
+  if (yearDigits != parser->yearDigits) {
+    int16_t year = 0;
+    if (!connectionYear(std::string_view(bytes + 7, 2), parser->fold->systemYear, &year)) return false;
+    parser->yearDigits = yearDigits;
+    parser->yearOfDigits = year;
+  }
+  LogConnection& c = parser->connection;
+  c.node = static_cast<int16_t>(node);
+  c.year = parser->yearOfDigits;
+  c.month = twoDigits(bytes + 1);
+  c.day = twoDigits(bytes + 4);
+  c.dateText = text8(std::string_view(bytes + 1, 8));
+  c.timeText = text8(std::string_view(bytes + 10, 8));
+  c.kbSent = static_cast<int32_t>(sent);
+  c.kbRecd = static_cast<int32_t>(recd);
+  c.cps = static_cast<int32_t>(cps);
+  c.minutes = static_cast<float>(
+      exactQuotient(uint64_t{wholeMinutes} * 10 + static_cast<uint64_t>(bytes[kTimeLine + 25] - '0'), 1));
+  c.msgsTotal = static_cast<int32_t>(total);
+  c.msgsLocal = static_cast<int32_t>(local);
+  return true;
 }
 
 bool parseLog(std::string_view dosPath, LogFold* fold, std::string* err) {
@@ -75,8 +196,29 @@ bool parseLog(std::string_view dosPath, LogFold* fold, std::string* err) {
   platform::TextLine line;
   bool got = false;
   bool ok = true;
-  while (!parser.failed && (ok = platform::nextLine(&reader, &line, &got, err)) && got) {
-    takeLogLine(&parser, line.text, line.allBlank);
+  while (!parser.failed) {
+    if (!parser.lookingAhead) {
+      // Blocks as the network software writes them are read in place while the buffer holds them
+      // whole, and the empty lines between them passed over; every other line is parsed alone.
+      std::string_view held = platform::heldBytes(reader);
+      size_t used = 0;
+      for (;;) {
+        size_t left = held.size() - used;
+        if (left >= 2 && held[used] == '\r' && held[used + 1] == '\n') {
+          used += 2;
+        } else if (left >= kWrittenBlockBytes && readWrittenBlock(&parser, held.data() + used)) {
+          used += kWrittenBlockBytes;
+          countConnection(&parser);
+          if (parser.failed) break;
+        } else {
+          break;
+        }
+      }
+      platform::passHeldBytes(&reader, used);
+      if (parser.failed) break;
+    }
+    if (!(ok = platform::nextLine(&reader, &line, &got, err)) || !got) break;
+    if (takeLogLine(&parser, line.text, line.allBlank)) countConnection(&parser);
   }
   platform::closeLines(&reader);
   if (!ok) return false;
