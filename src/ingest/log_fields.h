@@ -37,34 +37,6 @@ inline uint64_t eightDigitsValue(uint64_t w) {
   return ((w & 0x0000FFFF0000FFFFULL) * 42949672960001ULL) >> 32;
 }
 
-constexpr uint64_t kHighs = 0x8080808080808080ULL;
-constexpr uint64_t kBlanks = 0x2020202020202020ULL;
-
-/// The eight bytes that end at fieldEnd as they stand in memory (first byte lowest), those before
-/// the field's last `width` bytes taken as blanks.
-inline uint64_t fieldWord(const char* fieldEnd, size_t width) {
-  uint64_t w = 0;
-  std::memcpy(&w, fieldEnd - 8, 8);
-  if (width < 8) {
-    uint64_t outside = (uint64_t{1} << (8 * (8 - width))) - 1;
-    w = (w & ~outside) | (kBlanks & outside);
-  }
-  return w;
-}
-/// 0x80 in each byte of w that is a blank.
-inline uint64_t blankBytes(uint64_t w) { return zeroBytes(w ^ kBlanks); }
-/// 0x80 in each byte of w that is a digit.
-inline uint64_t digitBytes(uint64_t w) {
-  return zeroBytes(((w & 0xF0F0F0F0F0F0F0F0ULL) ^ 0x3030303030303030ULL) |
-                   (((w & 0x0F0F0F0F0F0F0F0FULL) + 0x0606060606060606ULL) & 0xF0F0F0F0F0F0F0F0ULL));
-}
-/// Whether eight bytes, given by which of them are blanks and which digits, are a right-aligned
-/// field: blanks, then digits to the last byte (or blanks only).
-inline bool blanksThenDigits(uint64_t blank, uint64_t digit) {
-  uint64_t leading = (blank >> 7) * 0xFF;
-  return (blank | digit) == kHighs && (leading & (leading + 1)) == 0;
-}
-
 /// Columns from..to (counted from 1) of a line; a field reaching beyond the line holds what is there.
 inline std::string_view columns(std::string_view line, size_t from, size_t to) {
   if (from > line.size()) return {};
@@ -122,11 +94,21 @@ bool paddedDecimal(std::string_view field, double* value);
 // PaddedFields.AgreeWithTheGeneralReaders.
 inline bool paddedEightBytes(const char* fieldEnd, size_t width, bool allowPoint, uint64_t* digits, int* afterPoint) {
   if constexpr (std::endian::native != std::endian::little) return false;
-  uint64_t w = fieldWord(fieldEnd, width);
-  uint64_t blank = blankBytes(w);
-  uint64_t digit = digitBytes(w);
+  constexpr uint64_t kHighs = 0x8080808080808080ULL;
+  constexpr uint64_t kBlanks = 0x2020202020202020ULL;
+  uint64_t w = 0;
+  std::memcpy(&w, fieldEnd - 8, 8);
+  if (width < 8) {
+    uint64_t outside = (uint64_t{1} << (8 * (8 - width))) - 1;
+    w = (w & ~outside) | (kBlanks & outside);
+  }
+  uint64_t blank = zeroBytes(w ^ kBlanks);
+  uint64_t notDigit = ((w & 0xF0F0F0F0F0F0F0F0ULL) ^ 0x3030303030303030ULL) |
+                      (((w & 0x0F0F0F0F0F0F0F0FULL) + 0x0606060606060606ULL) & 0xF0F0F0F0F0F0F0F0ULL);
+  uint64_t digit = zeroBytes(notDigit);
   // Most fields stand right-aligned: blanks, then digits to the end. The blanks read as zeros.
-  if (blanksThenDigits(blank, digit)) {
+  uint64_t leading = (blank >> 7) * 0xFF;
+  if ((blank | digit) == kHighs && (leading & (leading + 1)) == 0) {
     *digits = eightDigitsValue(w);
     *afterPoint = 0;
     return true;

@@ -79,52 +79,72 @@ constexpr size_t kTimeLine = 73;
 constexpr size_t kTotalLine = 101;
 constexpr size_t kLocalLine = 120;
 
-// The shape is tested eight bytes at a time: the bytes that stand for themselves under a mask, the
-// digits apart; the number fields are tested as they are read.
+// The shape is tested eight bytes at a time, each word XORed with what the shape puts there: a
+// byte that stands for itself then reads 0, a digit its value 0 to 9 and, in a number field, a blank
+// 0x10. A number field is then read at once as the line parser reads padded digits.
+constexpr uint64_t kLowNibbles = 0x0F0F0F0F0F0F0F0FULL;
+constexpr uint64_t kHighNibbles = 0xF0F0F0F0F0F0F0F0ULL;
+constexpr uint64_t kSixes = 0x0606060606060606ULL;
+constexpr uint64_t kBlankBits = 0x1010101010101010ULL;
+
+inline uint64_t loadWord(const char* at) {
+  uint64_t w = 0;
+  std::memcpy(&w, at, 8);
+  return w;
+}
+
 struct BlockWord {
-  uint64_t mask = 0;    // 0xFF in each byte that stands for itself
-  uint64_t want = 0;    // those bytes
-  uint64_t digits = 0;  // 0x80 in each byte that must be a digit
+  uint64_t flip = 0;    // the byte that stands for itself; '0' for a digit or a field byte
+  uint64_t itself = 0;  // 0xFF in each byte that stands for itself
+  uint64_t digit = 0;   // 0xFF in each byte that must be a digit
 };
-constexpr size_t kBlockWords = (kWrittenBlockBytes + 7) / 8;
-// The last word ends with the block.
-constexpr size_t blockWordOffset(size_t i) { return i + 1 < kBlockWords ? 8 * i : kWrittenBlockBytes - 8; }
-constexpr BlockWord blockWord(size_t i) {
+// The eight bytes of the shape from `at`.
+constexpr BlockWord blockWord(size_t at) {
   BlockWord word;
   for (size_t b = 0; b < 8; ++b) {
-    char c = kWrittenBlock[blockWordOffset(i) + b];
-    if (c == '#') {
-      word.digits |= uint64_t{0x80} << (8 * b);
-    } else if (c != '@') {
-      word.mask |= uint64_t{0xFF} << (8 * b);
-      word.want |= uint64_t{static_cast<uint8_t>(c)} << (8 * b);
-    }
+    char c = kWrittenBlock[at + b];
+    bool stands = c != '#' && c != '@';
+    word.flip |= uint64_t{static_cast<uint8_t>(stands ? c : '0')} << (8 * b);
+    if (stands) word.itself |= uint64_t{0xFF} << (8 * b);
+    if (c == '#') word.digit |= uint64_t{0xFF} << (8 * b);
   }
   return word;
 }
+constexpr size_t kBlockWords = (kWrittenBlockBytes + 7) / 8;
+// The last word ends with the block.
+constexpr size_t blockWordOffset(size_t i) { return i + 1 < kBlockWords ? 8 * i : kWrittenBlockBytes - 8; }
 
 template <size_t I>
 inline uint64_t wordDiffers(const char* bytes) {
-  constexpr BlockWord shape = blockWord(I);
-  uint64_t w = 0;
-  std::memcpy(&w, bytes + blockWordOffset(I), 8);
-  uint64_t differs = (w & shape.mask) ^ shape.want;
-  if constexpr (shape.digits != 0) differs |= shape.digits & ~digitBytes(w);
+  constexpr BlockWord shape = blockWord(blockWordOffset(I));
+  uint64_t x = loadWord(bytes + blockWordOffset(I)) ^ shape.flip;
+  uint64_t differs = x & shape.itself;
+  if constexpr (shape.digit != 0)
+    differs |= ((x & kHighNibbles) | (((x & kLowNibbles) + kSixes) & kHighNibbles)) & shape.digit;
   return differs;
 }
 
 template <size_t... I>
-inline bool blockShaped(const char* bytes, std::index_sequence<I...>) {
-  return (wordDiffers<I>(bytes) | ...) == 0;
+inline uint64_t blockDiffers(const char* bytes, std::index_sequence<I...>) {
+  return (wordDiffers<I>(bytes) | ...);
 }
 
-// A number field of the block, the `width` bytes before end: false when they are not blanks, then
-// digits to the end, the field as the line parser reads it at once.
-inline bool blockField(const char* end, size_t width, uint32_t* value) {
-  uint64_t w = fieldWord(end, width);
-  if (!blanksThenDigits(blankBytes(w), digitBytes(w))) return false;
-  *value = static_cast<uint32_t>(eightDigitsValue(w));
-  return true;
+// The number field of the `width` bytes before the place `end` of the block, from the eight bytes
+// that end there; the bytes before the field, which stand for themselves, read as blanks. Adds to
+// *differs unless the field is blanks, then digits to its end.
+template <size_t end, size_t width>
+inline uint32_t blockField(const char* bytes, uint64_t* differs) {
+  constexpr BlockWord shape = blockWord(end - 8);
+  constexpr uint64_t flip = shape.flip ^ (shape.itself & kBlankBits);
+  static_assert(
+      (shape.itself >> (8 * (8 - width))) == 0 && (shape.itself | ~(~uint64_t{0} >> (8 * width))) == ~uint64_t{0},
+      "a field follows bytes that stand for themselves");
+  uint64_t x = loadWord(bytes + end - 8) ^ flip;
+  uint64_t blanks = x & kBlankBits;
+  uint64_t leading = (blanks >> 4) * 0xFF;
+  *differs |= (x & 0xE0E0E0E0E0E0E0E0ULL) | (((x & kLowNibbles) + kSixes) & kBlankBits) | ((x & leading) ^ blanks) |
+              (leading & (leading + 1));
+  return static_cast<uint32_t>(eightDigitsValue(x));
 }
 
 inline int16_t twoDigits(const char* bytes) { return static_cast<int16_t>((bytes[0] - '0') * 10 + (bytes[1] - '0')); }
@@ -149,19 +169,15 @@ bool finishLog(LogParser* parser) {
 
 bool readWrittenBlock(LogParser* parser, const char* bytes) {
   if constexpr (std::endian::native != std::endian::little) return false;
-  if (!blockShaped(bytes, std::make_index_sequence<kBlockWords>{})) return false;
-  uint32_t node = 0;
-  uint32_t sent = 0;
-  uint32_t recd = 0;
-  uint32_t cps = 0;
-  uint32_t wholeMinutes = 0;
-  uint32_t total = 0;
-  uint32_t local = 0;
-  if (!blockField(bytes + 27, 5, &node) || !blockField(bytes + 40, 4, &sent) || !blockField(bytes + 52, 5, &recd) ||
-      !blockField(bytes + kCpsLine + 16, 6, &cps) || !blockField(bytes + kTimeLine + 24, 6, &wholeMinutes) ||
-      !blockField(bytes + kTotalLine + 17, 7, &total) || !blockField(bytes + kLocalLine + 17, 7, &local)) {
-    return false;
-  }
+  uint64_t differs = blockDiffers(bytes, std::make_index_sequence<kBlockWords>{});
+  uint32_t node = blockField<27, 5>(bytes, &differs);
+  uint32_t sent = blockField<40, 4>(bytes, &differs);
+  uint32_t recd = blockField<52, 5>(bytes, &differs);
+  uint32_t cps = blockField<kCpsLine + 16, 6>(bytes, &differs);
+  uint32_t wholeMinutes = blockField<kTimeLine + 24, 6>(bytes, &differs);
+  uint32_t total = blockField<kTotalLine + 17, 7>(bytes, &differs);
+  uint32_t local = blockField<kLocalLine + 17, 7>(bytes, &differs);
+  if (differs != 0) return false;
   // A node beyond 16 bits, or no kilobytes either way: no connection, which the lines tell.
   if (node > 32767 || (sent == 0 && recd == 0)) return false;
   uint16_t yearDigits = static_cast<uint16_t>(static_cast<uint8_t>(bytes[7]) | static_cast<uint8_t>(bytes[8]) << 8);
