@@ -119,8 +119,9 @@ inline uint64_t wordDiffers(const char* bytes) {
   constexpr BlockWord shape = blockWord(blockWordOffset(I));
   uint64_t x = loadWord(bytes + blockWordOffset(I)) ^ shape.flip;
   uint64_t differs = x & shape.itself;
-  if constexpr (shape.digit != 0)
+  if constexpr (shape.digit != 0) {
     differs |= ((x & kHighNibbles) | (((x & kLowNibbles) + kSixes) & kHighNibbles)) & shape.digit;
+  }
   return differs;
 }
 
@@ -222,7 +223,7 @@ bool parseLog(std::string_view dosPath, LogFold* fold, std::string* err) {
         size_t left = held.size() - used;
         if (left >= 2 && held[used] == '\r' && held[used + 1] == '\n') {
           used += 2;
-        } else if (left >= kWrittenBlockBytes && readWrittenBlock(&parser, held.data() + used)) {
+        } else if (left >= kWrittenBlockBytes && held[used] == '=' && readWrittenBlock(&parser, held.data() + used)) {
           used += kWrittenBlockBytes;
           countConnection(&parser);
           if (parser.failed) break;

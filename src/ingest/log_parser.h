@@ -20,7 +20,7 @@ struct LogParser {
   bool lookingAhead = false;
   int linesLeft = 0;         // lines the look-ahead may still examine
   LogConnection connection;  // the connection waiting for its follow-up lines
-  // The year of the last two year digits a block of the network software's own shape gave.
+  // The last two year digits a block read at once gave, and their year by the fold's system year.
   uint16_t yearDigits = 0;
   int16_t yearOfDigits = 0;
 };
