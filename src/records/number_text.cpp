@@ -330,7 +330,7 @@ std::string roundedTenthsText(std::string_view text) {
 // and with none of them 788 million more, about 70 ms more CPU time (of about 120). Guarded by the
 // NumberTextAgainstTheLongWay tests, above all SingleRealsNearPowersOfTenAndTenths,
 // SingleRealsFromAMillionToTenBillion and ConnectionTimesSummedTheWayTheParserSumsThem.
-float roundedTenthsReal(float x) {
+float roundedTenthsRealInFull(float x) {
   float result = 0;
   if (nearTenthsReal(x, &result)) return result;
   // From a million up to ten million the seven digits are the whole number, rounded half up on
