@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <string>
 #include <vector>
 
@@ -233,6 +234,16 @@ std::string recordBytes(const NodeStats& record) {
   return std::string(encoded.begin(), encoded.end());
 }
 
+// Every field of a connection, the texts byte by byte and the minutes bit by bit.
+std::string connectionFields(const LogConnection& c) {
+  std::string fields;
+  for (int32_t v : {int32_t{c.node}, int32_t{c.year}, int32_t{c.month}, int32_t{c.day}, c.kbSent, c.kbRecd, c.cps,
+                    std::bit_cast<int32_t>(c.minutes), c.msgsTotal, c.msgsLocal}) {
+    fields += std::to_string(v) + ",";
+  }
+  return fields + std::string(c.dateText.begin(), c.dateText.end()) + std::string(c.timeText.begin(), c.timeText.end());
+}
+
 struct BlockChange {
   std::string name;
   size_t at;            // the place in the block
@@ -271,20 +282,7 @@ TEST_P(WrittenBlock, ReadAtOnceOrLineByLineToTheSameConnection) {
   if (byLines.lookingAhead) ++counted;
   EXPECT_EQ(counted, change.connections);
   if (taken) {
-    const LogConnection& a = atOnce.connection;
-    const LogConnection& b = byLines.connection;
-    EXPECT_EQ(a.node, b.node);
-    EXPECT_EQ(a.year, b.year);
-    EXPECT_EQ(a.month, b.month);
-    EXPECT_EQ(a.day, b.day);
-    EXPECT_EQ(a.dateText, b.dateText);
-    EXPECT_EQ(a.timeText, b.timeText);
-    EXPECT_EQ(a.kbSent, b.kbSent);
-    EXPECT_EQ(a.kbRecd, b.kbRecd);
-    EXPECT_EQ(a.cps, b.cps);
-    EXPECT_EQ(a.minutes, b.minutes);
-    EXPECT_EQ(a.msgsTotal, b.msgsTotal);
-    EXPECT_EQ(a.msgsLocal, b.msgsLocal);
+    EXPECT_EQ(connectionFields(atOnce.connection), connectionFields(byLines.connection));
   }
 
   // A whole log of such blocks with the changed one among them, read by parseLog (which takes
