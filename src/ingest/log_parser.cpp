@@ -168,6 +168,10 @@ bool finishLog(LogParser* parser) {
   return !parser->failed;
 }
 
+// Each field the block is read for stands where the line parser reads it, in a form its readers
+// take at once and read to the same value: two digits of the date, padded digits right-aligned in
+// their columns, and the minutes with one decimal after the point. The line parser looks at no byte
+// the shape leaves open, and its keywords and line ends lead the parser through the five lines.
 bool readWrittenBlock(LogParser* parser, const char* bytes) {
   if constexpr (std::endian::native != std::endian::little) return false;
   uint64_t differs = blockDiffers(bytes, std::make_index_sequence<kBlockWords>{});
@@ -217,6 +221,9 @@ bool parseLog(std::string_view dosPath, LogFold* fold, std::string* err) {
     if (!parser.lookingAhead) {
       // Blocks as the network software writes them are read in place while the buffer holds them
       // whole, and the empty lines between them passed over; every other line is parsed alone.
+      // Measured on the bench's hub day (600,000 blocks), a run takes 606 million instructions
+      // with this, 1,018 million with every line parsed alone. Guarded by the WrittenBlock tests
+      // and the written_block fuzz target.
       std::string_view held = platform::heldBytes(reader);
       size_t used = 0;
       for (;;) {
