@@ -16,4 +16,18 @@ inline std::string joinDosPath(std::string_view directory, std::string_view name
   return path;
 }
 
+/// The same text, letters a-z taken as A-Z: how DOS compares the names of its files, and the BBS
+/// those of its networks.
+inline bool sameIgnoringCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    unsigned char x = static_cast<unsigned char>(a[i]);
+    unsigned char y = static_cast<unsigned char>(b[i]);
+    if (x >= 'a' && x <= 'z') x = static_cast<unsigned char>(x - 32);
+    if (y >= 'a' && y <= 'z') y = static_cast<unsigned char>(y - 32);
+    if (x != y) return false;
+  }
+  return true;
+}
+
 }  // namespace quillmere::platform

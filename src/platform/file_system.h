@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/descriptor.h"
+#include "platform/dos_path.h"
 #include "platform/files.h"
 
 namespace quillmere::platform {
@@ -35,8 +36,6 @@ std::string notReadable(std::string_view dosPath, EntryKind kind);
 /// "NAME: is a symbolic link; quillmere replaces its files whole ...": a file of the program's own
 /// that turned out to be a link or no regular file.
 std::string notReplaceable(std::string_view dosPath, EntryKind kind);
-/// The same text, letters a-z taken as A-Z: how the file systems of DOS compare names.
-bool sameIgnoringCase(std::string_view a, std::string_view b);
 /// True when candidate is a temporary file of the named file: "." + the name + "." + six letters
 /// and digits (the form mkstemp gives).
 bool isTemporaryOf(std::string_view candidate, std::string_view name);

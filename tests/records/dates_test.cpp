@@ -1,9 +1,9 @@
+#include "records/dates.h"
+
 #include <gtest/gtest.h>
 
 #include <sstream>
 #include <string>
-
-#include "ingest/net_log.h"
 
 namespace quillmere {
 namespace {
@@ -122,6 +122,34 @@ TEST(CalendarDays, DayNumbersAtTheEdges) {
       {{2024, 14, 29}, 20148},
   };
   for (const auto& c : cases) EXPECT_EQ(dayNumber(c.day), c.number) << shown(c.day);
+}
+
+TEST(ClockDate, TheFieldsOfTheClocksText) {
+  struct Case {
+    std::string text;
+    int16_t month;
+    int16_t day;
+    int16_t year;
+  };
+  // A year of five digits is read by its first four; one before year 0 by its sign and three.
+  const Case cases[] = {{"05-10-2026", 5, 10, 2026}, {"12-31-1999", 12, 31, 1999}, {"02-29-2000", 2, 29, 2000},
+                        {"01-01-0099", 1, 1, 99},    {"01-01-10000", 1, 1, 1000},  {"01-01--327", 1, 1, -327}};
+  for (const auto& c : cases) {
+    int16_t month = 0;
+    int16_t day = 0;
+    int16_t year = 0;
+    EXPECT_TRUE(readClockDate(c.text, &month, &day, &year)) << c.text;
+    EXPECT_EQ(month, c.month) << c.text;
+    EXPECT_EQ(day, c.day) << c.text;
+    EXPECT_EQ(year, c.year) << c.text;
+  }
+  int16_t month = 0;
+  int16_t day = 0;
+  int16_t year = 0;
+  // Two characters always give a month and a day that fit; four may give a year that does not.
+  for (std::string text : {"05-10-9E99", "05-10-1D10", "05-10-4E04"}) {
+    EXPECT_FALSE(readClockDate(text, &month, &day, &year)) << text;
+  }
 }
 
 }  // namespace
