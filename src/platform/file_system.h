@@ -73,6 +73,9 @@ bool readSome(const Descriptor& file, char* into, size_t count, size_t* got, Sys
 bool readAt(const Descriptor& file, uint64_t offset, char* into, size_t count, size_t* got, SystemError* error);
 /// The open file's length now.
 bool lengthOf(const Descriptor& file, uint64_t* length, SystemError* error);
+/// Writes from 1 to count bytes at the file's position; *written says how many. False when the
+/// system wrote nothing.
+bool writeSome(const Descriptor& file, const char* from, size_t count, size_t* written, SystemError* error);
 /// Writes all the bytes at the file's position.
 bool writeAll(const Descriptor& file, std::string_view bytes, SystemError* error);
 /// Makes the file's bytes durable on the disk before it returns.

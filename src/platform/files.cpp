@@ -159,6 +159,13 @@ bool readRest(const Descriptor& file, uint64_t expected, uint64_t most, Bytes* b
 
 }  // namespace
 
+bool writeAll(const Descriptor& file, std::string_view bytes, SystemError* error) {
+  for (size_t done = 0, written = 0; done < bytes.size(); done += written) {
+    if (!writeSome(file, bytes.data() + done, bytes.size() - done, &written, error)) return false;
+  }
+  return true;
+}
+
 bool fileExists(std::string_view dosPath, FileRole role, bool* exists, uint64_t* length, std::string* err) {
   NameFacts facts;
   *exists = false;

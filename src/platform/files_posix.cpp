@@ -218,20 +218,18 @@ bool lengthOf(const Descriptor& file, uint64_t* length, SystemError* error) {
   return true;
 }
 
-bool writeAll(const Descriptor& file, std::string_view bytes, SystemError* error) {
-  const char* data = bytes.data();
-  size_t count = bytes.size();
-  while (count > 0) {
-    ssize_t n = ::write(fdOf(file), data, count);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
+bool writeSome(const Descriptor& file, const char* from, size_t count, size_t* written, SystemError* error) {
+  for (;;) {
+    ssize_t n = ::write(fdOf(file), from, count);
+    if (n > 0) {
+      *written = static_cast<size_t>(n);
+      return true;
+    }
+    if (n == 0 || errno != EINTR) {
       *error = n < 0 ? lastError() : EIO;
       return false;
     }
-    data += n;
-    count -= static_cast<size_t>(n);
   }
-  return true;
 }
 
 bool syncFile(const Descriptor& file, SystemError* error) {

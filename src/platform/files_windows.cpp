@@ -363,22 +363,17 @@ bool lengthOf(const Descriptor& file, uint64_t* length, SystemError* error) {
   return true;
 }
 
-bool writeAll(const Descriptor& file, std::string_view bytes, SystemError* error) {
-  const char* data = bytes.data();
-  size_t count = bytes.size();
-  while (count > 0) {
-    DWORD written = 0;
-    if (!::WriteFile(handleOf(file), data, static_cast<DWORD>(std::min<size_t>(count, 1u << 30)), &written, nullptr)) {
-      *error = ::GetLastError();
-      return false;
-    }
-    if (written == 0) {
-      *error = ERROR_WRITE_FAULT;
-      return false;
-    }
-    data += written;
-    count -= written;
+bool writeSome(const Descriptor& file, const char* from, size_t count, size_t* written, SystemError* error) {
+  DWORD wrote = 0;
+  if (!::WriteFile(handleOf(file), from, static_cast<DWORD>(std::min<size_t>(count, 1u << 30)), &wrote, nullptr)) {
+    *error = ::GetLastError();
+    return false;
   }
+  if (wrote == 0) {
+    *error = ERROR_WRITE_FAULT;
+    return false;
+  }
+  *written = wrote;
   return true;
 }
 
