@@ -15,6 +15,33 @@ TEST(DosPath, JoinsADirectoryAndAName) {
   EXPECT_EQ(joinDosPath("", "CHAIN.TXT"), "CHAIN.TXT");
 }
 
+TEST(DosPath, TheDriveAndTheNamesOfAPath) {
+  EXPECT_EQ(pathDrive("C:\\WWIV"), 'C');
+  EXPECT_EQ(pathDrive("d:net.log"), 'D');
+  EXPECT_EQ(pathDrive("z:"), 'Z');
+  for (const char* none : {"", "C", "1:\\WWIV", "@:", "[:", "`:", "{:", "\\C:", "CC:"})
+    EXPECT_EQ(pathDrive(none), 0) << none;
+  struct Case {
+    std::string path;
+    std::string names;  // each followed by "|"
+  };
+  const Case cases[] = {{"", ""},
+                        {"\\", ""},
+                        {"NETLOG\\NLYEAR.26", "NETLOG|NLYEAR.26|"},
+                        {"\\WWIV//GFILES\\", "WWIV|GFILES|"},
+                        {"/a\\b/c", "a|b|c|"},
+                        {"a b\\c.d ", "a b|c.d |"}};
+  for (const auto& c : cases) {
+    std::string names;
+    size_t at = 0;
+    for (std::string_view name = nextPathName(c.path, &at); !name.empty(); name = nextPathName(c.path, &at)) {
+      names += std::string(name) + "|";
+    }
+    EXPECT_EQ(names, c.names) << c.path;
+    EXPECT_EQ(at, c.path.size()) << c.path;
+  }
+}
+
 TEST(DosPath, NamesCompareWithLettersAToZTakenAsCapitals) {
   struct Case {
     std::string a;
