@@ -152,7 +152,7 @@ bool readNetworksDat(std::string_view bytes, std::vector<Wwiv5Network>* networks
     network.type = networkTypeName(static_cast<unsigned char>(record[0]));
     network.name = fixedText(record, 1, 16);
     network.dir = fixedText(record, 17, 69);
-    network.sysnum = static_cast<unsigned char>(record[86]) | (static_cast<unsigned char>(record[87]) << 8);
+    network.sysnum = littleEndian16(reinterpret_cast<const uint8_t*>(record.data()) + 86);
     networks->push_back(std::move(network));
   }
   return true;
@@ -161,8 +161,8 @@ bool readNetworksDat(std::string_view bytes, std::vector<Wwiv5Network>* networks
 bool chooseNetwork(const std::vector<Wwiv5Network>& networks, std::string_view wanted, size_t* chosen,
                    std::string* err) {
   for (size_t i = 0; i < networks.size(); ++i) {
-    bool fits =
-        wanted.empty() ? sameIgnoringCase(networks[i].type, "wwivnet") : sameIgnoringCase(networks[i].name, wanted);
+    bool fits = wanted.empty() ? platform::sameIgnoringCase(networks[i].type, "wwivnet")
+                               : platform::sameIgnoringCase(networks[i].name, wanted);
     if (fits && networks[i].name.empty()) {
       // (only networks.dat can give one: networks.json names every network)
       *err = "network " + std::to_string(i + 1) + " (" + networks[i].type +
@@ -211,7 +211,7 @@ bool readWwiv5Setup(const std::string& configFile, std::string_view wanted, Wwiv
   std::string text;
   std::string why;
   if (!readConfigFile(configFile, &text, inHand, err)) return false;
-  bool json = configFile.size() >= 5 && sameIgnoringCase(configFile.substr(configFile.size() - 5), ".json");
+  bool json = configFile.size() >= 5 && platform::sameIgnoringCase(configFile.substr(configFile.size() - 5), ".json");
   if (!(json ? readConfigJson(text, &setup->dirs, &why) : readConfigDat(text, &setup->dirs, &why))) {
     *err = configFile + ": " + why;
     return false;
@@ -231,7 +231,7 @@ bool readWwiv5Setup(const std::string& configFile, std::string_view wanted, Wwiv
     }
   }
   if (!readConfigFile(setup->networksFile, &text, inHand, err)) return false;
-  bool jsonNetworks = sameIgnoringCase(setup->networksFile.substr(setup->networksFile.size() - 5), ".json");
+  bool jsonNetworks = platform::sameIgnoringCase(setup->networksFile.substr(setup->networksFile.size() - 5), ".json");
   if (!(jsonNetworks ? readNetworksJson(text, &networks, &why) : readNetworksDat(text, &networks, &why))) {
     *err = setup->networksFile + ": " + why;
     return false;

@@ -9,6 +9,7 @@
 #include "platform/dos_path.h"
 #include "platform/file_replacement.h"
 #include "platform/files.h"
+#include "records/dates.h"
 #include "records/number_reading.h"
 #include "records/number_text.h"
 #include "records/stats_file.h"
@@ -115,9 +116,7 @@ namespace {
 // The system date as mm-dd-yyyy, and its month, day and year.
 bool readSystemDate(RunSettings* settings, RunEnd* end) {
   settings->todayText = platform::todayText();
-  if (!toInt16(textToNumber(settings->todayText.substr(0, 2)), &settings->todayMonth) ||
-      !toInt16(textToNumber(settings->todayText.substr(3, 2)), &settings->todayDay) ||
-      !toInt16(textToNumber(settings->todayText.substr(6, 4)), &settings->todayYear)) {
+  if (!readClockDate(settings->todayText, &settings->todayMonth, &settings->todayDay, &settings->todayYear)) {
     return endWithFailure(end, "the system date " + settings->todayText + " cannot be used");
   }
   return true;

@@ -5,41 +5,13 @@
 #include <cstdint>
 
 #include "ingest/log_fields.h"
+#include "platform/dos_path.h"
 #include "platform/file_tail.h"
 #include "platform/files.h"
 #include "records/number_reading.h"
 #include "records/two_digit_years.h"
 
 namespace quillmere {
-
-namespace {
-
-bool isLeapYear(int64_t year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
-
-int32_t daysInMonth(int32_t year, int32_t month) {
-  constexpr int32_t kDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  if (month == 2 && isLeapYear(year)) return 29;
-  return kDays[(month - 1) % 12];
-}
-
-}  // namespace
-
-CalendarDay dayBefore(const CalendarDay& day) {
-  if (day.day > 1) return {day.year, day.month, day.day - 1};
-  if (day.month > 1) return {day.year, day.month - 1, daysInMonth(day.year, day.month - 1)};
-  return {day.year - 1, 12, 31};
-}
-
-int64_t dayNumber(const CalendarDay& day) {
-  // Years counted from 1 March, so that the leap day comes last; eras of 400 years repeat exactly.
-  int64_t year = static_cast<int64_t>(day.year) - (day.month <= 2 ? 1 : 0);
-  int64_t era = (year >= 0 ? year : year - 399) / 400;
-  int64_t yearOfEra = year - era * 400;
-  int64_t monthFromMarch = (day.month + 9) % 12;
-  int64_t dayOfYear = (153 * monthFromMarch + 2) / 5 + day.day - 1;
-  int64_t dayOfEra = yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
-  return era * 146097 + dayOfEra - 719468;
-}
 
 namespace {
 
@@ -217,7 +189,7 @@ bool readNetLogLine(std::string_view line, int16_t systemYear, NetLogLine* out) 
 
 bool isConnectionNode(int64_t node) { return node >= 1 && node <= 32764; }
 
-bool sameNetworkName(std::string_view a, std::string_view b) { return sameIgnoringCase(a, b); }
+bool sameNetworkName(std::string_view a, std::string_view b) { return platform::sameIgnoringCase(a, b); }
 
 bool netLogConnection(std::string_view line, std::string_view network, int16_t systemYear, NetLogLine* out) {
   return readNetLogLine(line, systemYear, out) && sameNetworkName(out->network, network) &&

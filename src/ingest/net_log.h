@@ -9,24 +9,9 @@
 #include <vector>
 
 #include "ingest/log_connection.h"
+#include "records/dates.h"
 
 namespace quillmere {
-
-// A day of the calendar (Gregorian), as the clock and the log lines give it.
-struct CalendarDay {
-  int32_t year = 0;
-  int32_t month = 0;  // 1 to 12
-  int32_t day = 0;    // 1 to 31
-};
-
-/// True when both name the same day.
-inline bool sameDay(const CalendarDay& a, const CalendarDay& b) {
-  return a.year == b.year && a.month == b.month && a.day == b.day;
-}
-/// The day before: across month ends, leap years (29 February) and 1 January.
-CalendarDay dayBefore(const CalendarDay& day);
-/// Days since 1 January 1970 (negative before), for any month 1 to 12 and day 1 to 31.
-int64_t dayNumber(const CalendarDay& day);
 
 // A session line of net.log, as WWIV writes it when the session ends:
 //   mm/dd/yy hh:mm:ss To|Fr node, S:sentk, R:recdk  minutes min  network

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/descriptor.h"
+#include "platform/dos_path.h"
 #include "platform/files.h"
 
 namespace quillmere::platform {
@@ -35,8 +36,6 @@ std::string notReadable(std::string_view dosPath, EntryKind kind);
 /// "NAME: is a symbolic link; quillmere replaces its files whole ...": a file of the program's own
 /// that turned out to be a link or no regular file.
 std::string notReplaceable(std::string_view dosPath, EntryKind kind);
-/// The same text, letters a-z taken as A-Z: how the file systems of DOS compare names.
-bool sameIgnoringCase(std::string_view a, std::string_view b);
 /// True when candidate is a temporary file of the named file: "." + the name + "." + six letters
 /// and digits (the form mkstemp gives).
 bool isTemporaryOf(std::string_view candidate, std::string_view name);
@@ -74,6 +73,9 @@ bool readSome(const Descriptor& file, char* into, size_t count, size_t* got, Sys
 bool readAt(const Descriptor& file, uint64_t offset, char* into, size_t count, size_t* got, SystemError* error);
 /// The open file's length now.
 bool lengthOf(const Descriptor& file, uint64_t* length, SystemError* error);
+/// Writes from 1 to count bytes at the file's position; *written says how many. False when the
+/// system wrote nothing.
+bool writeSome(const Descriptor& file, const char* from, size_t count, size_t* written, SystemError* error);
 /// Writes all the bytes at the file's position.
 bool writeAll(const Descriptor& file, std::string_view bytes, SystemError* error);
 /// Makes the file's bytes durable on the disk before it returns.

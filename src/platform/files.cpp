@@ -58,18 +58,6 @@ std::string notReplaceable(std::string_view dosPath, EntryKind kind) {
          "have the bulletins appear elsewhere, name that directory with /P)";
 }
 
-bool sameIgnoringCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    unsigned char x = static_cast<unsigned char>(a[i]);
-    unsigned char y = static_cast<unsigned char>(b[i]);
-    if (x >= 'a' && x <= 'z') x = static_cast<unsigned char>(x - 32);
-    if (y >= 'a' && y <= 'z') y = static_cast<unsigned char>(y - 32);
-    if (x != y) return false;
-  }
-  return true;
-}
-
 bool isTemporaryOf(std::string_view candidate, std::string_view name) {
   if (candidate.size() != name.size() + 8 || candidate[0] != '.' || candidate.substr(1, name.size()) != name ||
       candidate[name.size() + 1] != '.') {
@@ -170,6 +158,13 @@ bool readRest(const Descriptor& file, uint64_t expected, uint64_t most, Bytes* b
 }
 
 }  // namespace
+
+bool writeAll(const Descriptor& file, std::string_view bytes, SystemError* error) {
+  for (size_t done = 0, written = 0; done < bytes.size(); done += written) {
+    if (!writeSome(file, bytes.data() + done, bytes.size() - done, &written, error)) return false;
+  }
+  return true;
+}
 
 bool fileExists(std::string_view dosPath, FileRole role, bool* exists, uint64_t* length, std::string* err) {
   NameFacts facts;

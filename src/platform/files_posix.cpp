@@ -44,8 +44,6 @@ std::string matchComponent(const std::string& directory, std::string_view name) 
   return found ? best : std::string(name);
 }
 
-bool isSeparator(char c) { return c == '\\' || c == '/'; }
-
 EntryKind kindOf(mode_t mode) {
   if (S_ISREG(mode)) return EntryKind::regular;
   if (S_ISDIR(mode)) return EntryKind::directory;
@@ -81,9 +79,7 @@ bool hostPath(std::string_view dosPath, std::string* host, std::string* err) {
   if (holdsZeroByte(dosPath, err)) return false;
   std::string base;
   std::string_view rest = dosPath;
-  if (dosPath.size() >= 2 && dosPath[1] == ':' &&
-      ((dosPath[0] >= 'A' && dosPath[0] <= 'Z') || (dosPath[0] >= 'a' && dosPath[0] <= 'z'))) {
-    char drive = static_cast<char>(dosPath[0] & ~0x20);
+  if (char drive = pathDrive(dosPath); drive != 0) {
     std::string variable = std::string("QUILLMERE_DRIVE_") + drive;
     const char* mapped = std::getenv(variable.c_str());
     if (mapped == nullptr || *mapped == '\0') {
@@ -94,19 +90,15 @@ bool hostPath(std::string_view dosPath, std::string* host, std::string* err) {
     base = mapped;
     while (base.size() > 1 && base.back() == '/') base.pop_back();
     rest = dosPath.substr(2);
-  } else if (!dosPath.empty() && isSeparator(dosPath[0])) {
+  } else if (!dosPath.empty() && isPathSeparator(dosPath[0])) {
     base = "/";
   } else {
     base = ".";
   }
   std::string path = base;
-  size_t i = 0;
-  while (i < rest.size()) {
-    while (i < rest.size() && isSeparator(rest[i])) ++i;
-    size_t start = i;
-    while (i < rest.size() && !isSeparator(rest[i])) ++i;
-    if (i == start) break;
-    std::string component = matchComponent(path, rest.substr(start, i - start));
+  size_t at = 0;
+  for (std::string_view name = nextPathName(rest, &at); !name.empty(); name = nextPathName(rest, &at)) {
+    std::string component = matchComponent(path, name);
     path = (path == "/" ? "" : path) + "/" + component;
   }
   if (path.rfind("./", 0) == 0) path.erase(0, 2);
@@ -218,20 +210,18 @@ bool lengthOf(const Descriptor& file, uint64_t* length, SystemError* error) {
   return true;
 }
 
-bool writeAll(const Descriptor& file, std::string_view bytes, SystemError* error) {
-  const char* data = bytes.data();
-  size_t count = bytes.size();
-  while (count > 0) {
-    ssize_t n = ::write(fdOf(file), data, count);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
+bool writeSome(const Descriptor& file, const char* from, size_t count, size_t* written, SystemError* error) {
+  for (;;) {
+    ssize_t n = ::write(fdOf(file), from, count);
+    if (n > 0) {
+      *written = static_cast<size_t>(n);
+      return true;
+    }
+    if (n == 0 || errno != EINTR) {
       *error = n < 0 ? lastError() : EIO;
       return false;
     }
-    data += n;
-    count -= static_cast<size_t>(n);
   }
-  return true;
 }
 
 bool syncFile(const Descriptor& file, SystemError* error) {

@@ -17,8 +17,6 @@ namespace quillmere::platform {
 
 namespace {
 
-bool isSeparator(char c) { return c == '\\' || c == '/'; }
-
 // The DOS device names (CON, NUL, COM1 ...) stand for devices in every directory, with any
 // extension.
 bool isDeviceName(const std::string& host) {
@@ -175,39 +173,33 @@ bool hostPath(std::string_view dosPath, std::string* host, std::string* err) {
   if (holdsZeroByte(dosPath, err)) return false;
   std::string base;
   std::string_view rest = dosPath;
-  if (dosPath.size() >= 2 && dosPath[1] == ':' &&
-      ((dosPath[0] >= 'A' && dosPath[0] <= 'Z') || (dosPath[0] >= 'a' && dosPath[0] <= 'z'))) {
+  if (char drive = pathDrive(dosPath); drive != 0) {
     // A drive is itself, unless QUILLMERE_DRIVE_x serves it from a directory.
-    char drive = static_cast<char>(dosPath[0] & ~0x20);
     std::string variable = std::string("QUILLMERE_DRIVE_") + drive;
     const char* mapped = std::getenv(variable.c_str());
     if (mapped != nullptr && *mapped != '\0') {
       base = mapped;
       bool root = base.size() == 1 || (base.size() == 3 && base[1] == ':');
-      while (!root && base.size() > 1 && isSeparator(base.back())) {
+      while (!root && base.size() > 1 && isPathSeparator(base.back())) {
         base.pop_back();
         root = base.size() == 3 && base[1] == ':';
       }
     } else {
       base.assign(1, drive);
       base += ':';
-      if (dosPath.size() > 2 && isSeparator(dosPath[2])) base += '\\';
+      if (dosPath.size() > 2 && isPathSeparator(dosPath[2])) base += '\\';
     }
     rest = dosPath.substr(2);
-  } else if (dosPath.size() >= 2 && isSeparator(dosPath[0]) && isSeparator(dosPath[1])) {
+  } else if (dosPath.size() >= 2 && isPathSeparator(dosPath[0]) && isPathSeparator(dosPath[1])) {
     base = "\\\\";  // a network share, \\server\share
-  } else if (!dosPath.empty() && isSeparator(dosPath[0])) {
+  } else if (!dosPath.empty() && isPathSeparator(dosPath[0])) {
     base = "\\";  // the root of the current drive
   }
   std::string path = base;
-  size_t i = 0;
-  while (i < rest.size()) {
-    while (i < rest.size() && isSeparator(rest[i])) ++i;
-    size_t start = i;
-    while (i < rest.size() && !isSeparator(rest[i])) ++i;
-    if (i == start) break;
-    if (!path.empty() && !isSeparator(path.back()) && path.back() != ':') path += '\\';
-    path.append(rest.substr(start, i - start));
+  size_t at = 0;
+  for (std::string_view name = nextPathName(rest, &at); !name.empty(); name = nextPathName(rest, &at)) {
+    if (!path.empty() && !isPathSeparator(path.back()) && path.back() != ':') path += '\\';
+    path.append(name);
   }
   if (path.empty()) path.push_back('.');  // the current directory
   *host = path;
@@ -363,22 +355,17 @@ bool lengthOf(const Descriptor& file, uint64_t* length, SystemError* error) {
   return true;
 }
 
-bool writeAll(const Descriptor& file, std::string_view bytes, SystemError* error) {
-  const char* data = bytes.data();
-  size_t count = bytes.size();
-  while (count > 0) {
-    DWORD written = 0;
-    if (!::WriteFile(handleOf(file), data, static_cast<DWORD>(std::min<size_t>(count, 1u << 30)), &written, nullptr)) {
-      *error = ::GetLastError();
-      return false;
-    }
-    if (written == 0) {
-      *error = ERROR_WRITE_FAULT;
-      return false;
-    }
-    data += written;
-    count -= written;
+bool writeSome(const Descriptor& file, const char* from, size_t count, size_t* written, SystemError* error) {
+  DWORD wrote = 0;
+  if (!::WriteFile(handleOf(file), from, static_cast<DWORD>(std::min<size_t>(count, 1u << 30)), &wrote, nullptr)) {
+    *error = ::GetLastError();
+    return false;
   }
+  if (wrote == 0) {
+    *error = ERROR_WRITE_FAULT;
+    return false;
+  }
+  *written = wrote;
   return true;
 }
 

@@ -20,12 +20,7 @@ void put32(uint8_t* out, uint32_t u) {
   out[3] = static_cast<uint8_t>(u >> 24);
 }
 
-int16_t get16(const uint8_t* in) { return static_cast<int16_t>(static_cast<uint16_t>(in[0] | (in[1] << 8))); }
-
-uint32_t get32(const uint8_t* in) {
-  return static_cast<uint32_t>(in[0]) | (static_cast<uint32_t>(in[1]) << 8) | (static_cast<uint32_t>(in[2]) << 16) |
-         (static_cast<uint32_t>(in[3]) << 24);
-}
+int16_t get16(const uint8_t* in) { return static_cast<int16_t>(littleEndian16(in)); }
 
 }  // namespace
 
@@ -58,14 +53,14 @@ NodeStats decodeRecord(const uint8_t* b) {
   std::memcpy(r.lastDate.data(), &b[8], 8);
   std::memcpy(r.lastTime.data(), &b[16], 8);
   r.connects = get16(&b[24]);
-  r.netTime = std::bit_cast<float>(get32(&b[26]));
-  r.msgsTotal = static_cast<int32_t>(get32(&b[30]));
-  r.kbTotal = static_cast<int32_t>(get32(&b[34]));
-  r.cpsValue = static_cast<int32_t>(get32(&b[38]));
-  r.kbSent = static_cast<int32_t>(get32(&b[42]));
-  r.kbRecd = static_cast<int32_t>(get32(&b[46]));
-  r.msgsLocal = static_cast<int32_t>(get32(&b[50]));
-  r.msgsNet = static_cast<int32_t>(get32(&b[54]));
+  r.netTime = std::bit_cast<float>(littleEndian32(&b[26]));
+  r.msgsTotal = static_cast<int32_t>(littleEndian32(&b[30]));
+  r.kbTotal = static_cast<int32_t>(littleEndian32(&b[34]));
+  r.cpsValue = static_cast<int32_t>(littleEndian32(&b[38]));
+  r.kbSent = static_cast<int32_t>(littleEndian32(&b[42]));
+  r.kbRecd = static_cast<int32_t>(littleEndian32(&b[46]));
+  r.msgsLocal = static_cast<int32_t>(littleEndian32(&b[50]));
+  r.msgsNet = static_cast<int32_t>(littleEndian32(&b[54]));
   return r;
 }
 
@@ -79,17 +74,5 @@ NodeStats clearedRecord() {
 std::string_view text8View(const Text8& text) { return {reinterpret_cast<const char*>(text.data()), text.size()}; }
 
 int compareText8(const Text8& a, const Text8& b) { return std::memcmp(a.data(), b.data(), 8); }
-
-bool sameIgnoringCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    char x = a[i];
-    char y = b[i];
-    if (x >= 'a' && x <= 'z') x = static_cast<char>(x - 32);
-    if (y >= 'a' && y <= 'z') y = static_cast<char>(y - 32);
-    if (x != y) return false;
-  }
-  return true;
-}
 
 }  // namespace quillmere

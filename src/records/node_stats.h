@@ -30,6 +30,13 @@ namespace quillmere {
 //       54     4 msgsNet    int32   msgsTotal - msgsLocal, summed per connection
 constexpr size_t kRecordSize = 58;
 
+/// A 16-bit little-endian number of a file's bytes, as the BBS's and the program's files hold them.
+inline uint16_t littleEndian16(const uint8_t* in) { return static_cast<uint16_t>(in[0] | (in[1] << 8)); }
+/// A 32-bit little-endian number of a file's bytes.
+inline uint32_t littleEndian32(const uint8_t* in) {
+  return static_cast<uint32_t>(littleEndian16(in)) | (static_cast<uint32_t>(littleEndian16(in + 2)) << 16);
+}
+
 using Text8 = std::array<uint8_t, 8>;
 
 struct NodeStats {
@@ -75,7 +82,5 @@ inline Text8 text8(std::string_view text) {
 std::string_view text8View(const Text8& text);
 /// Byte-by-byte unsigned comparison of two text fields: <0, 0 or >0.
 int compareText8(const Text8& a, const Text8& b);
-/// The same text, letters a-z taken as A-Z, as the BBS's names (of networks, of files) compare.
-bool sameIgnoringCase(std::string_view a, std::string_view b);
 
 }  // namespace quillmere

@@ -53,8 +53,8 @@ void indexYearFile(HeldStatsFile* held) {
     // of a file cut short.
     if ((r + 1) * kRecordSize <= held->image.size()) {
       const uint8_t* bytes = held->image.data() + r * kRecordSize;
-      index.records[r].node = static_cast<int16_t>(bytes[0] | (bytes[1] << 8));
-      index.records[r].month = static_cast<int16_t>(bytes[4] | (bytes[5] << 8));
+      index.records[r].node = static_cast<int16_t>(littleEndian16(bytes));
+      index.records[r].month = static_cast<int16_t>(littleEndian16(bytes + 4));
     } else {
       NodeStats record = heldRecord(*held, r);  // the padded last record of a file cut short
       index.records[r].node = record.node;

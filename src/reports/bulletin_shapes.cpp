@@ -90,6 +90,14 @@ void blankFramedLine(std::string* out) {
   out->append(kLineEnd);
 }
 
+void pageHead(std::string* out, size_t bannerIndent, size_t headingIndent, std::string_view heading) {
+  openingLine(out);
+  bannerLine(out, bannerIndent);
+  headingLine(out, headingIndent, heading);
+  topRule(out);
+  blankFramedLine(out);
+}
+
 void framedRow(std::string* out, std::string_view inner) {
   openFrame(out);
   out->append(inner);

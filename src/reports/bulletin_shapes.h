@@ -23,6 +23,9 @@ void topRule(std::string* out);
 void midRule(std::string* out);
 void bottomRule(std::string* out);
 void blankFramedLine(std::string* out);
+/// The head of every bulletin and report: the opening line, the banner, the page's heading, the
+/// top rule and a blank framed line.
+void pageHead(std::string* out, size_t bannerIndent, size_t headingIndent, std::string_view heading);
 /// The margin, the coloured bar, the inner bytes as given, the coloured bar.
 void framedRow(std::string* out, std::string_view inner);
 /// A heading inside the frame: a blanks, the heading words in colour 4, b blanks.

@@ -82,11 +82,7 @@ void monthFigures(std::string* out, const NodeStats& r, bool messagesUnknown) {
 std::string dailyBulletinText(const DailyBulletinInput& input) {
   std::string out;
   const NodeStats& day = input.dailyTotals;
-  openingLine(&out);
-  bannerLine(&out, 16);
-  headingLine(&out, 24, "Statistics for " + input.dateText);
-  topRule(&out);
-  blankFramedLine(&out);
+  pageHead(&out, 16, 24, "Statistics for " + input.dateText);
   // The day's heading keeps its closing bar in place for a one-digit day.
   framedHeadingRow(&out, 19,
                    "Daily Totals for " + std::string(monthName(day.month)) + " " + decimalText(day.day) + ", " +

@@ -49,11 +49,7 @@ std::string nodeReportText(const std::vector<NodeStats>& yearRecords, int16_t re
     addToTotals(&totals, r);
   }
   std::string out;
-  openingLine(&out);
-  bannerLine(&out, 24);
-  headingLine(&out, 21, "Statistics for Node " + nodeText + " in " + yearText);
-  topRule(&out);
-  blankFramedLine(&out);
+  pageHead(&out, 24, 21, "Statistics for Node " + nodeText + " in " + yearText);
   for (size_t m = 0; m < nodeMonths.size(); ++m) {
     const NodeStats& r = nodeMonths[m];
     if (m > 0) midRule(&out);
@@ -102,11 +98,7 @@ std::string localAreaReportText(const std::vector<NodeStats>& yearRecords, int16
     addToTotals(&totals, r);
   }
   std::string out;
-  openingLine(&out);
-  bannerLine(&out, 16);
-  headingLine(&out, 13, "Statistics by Month for Local " + areaCode + " Nodes for " + yearText);
-  topRule(&out);
-  blankFramedLine(&out);
+  pageHead(&out, 16, 13, "Statistics by Month for Local " + areaCode + " Nodes for " + yearText);
   int sectionCount = 0;
   for (const NodeStats& e : localNodes) {
     if (e.connects <= 0) continue;
@@ -134,11 +126,7 @@ std::string monthlyBreakdownText(const std::vector<NodeStats>& yearRecords, int1
     addToTotals(&totals, r);
   }
   std::string out;
-  openingLine(&out);
-  bannerLine(&out, 16);
-  headingLine(&out, 22, "Statistics by Month for " + yearText);
-  topRule(&out);
-  blankFramedLine(&out);
+  pageHead(&out, 16, 22, "Statistics by Month for " + yearText);
   int sectionCount = 0;
   for (int m = 1; m <= 12; ++m) {
     const NodeStats& month = monthTotals[m];

@@ -17,39 +17,6 @@ using quillmere::testing::writeFile;
 
 std::string text(const Text8& t) { return std::string(text8View(t)); }
 
-TEST(CalendarDays, TheDayBeforeAcrossMonthsYearsAndLeapDays) {
-  struct Case {
-    CalendarDay day;
-    CalendarDay before;
-  };
-  const Case cases[] = {
-      {{2026, 5, 10}, {2026, 5, 9}},   {{2026, 5, 1}, {2026, 4, 30}},  {{2026, 8, 1}, {2026, 7, 31}},
-      {{2026, 3, 1}, {2026, 2, 28}},   {{2024, 3, 1}, {2024, 2, 29}},  {{2000, 3, 1}, {2000, 2, 29}},
-      {{1900, 3, 1}, {1900, 2, 28}},   {{2100, 3, 1}, {2100, 2, 28}},  {{2027, 1, 1}, {2026, 12, 31}},
-      {{2026, 12, 1}, {2026, 11, 30}}, {{2026, 1, 31}, {2026, 1, 30}},
-  };
-  for (const auto& c : cases) {
-    CalendarDay got = dayBefore(c.day);
-    EXPECT_TRUE(sameDay(got, c.before)) << c.day.year << "-" << c.day.month << "-" << c.day.day << " gave " << got.year
-                                        << "-" << got.month << "-" << got.day;
-  }
-}
-
-TEST(CalendarDays, DayNumbersCountDaysSince1970) {
-  EXPECT_EQ(dayNumber({1970, 1, 1}), 0);
-  EXPECT_EQ(dayNumber({1969, 12, 31}), -1);
-  EXPECT_EQ(dayNumber({2000, 3, 1}), 11017);
-  EXPECT_EQ(dayNumber({2026, 5, 10}), 20583);
-  // Every day of sixty years is one after the day before it.
-  CalendarDay day{2040, 1, 1};
-  for (int i = 0; i < 366 * 60; ++i) {
-    CalendarDay before = dayBefore(day);
-    ASSERT_EQ(dayNumber(before), dayNumber(day) - 1) << day.year << "-" << day.month << "-" << day.day;
-    day = before;
-  }
-  EXPECT_TRUE(sameDay(day, {1979, 11, 17}));
-}
-
 TEST(NetLogLine, ReadsTheFieldsOfWwivsSessionLines) {
   struct Case {
     std::string line;

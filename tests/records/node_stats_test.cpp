@@ -21,6 +21,15 @@ std::string hex(const RecordBytes& b) {
   return s;
 }
 
+TEST(LittleEndian, NumbersOfTwoAndFourBytes) {
+  const uint8_t bytes[] = {0x34, 0x12, 0xFF, 0x80, 0x00, 0x00};
+  EXPECT_EQ(littleEndian16(bytes), 0x1234u);
+  EXPECT_EQ(littleEndian16(bytes + 2), 0x80FFu);
+  EXPECT_EQ(littleEndian16(bytes + 4), 0u);
+  EXPECT_EQ(littleEndian32(bytes), 0x80FF1234u);
+  EXPECT_EQ(littleEndian32(bytes + 2), 0x000080FFu);
+}
+
 TEST(NodeStatsRecord, EncodesEveryFieldLittleEndianInStorageOrder) {
   NodeStats r;
   r.node = 3021;

@@ -82,6 +82,17 @@ TEST(BulletinShapes, RulesAndFramedLinesEndInColumn72) {
                         "\x03"
                         "4 Quillmere 1.25 by the Quillmere authors \x03"
                         "0\r\n");
+  // A page's head: a line end, the banner, the heading, the top rule and a blank framed line.
+  std::string head;
+  pageHead(&head, 16, 22, "Statistics by Month for 2026");
+  const std::string pageHeading = std::string(22, ' ') +
+                                  "\x03"
+                                  "4 Statistics by Month for 2026 \x03"
+                                  "0\r\n";
+  EXPECT_EQ(head.substr(0, 2 + banner.size() + pageHeading.size()), "\r\n" + banner + pageHeading);
+  EXPECT_EQ(head.substr(head.size() - shape(blankFramedLine).size()), shape(blankFramedLine));
+  EXPECT_EQ(head.size(),
+            2 + banner.size() + pageHeading.size() + shape(topRule).size() + shape(blankFramedLine).size());
   EXPECT_EQ(shape(bottomRule),
             "   \x03"
             "7\xD4" +

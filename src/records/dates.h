@@ -1,0 +1,36 @@
+// The calendar of the run: the days of the clock and of the log lines, the day before, and the
+// days since 1970 that put the lines of a log in time. The two-digit years of the files and the
+// logs are beside it, in records/two_digit_years.h.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+namespace quillmere {
+
+// A day of the calendar (Gregorian, before 1582 too), as the clock and the log lines give it. The
+// year lies within 16 bits.
+struct CalendarDay {
+  int32_t year = 0;
+  int32_t month = 0;  // 1 to 12
+  int32_t day = 0;    // 1 to 31
+};
+
+/// True when both name the same day.
+inline bool sameDay(const CalendarDay& a, const CalendarDay& b) {
+  return a.year == b.year && a.month == b.month && a.day == b.day;
+}
+/// The day before: across month ends, leap years (29 February) and 1 January. A day beyond its
+/// month's length only goes down by one, and one of 0 or below is taken as the first; for the
+/// month, 0 or below is taken as January and 13 as the month after December.
+CalendarDay dayBefore(const CalendarDay& day);
+/// Days since 1 January 1970 (negative before). A day beyond its month's length, or of 0 or below,
+/// runs on into the months after or back into those before; month 0 is the December before, 13 and
+/// 14 the January and February after.
+int64_t dayNumber(const CalendarDay& day);
+
+/// The month, day and year of the clock's date mm-dd-yyyy, each read as a number of 16 bits (the
+/// year from its first four characters). False when one is no such number.
+bool readClockDate(std::string_view text, int16_t* month, int16_t* day, int16_t* year);
+
+}  // namespace quillmere
