@@ -9,7 +9,7 @@ set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 root="$(dirname "$here")"
 build="${QUILLMERE_FUZZ_BUILD:-$root/build-fuzz}"
-all_targets=(numbers log_parser callout_list netlog_cfg whole_run net_log wwiv5_config)
+all_targets=(numbers log_parser written_block callout_list netlog_cfg whole_run net_log wwiv5_config)
 
 merge=0
 seconds=60

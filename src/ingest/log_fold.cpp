@@ -11,7 +11,9 @@ namespace quillmere {
 
 namespace {
 
-void addConnection(NodeStats* target, const LogConnection& c) {
+// Inlined into the fold whatever the compiler's own measure says: measured on the bench's hub day,
+// a run takes 606 million instructions with it inlined, 615 million with a call.
+[[gnu::always_inline]] inline void addConnection(NodeStats* target, const LogConnection& c) {
   target->year = c.year;
   target->month = c.month;
   target->day = c.day;

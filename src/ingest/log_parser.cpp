@@ -1,7 +1,11 @@
 #include "ingest/log_parser.h"
 
+#include <bit>
+#include <utility>
+
 #include "ingest/log_fields.h"
 #include "platform/files.h"
+#include "records/number_reading.h"
 #include "records/two_digit_years.h"
 
 namespace quillmere {
@@ -10,7 +14,6 @@ namespace {
 
 void countConnection(LogParser* parser) {
   if (!parser->failed && !foldConnection(parser->connection, parser->fold)) parser->failed = true;
-  parser->lookingAhead = false;
 }
 
 // Reads a line beginning with "=" into the parser's connection. False when it is no connection to
@@ -30,8 +33,8 @@ bool readConnectionLine(LogParser* parser, std::string_view line) {
   return c->kbRecd > 0 || c->kbSent > 0;
 }
 
-// parseLine, kept apart so that the loop over a log's lines takes it in place.
-inline void takeLogLine(LogParser* parser, std::string_view line, bool allBlank) {
+// readLogLine, kept apart so that the loop over a log's lines takes it in place.
+inline bool takeLogLine(LogParser* parser, std::string_view line, bool allBlank) {
   if (parser->lookingAhead) {
     LogConnection& c = parser->connection;
     bool ended = false;
@@ -50,21 +53,160 @@ inline void takeLogLine(LogParser* parser, std::string_view line, bool allBlank)
     }
     // A line that is empty, blanks only, or begins with a control character ends the block.
     if (!ended && (allBlank || static_cast<unsigned char>(first) < 32)) ended = true;
-    if (ended || --parser->linesLeft == 0) countConnection(parser);
-    return;
+    if (!ended && --parser->linesLeft > 0) return false;
+    parser->lookingAhead = false;
+    return true;
   }
-  if (line.empty() || line[0] != '=' || !readConnectionLine(parser, line)) return;
+  if (line.empty() || line[0] != '=' || !readConnectionLine(parser, line)) return false;
   parser->lookingAhead = true;
   parser->linesLeft = 100;
+  return false;
 }
+
+// The block as the network software writes it: '#' stands for a digit, '@' for a byte of a
+// right-aligned number field (blanks, then digits), every other byte for itself. The fields the
+// lines are read for stand in the columns the line parser reads them from.
+constexpr std::string_view kWrittenBlock =
+    "=##/##/## ##:##:## To @@@@@   Sent: @@@@k, Recd@@@@@k\r\n"
+    " CPS :    @@@@@@\r\n"
+    " TIME online  :   @@@@@@.#\r\n"
+    "!  TOTAL  @@@@@@@\r\n"
+    "!  LOCAL  @@@@@@@\r\n";
+static_assert(kWrittenBlock.size() == kWrittenBlockBytes);
+// Where the lines after the connection line start.
+constexpr size_t kCpsLine = 55;
+constexpr size_t kTimeLine = 73;
+constexpr size_t kTotalLine = 101;
+constexpr size_t kLocalLine = 120;
+
+// The shape is tested eight bytes at a time, each word XORed with what the shape puts there: a
+// byte that stands for itself then reads 0, a digit its value 0 to 9 and, in a number field, a blank
+// 0x10. A number field is then read at once as the line parser reads padded digits.
+constexpr uint64_t kLowNibbles = 0x0F0F0F0F0F0F0F0FULL;
+constexpr uint64_t kHighNibbles = 0xF0F0F0F0F0F0F0F0ULL;
+constexpr uint64_t kSixes = 0x0606060606060606ULL;
+constexpr uint64_t kBlankBits = 0x1010101010101010ULL;
+
+inline uint64_t loadWord(const char* at) {
+  uint64_t w = 0;
+  std::memcpy(&w, at, 8);
+  return w;
+}
+
+struct BlockWord {
+  uint64_t flip = 0;    // the byte that stands for itself; '0' for a digit or a field byte
+  uint64_t itself = 0;  // 0xFF in each byte that stands for itself
+  uint64_t digit = 0;   // 0xFF in each byte that must be a digit
+};
+// The eight bytes of the shape from `at`.
+constexpr BlockWord blockWord(size_t at) {
+  BlockWord word;
+  for (size_t b = 0; b < 8; ++b) {
+    char c = kWrittenBlock[at + b];
+    bool stands = c != '#' && c != '@';
+    word.flip |= uint64_t{static_cast<uint8_t>(stands ? c : '0')} << (8 * b);
+    if (stands) word.itself |= uint64_t{0xFF} << (8 * b);
+    if (c == '#') word.digit |= uint64_t{0xFF} << (8 * b);
+  }
+  return word;
+}
+constexpr size_t kBlockWords = (kWrittenBlockBytes + 7) / 8;
+// The last word ends with the block.
+constexpr size_t blockWordOffset(size_t i) { return i + 1 < kBlockWords ? 8 * i : kWrittenBlockBytes - 8; }
+
+template <size_t I>
+inline uint64_t wordDiffers(const char* bytes) {
+  constexpr BlockWord shape = blockWord(blockWordOffset(I));
+  uint64_t x = loadWord(bytes + blockWordOffset(I)) ^ shape.flip;
+  uint64_t differs = x & shape.itself;
+  if constexpr (shape.digit != 0) {
+    differs |= ((x & kHighNibbles) | (((x & kLowNibbles) + kSixes) & kHighNibbles)) & shape.digit;
+  }
+  return differs;
+}
+
+template <size_t... I>
+inline uint64_t blockDiffers(const char* bytes, std::index_sequence<I...>) {
+  return (wordDiffers<I>(bytes) | ...);
+}
+
+// The number field of the `width` bytes before the place `end` of the block, from the eight bytes
+// that end there; the bytes before the field, which stand for themselves, read as blanks. Adds to
+// *differs unless the field is blanks, then digits to its end.
+template <size_t end, size_t width>
+inline uint32_t blockField(const char* bytes, uint64_t* differs) {
+  constexpr BlockWord shape = blockWord(end - 8);
+  constexpr uint64_t flip = shape.flip ^ (shape.itself & kBlankBits);
+  static_assert(
+      (shape.itself >> (8 * (8 - width))) == 0 && (shape.itself | ~(~uint64_t{0} >> (8 * width))) == ~uint64_t{0},
+      "a field follows bytes that stand for themselves");
+  uint64_t x = loadWord(bytes + end - 8) ^ flip;
+  uint64_t blanks = x & kBlankBits;
+  uint64_t leading = (blanks >> 4) * 0xFF;
+  *differs |= (x & 0xE0E0E0E0E0E0E0E0ULL) | (((x & kLowNibbles) + kSixes) & kBlankBits) | ((x & leading) ^ blanks) |
+              (leading & (leading + 1));
+  return static_cast<uint32_t>(eightDigitsValue(x));
+}
+
+inline int16_t twoDigits(const char* bytes) { return static_cast<int16_t>((bytes[0] - '0') * 10 + (bytes[1] - '0')); }
 
 }  // namespace
 
-void parseLine(LogParser* parser, std::string_view line, bool allBlank) { takeLogLine(parser, line, allBlank); }
+bool readLogLine(LogParser* parser, std::string_view line, bool allBlank) {
+  return takeLogLine(parser, line, allBlank);
+}
+
+void parseLine(LogParser* parser, std::string_view line, bool allBlank) {
+  if (takeLogLine(parser, line, allBlank)) countConnection(parser);
+}
 
 bool finishLog(LogParser* parser) {
-  if (parser->lookingAhead) countConnection(parser);
+  if (parser->lookingAhead) {
+    parser->lookingAhead = false;
+    countConnection(parser);
+  }
   return !parser->failed;
+}
+
+// Each field the block is read for stands where the line parser reads it, in a form its readers
+// take at once and read to the same value: two digits of the date, padded digits right-aligned in
+// their columns, and the minutes with one decimal after the point. The line parser looks at no byte
+// the shape leaves open, and its keywords and line ends lead the parser through the five lines.
+bool readWrittenBlock(LogParser* parser, const char* bytes) {
+  if constexpr (std::endian::native != std::endian::little) return false;
+  uint64_t differs = blockDiffers(bytes, std::make_index_sequence<kBlockWords>{});
+  uint32_t node = blockField<27, 5>(bytes, &differs);
+  uint32_t sent = blockField<40, 4>(bytes, &differs);
+  uint32_t recd = blockField<52, 5>(bytes, &differs);
+  uint32_t cps = blockField<kCpsLine + 16, 6>(bytes, &differs);
+  uint32_t wholeMinutes = blockField<kTimeLine + 24, 6>(bytes, &differs);
+  uint32_t total = blockField<kTotalLine + 17, 7>(bytes, &differs);
+  uint32_t local = blockField<kLocalLine + 17, 7>(bytes, &differs);
+  if (differs != 0) return false;
+  // A node beyond 16 bits, or no kilobytes either way: no connection, which the lines tell.
+  if (node > 32767 || (sent == 0 && recd == 0)) return false;
+  uint16_t yearDigits = static_cast<uint16_t>(static_cast<uint8_t>(bytes[7]) | static_cast<uint8_t>(bytes[8]) << 8);
+  if (yearDigits != parser->yearDigits) {
+    int16_t year = 0;
+    if (!connectionYear(std::string_view(bytes + 7, 2), parser->fold->systemYear, &year)) return false;
+    parser->yearDigits = yearDigits;
+    parser->yearOfDigits = year;
+  }
+  LogConnection& c = parser->connection;
+  c.node = static_cast<int16_t>(node);
+  c.year = parser->yearOfDigits;
+  c.month = twoDigits(bytes + 1);
+  c.day = twoDigits(bytes + 4);
+  c.dateText = text8(std::string_view(bytes + 1, 8));
+  c.timeText = text8(std::string_view(bytes + 10, 8));
+  c.kbSent = static_cast<int32_t>(sent);
+  c.kbRecd = static_cast<int32_t>(recd);
+  c.cps = static_cast<int32_t>(cps);
+  c.minutes = static_cast<float>(
+      exactQuotient(uint64_t{wholeMinutes} * 10 + static_cast<uint64_t>(bytes[kTimeLine + 25] - '0'), 1));
+  c.msgsTotal = static_cast<int32_t>(total);
+  c.msgsLocal = static_cast<int32_t>(local);
+  return true;
 }
 
 bool parseLog(std::string_view dosPath, LogFold* fold, std::string* err) {
@@ -75,8 +217,32 @@ bool parseLog(std::string_view dosPath, LogFold* fold, std::string* err) {
   platform::TextLine line;
   bool got = false;
   bool ok = true;
-  while (!parser.failed && (ok = platform::nextLine(&reader, &line, &got, err)) && got) {
-    takeLogLine(&parser, line.text, line.allBlank);
+  while (!parser.failed) {
+    if (!parser.lookingAhead) {
+      // Blocks as the network software writes them are read in place while the buffer holds them
+      // whole, and the empty lines between them passed over; every other line is parsed alone.
+      // Measured on the bench's hub day (600,000 blocks), a run takes 606 million instructions
+      // with this, 1,018 million with every line parsed alone. Guarded by the WrittenBlock tests
+      // and the written_block fuzz target.
+      std::string_view held = platform::heldBytes(reader);
+      size_t used = 0;
+      for (;;) {
+        size_t left = held.size() - used;
+        if (left >= 2 && held[used] == '\r' && held[used + 1] == '\n') {
+          used += 2;
+        } else if (left >= kWrittenBlockBytes && held[used] == '=' && readWrittenBlock(&parser, held.data() + used)) {
+          used += kWrittenBlockBytes;
+          countConnection(&parser);
+          if (parser.failed) break;
+        } else {
+          break;
+        }
+      }
+      platform::passHeldBytes(&reader, used);
+      if (parser.failed) break;
+    }
+    if (!(ok = platform::nextLine(&reader, &line, &got, err)) || !got) break;
+    if (takeLogLine(&parser, line.text, line.allBlank)) countConnection(&parser);
   }
   platform::closeLines(&reader);
   if (!ok) return false;

@@ -93,6 +93,13 @@ inline void handOutLine(TextLine* line, const char* start, size_t count) {
   line->text = std::string_view(start, count < LineReader::kKeptBytes ? count : LineReader::kKeptBytes);
 }
 
+/// The bytes the buffer holds from the next line's start on, valid until the next read.
+inline std::string_view heldBytes(const LineReader& reader) {
+  return std::string_view(reader.buffer.get() + reader.begin, reader.end - reader.begin);
+}
+/// Passes over the first count held bytes, taken as whole lines by the caller.
+inline void passHeldBytes(LineReader* reader, size_t count) { reader->begin += count; }
+
 /// nextLine where the buffer does not hold the next line whole: it reads on, and takes lines
 /// longer than the buffer piece by piece.
 bool nextLineRefilling(LineReader* reader, TextLine* line, bool* got, std::string* err);

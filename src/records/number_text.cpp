@@ -324,13 +324,15 @@ std::string roundedTenthsText(std::string_view text) {
 
 // Each connection's minutes are added to its node's sums (and yesterday's to the day's totals),
 // each sum held to one decimal after the addition, so the text way would run at least once for every
-// connection; three short ways give what it gives for most values. Measured on the bench's hub day
-// (600,000 connections), a run with all three takes 1,052 million instructions; without the first
-// it takes 116 million more, without the second 32 million more, without the third 12 million more,
-// and with none of them 788 million more, about 70 ms more CPU time (of about 120). Guarded by the
-// NumberTextAgainstTheLongWay tests, above all SingleRealsNearPowersOfTenAndTenths,
-// SingleRealsFromAMillionToTenBillion and ConnectionTimesSummedTheWayTheParserSumsThem.
-float roundedTenthsReal(float x) {
+// connection; three short ways give what it gives for most values (roundedTenthsReal takes the
+// commonest cases of the first two in place). Measured on the bench's hub day (600,000
+// connections), every sum through this function, a run with all three took 1,052 million
+// instructions; without the first it took 116 million more, without the second 32 million more,
+// without the third 12 million more, and with none of them 788 million more, about 70 ms more CPU
+// time (of about 120). Guarded by the NumberTextAgainstTheLongWay tests, above all
+// SingleRealsNearPowersOfTenAndTenths, SingleRealsFromAMillionToTenBillion and
+// ConnectionTimesSummedTheWayTheParserSumsThem.
+float roundedTenthsRealInFull(float x) {
   float result = 0;
   if (nearTenthsReal(x, &result)) return result;
   // From a million up to ten million the seven digits are the whole number, rounded half up on

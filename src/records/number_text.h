@@ -2,6 +2,8 @@
 // seven significant digits, and a real rounded to one decimal by cutting and adjusting that text.
 #pragma once
 
+#include <cfloat>
+#include <cmath>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -20,7 +22,26 @@ std::string decimalText(float v);
 /// A decimal text rounded to one decimal, half up on the second decimal; a text in exponent form,
 /// or with fewer than two decimals, comes back unchanged.
 std::string roundedTenthsText(std::string_view text);
+/// roundedTenthsReal worked out in full, by the short ways where they serve and the text otherwise.
+float roundedTenthsRealInFull(float x);
 /// x held to one decimal: roundedTenthsText of its decimalText, read back as a real.
-float roundedTenthsReal(float x);
+// Two short ways of roundedTenthsRealInFull taken in place: a value from 0.1 up to a million within
+// 4e-8 t of a number of tenths t / 10 is t / 10 (the first way allows more within each decade),
+// and one from a million up to ten million is its whole number rounded half up (the first way does
+// not serve there). Of the bench's hub day's 800,000 sums of connection times, 620,000 take them.
+// Measured on that day, a run takes 606 million instructions with them in place, 630 million
+// without. Guarded by the NumberTextAgainstTheLongWay tests.
+inline float roundedTenthsReal(float x) {
+#if FLT_EVAL_METHOD == 0
+  double tenfold = static_cast<double>(x) * 10.0;
+  if (tenfold >= 1.0 && tenfold < 9999999.0) {
+    double t = (tenfold + 0x1p52) - 0x1p52;
+    if (std::fabs(tenfold - t) < 4e-8 * t) return static_cast<float>(t / 10.0);
+  } else if (x >= 1e6f && x < 1e7f) {
+    return static_cast<float>(std::floor(static_cast<double>(x) + 0.5));
+  }
+#endif
+  return roundedTenthsRealInFull(x);
+}
 
 }  // namespace quillmere

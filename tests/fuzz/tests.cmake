@@ -2,7 +2,7 @@
 # once through the target's own checks with the normal compiler; under the sanitize preset with
 # AddressSanitizer and UBSan as well. Fuzzing itself is fuzz/run.sh, with clang.
 set(QUILLMERE_FUZZ_DIR ${PROJECT_SOURCE_DIR}/fuzz)
-foreach(target numbers log_parser callout_list netlog_cfg whole_run net_log wwiv5_config)
+foreach(target numbers log_parser written_block callout_list netlog_cfg whole_run net_log wwiv5_config)
   add_executable(fuzz_replay_${target} ${QUILLMERE_FUZZ_DIR}/${target}_fuzzer.cpp ${QUILLMERE_FUZZ_DIR}/replay_main.cpp)
   target_link_libraries(fuzz_replay_${target} PRIVATE quillmere_core)
   add_test(NAME FuzzCorpus.${target} COMMAND fuzz_replay_${target} ${QUILLMERE_FUZZ_DIR}/corpus/${target})

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <string>
 #include <vector>
 
@@ -43,7 +44,7 @@ Parsed parse(const std::vector<std::string>& lines, std::vector<int16_t> callout
   resetNodeTable(&p.table, callout);
   // New statistics files of every year a line may name, so that no file is looked for.
   StatisticsFiles statistics;
-  for (const char* yy : {"26", "27"}) {
+  for (const char* yy : {"26", "27", "98"}) {
     holdStatisticsFile(&statistics, monthlyFilePath(yy), newMonthFileImage(), false);
     holdStatisticsFile(&statistics, yearlyFilePath(yy), {}, false);
   }
@@ -205,6 +206,139 @@ TEST(LogParser, EachMonthOfANodeIsAGroupOfItsOwnAndOnlyYesterdaysLogFeedsTheDay)
   EXPECT_EQ(p.table.places, (std::vector<uint32_t>{0, 0}));
   EXPECT_EQ(p.daily.connects, 0);
 }
+
+// A block as the network software writes it, and the same block with one change: read at once
+// where the shape allows, line by line otherwise, always to the same connection.
+constexpr std::string_view kBlock =
+    "=12/24/26 07:15:09 To 14787   Sent:   51k, Recd  584k\r\n"
+    " CPS :      2400\r\n"
+    " TIME online  :        6.1\r\n"
+    "!  TOTAL       18\r\n"
+    "!  LOCAL       13\r\n";
+
+// Lines as the line reader splits them: at LF, one CR before it dropped.
+std::vector<std::string> splitLines(std::string_view bytes) {
+  std::vector<std::string> lines;
+  while (!bytes.empty()) {
+    size_t lf = bytes.find('\n');
+    std::string line(bytes.substr(0, lf));
+    if (lf != std::string_view::npos && !line.empty() && line.back() == '\r') line.pop_back();
+    lines.push_back(line);
+    bytes.remove_prefix(lf == std::string_view::npos ? bytes.size() : lf + 1);
+  }
+  return lines;
+}
+
+std::string recordBytes(const NodeStats& record) {
+  RecordBytes encoded = encodeRecord(record);
+  return std::string(encoded.begin(), encoded.end());
+}
+
+// Every field of a connection, the texts byte by byte and the minutes bit by bit.
+std::string connectionFields(const LogConnection& c) {
+  std::string fields;
+  for (int32_t v : {int32_t{c.node}, int32_t{c.year}, int32_t{c.month}, int32_t{c.day}, c.kbSent, c.kbRecd, c.cps,
+                    std::bit_cast<int32_t>(c.minutes), c.msgsTotal, c.msgsLocal}) {
+    fields += std::to_string(v) + ",";
+  }
+  return fields + std::string(c.dateText.begin(), c.dateText.end()) + std::string(c.timeText.begin(), c.timeText.end());
+}
+
+struct BlockChange {
+  std::string name;
+  size_t at;            // the place in the block
+  size_t removed;       // bytes taken out there
+  std::string put;      // bytes put in their place
+  bool readAtOnce;      // the block keeps the shape
+  int32_t connections;  // what the line parser counts of the block
+};
+
+class WrittenBlock : public ::testing::TestWithParam<BlockChange> {};
+
+TEST_P(WrittenBlock, ReadAtOnceOrLineByLineToTheSameConnection) {
+  const BlockChange& change = GetParam();
+  std::string block(kBlock);
+  block.replace(change.at, change.removed, change.put);
+  // At once, on the block and what follows it in the log.
+  std::string held = block + std::string(kBlock);
+  LogFold fold;
+  fold.systemYear = 2026;
+  LogParser atOnce;
+  atOnce.fold = &fold;
+  bool taken = readWrittenBlock(&atOnce, held.data());
+  EXPECT_EQ(taken, change.readAtOnce);
+  LogParser byLines;
+  byLines.fold = &fold;
+  int32_t counted = 0;
+  std::vector<std::string> lines = splitLines(block);
+  for (size_t i = 0; i < lines.size(); ++i) {
+    bool allBlank = lines[i].find_first_not_of(' ') == std::string::npos;
+    if (!readLogLine(&byLines, lines[i], allBlank)) continue;
+    ++counted;
+    if (taken) {
+      EXPECT_EQ(i + 1, lines.size());
+    }
+  }
+  if (byLines.lookingAhead) ++counted;
+  EXPECT_EQ(counted, change.connections);
+  if (taken) {
+    EXPECT_EQ(connectionFields(atOnce.connection), connectionFields(byLines.connection));
+  }
+
+  // A whole log of such blocks with the changed one among them, read by parseLog (which takes
+  // blocks at once) and line by line, folds to the same table; the changed block also comes last,
+  // where the log ends within it.
+  for (bool last : {false, true}) {
+    std::string log = "WWIV network log\r\n\r\n" + std::string(kBlock) + "\r\n" + block;
+    if (!last) log += std::string(kBlock) + "\r\n" + std::string(kBlock);
+    quillmere::testing::TempDir dir;
+    quillmere::testing::writeFile(dir / "NETDAT1.LOG", log);
+    Parsed whole;
+    resetNodeTable(&whole.table, {});
+    StatisticsFiles statistics;
+    for (const char* yy : {"26", "98"}) {
+      holdStatisticsFile(&statistics, monthlyFilePath(yy), newMonthFileImage(), false);
+      holdStatisticsFile(&statistics, yearlyFilePath(yy), {}, false);
+    }
+    LogFold logFold;
+    logFold.logNumber = 1;
+    logFold.systemYear = 2026;
+    logFold.table = &whole.table;
+    logFold.dailyTotals = &whole.daily;
+    logFold.statistics = &statistics;
+    std::string err;
+    ASSERT_TRUE(parseLog((dir / "NETDAT1.LOG").string(), &logFold, &err)) << err;
+    Parsed plain = parse(splitLines(log));
+    ASSERT_EQ(whole.table.groups.size(), plain.elements.size()) << (last ? "last" : "among others");
+    for (size_t k = 0; k < plain.elements.size(); ++k) {
+      EXPECT_EQ(recordBytes(whole.table.groups[k].all), recordBytes(plain.elements[k])) << k;
+    }
+    EXPECT_EQ(recordBytes(whole.daily), recordBytes(plain.daily));
+    EXPECT_EQ(whole.table.places, plain.table.places);
+  }
+}
+
+// Places in the block: the connection line starts at 0, CPS at 55, TIME at 73, TOTAL at 101,
+// LOCAL at 120; the block ends at 139.
+INSTANTIATE_TEST_SUITE_P(
+    OneChange, WrittenBlock,
+    ::testing::Values(
+        BlockChange{"AsWritten", 0, 0, "", true, 1}, BlockChange{"AnotherDigit", 24, 1, "9", true, 1},
+        BlockChange{"TheYearOfAnotherCentury", 7, 2, "98", true, 1},
+        BlockChange{"ANarrowerNumber", 38, 1, " ", true, 1}, BlockChange{"ADigitToABlank", 39, 1, " ", false, 1},
+        BlockChange{"ADateDigitToABlank", 2, 1, " ", false, 1}, BlockChange{"ACrDropped", 53, 1, "", false, 1},
+        BlockChange{"TheLastCrDropped", 137, 1, "", false, 1}, BlockChange{"AColonMoved", 12, 2, "0:", false, 1},
+        BlockChange{"AFieldWidened", 47, 0, "1", false, 1}, BlockChange{"ATab", 9, 1, "\t", false, 1},
+        BlockChange{"AControlZ", 101, 1, "\x1a", false, 1}, BlockChange{"AnLfWithinALine", 30, 1, "\n", false, 0},
+        BlockChange{"ABlankBeforeTheLineEnd", 137, 0, " ", false, 1},
+        BlockChange{"AKeywordInSmallLetters", 56, 3, "cps", false, 1},
+        BlockChange{"ARateInTheColumnsBefore", 64, 1, "1", false, 1},
+        BlockChange{"MinutesInTheColumnsBefore", 88, 1, "1", false, 1},
+        BlockChange{"APointMoved", 96, 2, ".6", false, 1},
+        BlockChange{"NoKilobytes", 36, 16, "   0k, Recd    0", false, 0},
+        BlockChange{"ANodeBeyond16Bits", 22, 5, "32768", false, 0}, BlockChange{"TheSignMissing", 0, 1, " ", false, 0},
+        BlockChange{"ATruncatedLastLine", 130, 9, "", false, 1}),
+    [](const ::testing::TestParamInfo<BlockChange>& info) { return info.param.name; });
 
 TEST(NodeTable, CalloutEntriesSeedEveryLogAndNewNodesFollow) {
   struct Case {
