@@ -11,9 +11,9 @@
 #include "fuzz_support.h"
 #include "platform/console.h"
 #include "platform/files.h"
+#include "records/dates.h"
 #include "records/node_stats.h"
 #include "records/number_reading.h"
-#include "records/two_digit_years.h"
 
 namespace {
 

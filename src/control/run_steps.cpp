@@ -13,7 +13,6 @@
 #include "records/number_reading.h"
 #include "records/number_text.h"
 #include "records/stats_file.h"
-#include "records/two_digit_years.h"
 #include "reports/daily_bulletin.h"
 #include "reports/reports.h"
 #include "store/statistics_store.h"

@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
+#include "records/dates.h"
 #include "records/number_reading.h"
 #include "records/number_text.h"
 #include "records/stats_file.h"
-#include "records/two_digit_years.h"
 
 namespace quillmere {
 

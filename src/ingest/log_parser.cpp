@@ -5,8 +5,8 @@
 
 #include "ingest/log_fields.h"
 #include "platform/files.h"
+#include "records/dates.h"
 #include "records/number_reading.h"
-#include "records/two_digit_years.h"
 
 namespace quillmere {
 

@@ -8,8 +8,8 @@
 #include "platform/dos_path.h"
 #include "platform/file_tail.h"
 #include "platform/files.h"
+#include "records/dates.h"
 #include "records/number_reading.h"
-#include "records/two_digit_years.h"
 
 namespace quillmere {
 

@@ -1,9 +1,10 @@
-// The calendar of the run: the days of the clock and of the log lines, the day before, and the
-// days since 1970 that put the lines of a log in time. The two-digit years of the files and the
-// logs are beside it, in records/two_digit_years.h.
+// The calendar of the run: the days of the clock and of the log lines, the day before, the days
+// since 1970 that put the lines of a log in time, and the two-digit years of the files and the
+// logs.
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 namespace quillmere {
@@ -32,5 +33,13 @@ int64_t dayNumber(const CalendarDay& day);
 /// The month, day and year of the clock's date mm-dd-yyyy, each read as a number of 16 bits (the
 /// year from its first four characters). False when one is no such number.
 bool readClockDate(std::string_view text, int16_t* month, int16_t* day, int16_t* year);
+
+/// The file-name year of a statistics file: the last two digits, always two characters (2005 -> "05").
+std::string twoDigitYear(int32_t year);
+/// The four-digit year of a date's two-character year, as a log line or a record's lastDate holds
+/// it: two digits give the year ending in them that lies nearest to the system year (a tie to the
+/// earlier); anything else is read as "19" followed by the two characters. False when the result
+/// does not fit 16 bits.
+bool connectionYear(std::string_view twoChars, int16_t systemYear, int16_t* year);
 
 }  // namespace quillmere

@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-#include "records/two_digit_years.h"
+#include "records/dates.h"
 
 namespace quillmere {
 

@@ -3,12 +3,12 @@
 #include <cstdint>
 
 #include "platform/file_replacement.h"
+#include "records/dates.h"
 #include "records/marks.h"
 #include "records/number_reading.h"
 #include "records/number_text.h"
 #include "records/sorts.h"
 #include "records/stats_file.h"
-#include "records/two_digit_years.h"
 
 namespace quillmere {
 
