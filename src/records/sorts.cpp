@@ -55,6 +55,17 @@ struct Keyed {
 
 uint64_t lastTimeKey(const NodeStats& r) { return textKey(r.lastTime); }
 
+// Who stands at each place of the table: the record's index, or UINT32_MAX. False when a place
+// lies outside the table or holds two records.
+bool placeWho(const std::vector<uint64_t>& at, size_t tableSize, std::vector<uint32_t>* who) {
+  who->assign(tableSize, UINT32_MAX);
+  for (size_t i = 0; i < at.size(); ++i) {
+    if (at[i] >= tableSize || (*who)[at[i]] != UINT32_MAX) return false;
+    (*who)[at[i]] = static_cast<uint32_t>(i);
+  }
+  return true;
+}
+
 }  // namespace
 
 void sortByLastTime(std::vector<NodeStats>* records) {
@@ -73,9 +84,25 @@ std::vector<uint32_t> placedOrder(const std::vector<uint64_t>& keys, std::vector
   std::vector<uint64_t> at(places->begin(), places->end());
   std::vector<std::pair<uint64_t, uint32_t>> byChain(count);  // (chain, place) packed, record
   std::vector<Keyed> raised;                                  // a chain's records with a key above zero
+  // Where most places of the table are held (a hub's day: 5,000 records in 5,000 places), the
+  // records are put in chain order by walking the chains over a table of who stands where, not by
+  // sorting them: on a hub's day 51 M instructions of 606 M were this sort. A few records in a
+  // long table are sorted, as the walk would pass over every empty place at every gap.
+  std::vector<uint32_t> who;
+  bool walk = count > 0 && tableSize <= 4 * count && placeWho(at, tableSize, &who);
   for (size_t gap = halfGap(tableSize); gap > 0; gap = halfGap(gap)) {
-    for (size_t i = 0; i < count; ++i) byChain[i] = {(at[i] % gap) << 32 | at[i], static_cast<uint32_t>(i)};
-    std::sort(byChain.begin(), byChain.end());
+    if (walk) {
+      (void)placeWho(at, tableSize, &who);
+      size_t k = 0;
+      for (size_t chain = 0; chain < gap; ++chain) {
+        for (size_t place = chain; place < tableSize; place += gap) {
+          if (who[place] != UINT32_MAX) byChain[k++] = {uint64_t{chain} << 32 | place, who[place]};
+        }
+      }
+    } else {
+      for (size_t i = 0; i < count; ++i) byChain[i] = {(at[i] % gap) << 32 | at[i], static_cast<uint32_t>(i)};
+      std::sort(byChain.begin(), byChain.end());
+    }
     for (size_t first = 0; first < count;) {
       uint64_t chain = byChain[first].first >> 32;
       size_t last = first;
@@ -100,8 +127,16 @@ std::vector<uint32_t> placedOrder(const std::vector<uint64_t>& keys, std::vector
   }
   // The records in the order of their places.
   std::vector<std::pair<uint64_t, uint32_t>> order(count);
-  for (size_t i = 0; i < count; ++i) order[i] = {at[i], static_cast<uint32_t>(i)};
-  std::sort(order.begin(), order.end());
+  if (walk) {
+    (void)placeWho(at, tableSize, &who);
+    size_t k = 0;
+    for (size_t place = 0; place < tableSize; ++place) {
+      if (who[place] != UINT32_MAX) order[k++] = {place, who[place]};
+    }
+  } else {
+    for (size_t i = 0; i < count; ++i) order[i] = {at[i], static_cast<uint32_t>(i)};
+    std::sort(order.begin(), order.end());
+  }
   std::vector<uint32_t> sorted(count);
   for (size_t k = 0; k < count; ++k) {
     sorted[k] = order[k].second;
