@@ -49,6 +49,7 @@ bool markGroup(MonthGroup* group, LogFold* fold) {
       if (fold->monthFile == nullptr) return false;
     }
     group->monthMark = monthPoint(heldRecord(*fold->monthFile, static_cast<size_t>(key.month - 1)));
+    group->monthMarkDay = group->monthMark.day;
   }
   int32_t r = findYearRecord(*fold->yearFile, key.node, key.month);
   NodeStats record = r >= 0 ? heldRecord(*fold->yearFile, static_cast<size_t>(r)) : clearedRecord();
@@ -159,7 +160,7 @@ bool foldConnection(const LogConnection& c, LogFold* fold) {
   // files take such a connection too, and it becomes the latest of each.
   bool inStep = group->simple && (point.date == last.date ? point.time >= last.time
                                                           : point.date > last.date && point.day > last.day &&
-                                                                point.day > group->monthMark.day &&
+                                                                point.day > group->monthMarkDay &&
                                                                 isDateKey(point.date) && isDateKey(last.date));
   if (!inStep) {
     // Each file takes the connections after its record's mark as it stood before this log; a

@@ -1,6 +1,7 @@
 #include "ingest/node_table.h"
 
 #include <algorithm>
+#include <new>
 
 #include "platform/files.h"
 #include "records/number_reading.h"
@@ -56,6 +57,11 @@ void growLookup(NodeTable* table, size_t slots) {
 }  // namespace
 
 void resetNodeTable(NodeTable* table, const std::vector<int16_t>& calloutNodes) {
+  if (table->groupOfNode == nullptr) {
+    table->groupOfNode.reset(static_cast<int32_t*>(std::calloc(kNodeNumbers, sizeof(int32_t))));
+    if (table->groupOfNode == nullptr) throw std::bad_alloc();
+  }
+  for (const MonthGroup& group : table->groups) table->groupOfNode[static_cast<uint16_t>(group.all.node)] = 0;
   table->groups.clear();
   table->places.clear();
   table->aside.clear();
@@ -73,24 +79,26 @@ void resetNodeTable(NodeTable* table, const std::vector<int16_t>& calloutNodes) 
       growLookup(table, table->slots.size() * 2);
       slot = slotOf(table, calloutNodes[k]);
     }
-    *slot = LookupSlot{0, static_cast<int32_t>(k + 1), calloutNodes[k]};
+    *slot = LookupSlot{static_cast<int32_t>(k + 1), calloutNodes[k]};
     ++table->slotsTaken;
   }
 }
 
-size_t findOrAddOtherGroup(NodeTable* table, LookupSlot* slot, int16_t node, int16_t year, int16_t month, bool* added) {
+size_t findOrAddOtherGroup(NodeTable* table, int16_t node, int16_t year, int16_t month, bool* added) {
   *added = false;
-  int32_t current = slot->group - 1;
+  int32_t& groupOfNode = table->groupOfNode[static_cast<uint16_t>(node)];
+  int32_t current = groupOfNode - 1;
   if (current >= 0) {
     for (int32_t g = table->groups[static_cast<size_t>(current)].nextOfNode; g != current;
          g = table->groups[static_cast<size_t>(g)].nextOfNode) {
       const NodeStats& all = table->groups[static_cast<size_t>(g)].all;
       if (all.year == year && all.month == month) {
-        slot->group = g + 1;
+        groupOfNode = g + 1;
         return static_cast<size_t>(g);
       }
     }
   }
+  LookupSlot* slot = slotOf(table, node);
   if (slot->place == 0) {
     if (2 * (table->slotsTaken + 1) > table->slots.size()) {
       growLookup(table, table->slots.size() * 2);
@@ -116,7 +124,7 @@ size_t findOrAddOtherGroup(NodeTable* table, LookupSlot* slot, int16_t node, int
   }
   table->groups.push_back(group);
   table->places.push_back(static_cast<uint32_t>(slot->place - 1));
-  slot->group = index + 1;
+  groupOfNode = index + 1;
   return static_cast<size_t>(index);
 }
 

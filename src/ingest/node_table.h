@@ -3,7 +3,10 @@
 // size, and memory only for the nodes that connect.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <cstdlib>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -16,15 +19,17 @@ namespace quillmere {
 // One node's connections of one month (and year) in the log being read, and how each statistics
 // file takes them: only those after the file's record's mark as it stood before this log. Mostly a
 // file takes every connection and the last one in file order is its latest; only what differs from
-// that is held aside, so that the common case touches no more than this.
+// that is held aside, so that the common case touches no more than this. What a connection that
+// comes in step with its group reads and writes is in the first 64 bytes.
 struct alignas(64) MonthGroup {
-  NodeStats all;           // node, year, month, date and time of the last connection in file order; sums of all
-  MonthPoint monthMark;    // NLMONTH.yy's record's mark before this log
-  YearPoint yearMark;      // NLYEAR.yy's (node, month) record's mark before this log
-  int32_t nextOfNode = 0;  // the node's groups form a ring: the index of the next one (itself when alone)
-  int32_t aside = -1;      // index of what is held aside, -1 while nothing is
-  bool monthFile = false;  // a month 1 to 12, which NLMONTH.yy has a record for
-  bool simple = false;     // each file took every connection, and its latest is the last one
+  NodeStats all;             // node, year, month, date and time of the last connection in file order; sums of all
+  int16_t monthMarkDay = 0;  // monthMark.day, beside the sums
+  bool simple = false;       // each file took every connection, and its latest is the last one
+  bool monthFile = false;    // a month 1 to 12, which NLMONTH.yy has a record for
+  MonthPoint monthMark;      // NLMONTH.yy's record's mark before this log
+  YearPoint yearMark;        // NLYEAR.yy's (node, month) record's mark before this log
+  int32_t nextOfNode = 0;    // the node's groups form a ring: the index of the next one (itself when alone)
+  int32_t aside = -1;        // index of what is held aside, -1 while nothing is
   // For each file: some connection taken; some left out (the sums taken are held aside); the latest
   // taken is not the group's last connection (it is held aside).
   bool monthAny = false;
@@ -34,6 +39,7 @@ struct alignas(64) MonthGroup {
   bool yearLeftOut = false;
   bool yearLatestAside = false;
 };
+static_assert(offsetof(MonthGroup, monthMark) == 64, "what the common case reads fills the first 64 bytes");
 
 // What a month group holds aside for the two files.
 struct GroupAside {
@@ -44,11 +50,20 @@ struct GroupAside {
   int16_t yearLatestDay = 0;
 };
 
-// A node's entry in the table's lookup.
+// A node's entry in the table's lookup of places.
 struct LookupSlot {
-  int32_t group = 0;  // index + 1 of the group the node's last connection went to, 0 while none
   int32_t place = 0;  // index + 1 of the node's first place in the table, 0 for a free slot
   int16_t node = 0;
+};
+
+// The node numbers there are: a node's entry in the table's index of groups is its number as
+// unsigned.
+inline constexpr size_t kNodeNumbers = size_t{1} << 16;
+
+// Gives back what calloc gave: the index of groups comes from it, cleared without a pass over it
+// (a run of a few nodes touches a few of its pages).
+struct CallocFree {
+  void operator()(int32_t* block) const { std::free(block); }
 };
 
 // The node table of the log being read. Every callout entry has a place in it, in list order (a
@@ -64,6 +79,10 @@ struct NodeTable {
   std::vector<GroupAside> aside;    // what the groups hold aside
   size_t calloutCount = 0;          // the places of the callout entries: 0 to calloutCount - 1
   std::vector<int16_t> addedNodes;  // the nodes after the callout list, in the order they came
+  // node -> index + 1 of the group its last connection went to, 0 while none: one entry for every
+  // node number, so that a connection finds its group with one look (of the entries, only those of
+  // the nodes with groups are cleared when the table is emptied)
+  std::unique_ptr<int32_t[], CallocFree> groupOfNode;
   // node -> its slot: open addressing over a power of two of slots, at most half of them taken;
   // the node beside it, so one look tells a slot
   std::vector<LookupSlot> slots;
@@ -95,21 +114,21 @@ inline LookupSlot* slotOf(NodeTable* table, int16_t node) {
 
 /// findOrAddGroup where the node's last connection went to no group of that year and month: the
 /// node's other groups are searched, and an empty one is added when none matches.
-size_t findOrAddOtherGroup(NodeTable* table, LookupSlot* slot, int16_t node, int16_t year, int16_t month, bool* added);
+size_t findOrAddOtherGroup(NodeTable* table, int16_t node, int16_t year, int16_t month, bool* added);
 
 /// The index of the group that takes the node's connections of that year and month, adding an empty
 /// one (*added true) when there is none: at the node's callout place or, for a node not on the list,
 /// at the next place after the list. Valid only until the table is reordered.
 inline size_t findOrAddGroup(NodeTable* table, int16_t node, int16_t year, int16_t month, bool* added) {
-  LookupSlot* slot = slotOf(table, node);
-  if (slot->group != 0) {
-    const NodeStats& last = table->groups[static_cast<size_t>(slot->group - 1)].all;
+  int32_t group = table->groupOfNode[static_cast<uint16_t>(node)];
+  if (group != 0) {
+    const NodeStats& last = table->groups[static_cast<size_t>(group - 1)].all;
     if (last.year == year && last.month == month) {
       *added = false;
-      return static_cast<size_t>(slot->group - 1);
+      return static_cast<size_t>(group - 1);
     }
   }
-  return findOrAddOtherGroup(table, slot, node, year, month, added);
+  return findOrAddOtherGroup(table, node, year, month, added);
 }
 
 /// The nodes of the table in place order: the callout list, then the nodes the log added.
