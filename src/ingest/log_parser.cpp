@@ -119,9 +119,9 @@ inline uint64_t wordDiffers(const char* bytes) {
   constexpr BlockWord shape = blockWord(blockWordOffset(I));
   uint64_t x = loadWord(bytes + blockWordOffset(I)) ^ shape.flip;
   uint64_t differs = x & shape.itself;
-  if constexpr (shape.digit != 0) {
-    differs |= ((x & kHighNibbles) | (((x & kLowNibbles) + kSixes) & kHighNibbles)) & shape.digit;
-  }
+  // A digit reads 0 to 9, and adding 6 leaves its high nibble clear; no carry reaches a byte from
+  // below before a lower byte differed (only digit bytes are added to).
+  if constexpr (shape.digit != 0) differs |= ((x + (kSixes & shape.digit)) | x) & kHighNibbles & shape.digit;
   return differs;
 }
 
@@ -130,22 +130,33 @@ inline uint64_t blockDiffers(const char* bytes, std::index_sequence<I...>) {
   return (wordDiffers<I>(bytes) | ...);
 }
 
-// The number field of the `width` bytes before the place `end` of the block, from the eight bytes
-// that end there; the bytes before the field, which stand for themselves, read as blanks. Adds to
-// *differs unless the field is blanks, then digits to its end.
+// The number field of the `width` bytes before the place `end` of the block, as the eight bytes
+// that end there, XORed so that the bytes before the field, which stand for themselves, read as
+// blanks (0x10), the field's blanks 0x10 and its digits their values.
 template <size_t end, size_t width>
-inline uint32_t blockField(const char* bytes, uint64_t* differs) {
+inline uint64_t fieldWord(const char* bytes) {
   constexpr BlockWord shape = blockWord(end - 8);
-  constexpr uint64_t flip = shape.flip ^ (shape.itself & kBlankBits);
   static_assert(
       (shape.itself >> (8 * (8 - width))) == 0 && (shape.itself | ~(~uint64_t{0} >> (8 * width))) == ~uint64_t{0},
       "a field follows bytes that stand for themselves");
-  uint64_t x = loadWord(bytes + end - 8) ^ flip;
-  uint64_t blanks = x & kBlankBits;
-  uint64_t leading = (blanks >> 4) * 0xFF;
-  *differs |= (x & 0xE0E0E0E0E0E0E0E0ULL) | (((x & kLowNibbles) + kSixes) & kBlankBits) | ((x & leading) ^ blanks) |
-              (leading & (leading + 1));
-  return static_cast<uint32_t>(eightDigitsValue(x));
+  return loadWord(bytes + end - 8) ^ shape.flip ^ (shape.itself & kBlankBits);
+}
+// Not zero unless the field is blanks, then digits to its end. The first digit's blank bit
+// (0x10) is the lowest one clear: every byte below it must be a blank exactly, none above it one,
+// and each of those a digit (below 0x10, and below it still with 6 added).
+template <size_t end, size_t width>
+inline uint64_t fieldDiffers(const char* bytes) {
+  uint64_t x = fieldWord<end, width>(bytes);
+  uint64_t firstDigit = (x & kBlankBits) ^ kBlankBits;
+  firstDigit &= ~firstDigit + 1;
+  uint64_t blankBytes = (firstDigit >> 4) - 1;
+  uint64_t digits = x & ~blankBytes;
+  return ((x ^ kBlankBits) & blankBytes) | ((digits | (digits + kSixes)) & kHighNibbles);
+}
+// The value of a field that fieldDiffers passed.
+template <size_t end, size_t width>
+inline uint32_t fieldValue(const char* bytes) {
+  return static_cast<uint32_t>(eightDigitsValue(fieldWord<end, width>(bytes)));
 }
 
 inline int16_t twoDigits(const char* bytes) { return static_cast<int16_t>((bytes[0] - '0') * 10 + (bytes[1] - '0')); }
@@ -174,15 +185,16 @@ bool finishLog(LogParser* parser) {
 // the shape leaves open, and its keywords and line ends lead the parser through the five lines.
 bool readWrittenBlock(LogParser* parser, const char* bytes) {
   if constexpr (std::endian::native != std::endian::little) return false;
-  uint64_t differs = blockDiffers(bytes, std::make_index_sequence<kBlockWords>{});
-  uint32_t node = blockField<27, 5>(bytes, &differs);
-  uint32_t sent = blockField<40, 4>(bytes, &differs);
-  uint32_t recd = blockField<52, 5>(bytes, &differs);
-  uint32_t cps = blockField<kCpsLine + 16, 6>(bytes, &differs);
-  uint32_t wholeMinutes = blockField<kTimeLine + 24, 6>(bytes, &differs);
-  uint32_t total = blockField<kTotalLine + 17, 7>(bytes, &differs);
-  uint32_t local = blockField<kLocalLine + 17, 7>(bytes, &differs);
+  // The block is checked whole before any field is converted: the words are loaded again for the
+  // values, which keeps the checks' constants and the values out of each other's registers.
+  uint64_t differs = blockDiffers(bytes, std::make_index_sequence<kBlockWords>{}) | fieldDiffers<27, 5>(bytes) |
+                     fieldDiffers<40, 4>(bytes) | fieldDiffers<52, 5>(bytes) | fieldDiffers<kCpsLine + 16, 6>(bytes) |
+                     fieldDiffers<kTimeLine + 24, 6>(bytes) | fieldDiffers<kTotalLine + 17, 7>(bytes) |
+                     fieldDiffers<kLocalLine + 17, 7>(bytes);
   if (differs != 0) return false;
+  uint32_t node = fieldValue<27, 5>(bytes);
+  uint32_t sent = fieldValue<40, 4>(bytes);
+  uint32_t recd = fieldValue<52, 5>(bytes);
   // A node beyond 16 bits, or no kilobytes either way: no connection, which the lines tell.
   if (node > 32767 || (sent == 0 && recd == 0)) return false;
   uint16_t yearDigits = static_cast<uint16_t>(static_cast<uint8_t>(bytes[7]) | static_cast<uint8_t>(bytes[8]) << 8);
@@ -201,11 +213,12 @@ bool readWrittenBlock(LogParser* parser, const char* bytes) {
   c.timeText = text8(std::string_view(bytes + 10, 8));
   c.kbSent = static_cast<int32_t>(sent);
   c.kbRecd = static_cast<int32_t>(recd);
-  c.cps = static_cast<int32_t>(cps);
-  c.minutes = static_cast<float>(
-      exactQuotient(uint64_t{wholeMinutes} * 10 + static_cast<uint64_t>(bytes[kTimeLine + 25] - '0'), 1));
-  c.msgsTotal = static_cast<int32_t>(total);
-  c.msgsLocal = static_cast<int32_t>(local);
+  c.cps = static_cast<int32_t>(fieldValue<kCpsLine + 16, 6>(bytes));
+  // The tenths over ten, the one division exactQuotient makes for one place after the point.
+  uint32_t tenths = fieldValue<kTimeLine + 24, 6>(bytes) * 10 + static_cast<uint32_t>(bytes[kTimeLine + 25] - '0');
+  c.minutes = static_cast<float>(static_cast<double>(tenths) / 10.0);
+  c.msgsTotal = static_cast<int32_t>(fieldValue<kTotalLine + 17, 7>(bytes));
+  c.msgsLocal = static_cast<int32_t>(fieldValue<kLocalLine + 17, 7>(bytes));
   return true;
 }
 
