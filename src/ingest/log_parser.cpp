@@ -1,7 +1,11 @@
 #include "ingest/log_parser.h"
 
+#include <array>
 #include <bit>
 #include <utility>
+#if defined(__SSE2__) || defined(_M_X64)
+#include <emmintrin.h>
+#endif
 
 #include "ingest/log_fields.h"
 #include "platform/files.h"
@@ -159,6 +163,89 @@ inline uint32_t fieldValue(const char* bytes) {
   return static_cast<uint32_t>(eightDigitsValue(fieldWord<end, width>(bytes)));
 }
 
+#if defined(__SSE2__) || defined(_M_X64)
+// With SSE2 the shape is tested sixteen bytes at a time, the last sixteen ending with the block:
+// each byte XORed with what the shape puts there must then be at most 0 (a byte that stands for
+// itself) or 9 (a digit, or a byte of a number field), or be a field's blank (0x10). The blanks'
+// bits, one for each byte of the block, then tell whether each field is blanks, then digits.
+constexpr size_t kBlockVectors = (kWrittenBlockBytes + 15) / 16;
+constexpr size_t blockVectorOffset(size_t i) { return i + 1 < kBlockVectors ? 16 * i : kWrittenBlockBytes - 16; }
+struct BlockVectors {
+  alignas(16) uint8_t flip[kBlockVectors][16] = {};
+  alignas(16) uint8_t most[kBlockVectors][16] = {};   // 0 or 9
+  alignas(16) uint8_t field[kBlockVectors][16] = {};  // 0xFF in each byte of a number field
+};
+constexpr BlockVectors blockVectors() {
+  BlockVectors v;
+  for (size_t i = 0; i < kBlockVectors; ++i) {
+    for (size_t b = 0; b < 16; ++b) {
+      char c = kWrittenBlock[blockVectorOffset(i) + b];
+      bool stands = c != '#' && c != '@';
+      v.flip[i][b] = static_cast<uint8_t>(stands ? c : '0');
+      v.most[i][b] = stands ? 0 : 9;
+      v.field[i][b] = c == '@' ? 0xFF : 0;
+    }
+  }
+  return v;
+}
+constexpr BlockVectors kBlockVectorTable = blockVectors();
+
+// Not zero unless the field of the bits from..to-1 of the blanks' bits is blanks, then digits.
+template <size_t from, size_t to>
+inline uint64_t blanksFirst(uint64_t blanks) {
+  static_assert(from / 64 == (to - 1) / 64, "a field lies in one word of the blanks' bits");
+  constexpr uint64_t mask = ((uint64_t{1} << (to - from)) - 1) << (from % 64);
+  uint64_t b = blanks & mask;
+  return (b + (uint64_t{1} << (from % 64))) & b;
+}
+
+// Not zero unless the block has the shape.
+inline uint64_t blockDiffersAtOnce(const char* bytes) {
+  const BlockVectors& t = kBlockVectorTable;
+  __m128i allOk = _mm_set1_epi8(-1);
+  __m128i blankByte = _mm_set1_epi8(0x10);
+  uint32_t blankBits[kBlockVectors];
+  for (size_t i = 0; i < kBlockVectors; ++i) {
+    __m128i x = _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + blockVectorOffset(i))),
+                              _mm_load_si128(reinterpret_cast<const __m128i*>(t.flip[i])));
+    __m128i small = _mm_cmpeq_epi8(_mm_subs_epu8(x, _mm_load_si128(reinterpret_cast<const __m128i*>(t.most[i]))),
+                                   _mm_setzero_si128());
+    __m128i blank =
+        _mm_and_si128(_mm_cmpeq_epi8(x, blankByte), _mm_load_si128(reinterpret_cast<const __m128i*>(t.field[i])));
+    allOk = _mm_and_si128(allOk, _mm_or_si128(small, blank));
+    blankBits[i] = static_cast<uint32_t>(_mm_movemask_epi8(blank));
+  }
+  static_assert(kBlockVectors == 9 && blockVectorOffset(8) == 123);
+  uint64_t low =
+      blankBits[0] | uint64_t{blankBits[1]} << 16 | uint64_t{blankBits[2]} << 32 | uint64_t{blankBits[3]} << 48;
+  uint64_t middle =
+      blankBits[4] | uint64_t{blankBits[5]} << 16 | uint64_t{blankBits[6]} << 32 | uint64_t{blankBits[7]} << 48;
+  uint64_t high = blankBits[8] >> 5;
+  uint64_t differs = static_cast<uint32_t>(_mm_movemask_epi8(allOk)) ^ 0xFFFFu;
+  differs |= blanksFirst<22, 27>(low) | blanksFirst<36, 40>(low) | blanksFirst<47, 52>(low) |
+             blanksFirst<kCpsLine + 10, kCpsLine + 16>(middle) | blanksFirst<kTimeLine + 18, kTimeLine + 24>(middle) |
+             blanksFirst<kTotalLine + 10, kTotalLine + 17>(middle) |
+             blanksFirst<kLocalLine + 10 - 128, kLocalLine + 17 - 128>(high);
+  return differs;
+}
+
+// The digit pairs, then quadruples of two eight-byte fields (fieldWord), multiplied and added in
+// 16-bit lanes: the four-digit halves of the first field, then of the second.
+inline __m128i fieldHalves(uint64_t first, uint64_t second) {
+  __m128i w =
+      _mm_and_si128(_mm_set_epi64x(static_cast<long long>(second), static_cast<long long>(first)), _mm_set1_epi8(0x0F));
+  __m128i tensAndOnes = _mm_set1_epi32(0x0001000A);
+  __m128i pairsOfFirst = _mm_madd_epi16(_mm_unpacklo_epi8(w, _mm_setzero_si128()), tensAndOnes);
+  __m128i pairsOfSecond = _mm_madd_epi16(_mm_unpackhi_epi8(w, _mm_setzero_si128()), tensAndOnes);
+  return _mm_madd_epi16(_mm_packs_epi32(pairsOfFirst, pairsOfSecond), _mm_set1_epi32(0x00010064));
+}
+// The values of four fields that passed (at most eight digits each, so no lane overflows).
+inline void fourFieldValues(uint64_t a, uint64_t b, uint64_t c, uint64_t d, uint32_t* values) {
+  __m128i v = _mm_madd_epi16(_mm_packs_epi32(fieldHalves(a, b), fieldHalves(c, d)), _mm_set1_epi32(0x00012710));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(values), v);
+}
+#endif
+
 inline int16_t twoDigits(const char* bytes) { return static_cast<int16_t>((bytes[0] - '0') * 10 + (bytes[1] - '0')); }
 
 }  // namespace
@@ -185,16 +272,36 @@ bool finishLog(LogParser* parser) {
 // the shape leaves open, and its keywords and line ends lead the parser through the five lines.
 bool readWrittenBlock(LogParser* parser, const char* bytes) {
   if constexpr (std::endian::native != std::endian::little) return false;
-  // The block is checked whole before any field is converted: the words are loaded again for the
-  // values, which keeps the checks' constants and the values out of each other's registers.
+    // The block is checked whole before any field is converted: the words are loaded again for the
+    // values, which keeps the checks' constants and the values out of each other's registers.
+#if defined(__SSE2__) || defined(_M_X64)
+  uint64_t differs = blockDiffersAtOnce(bytes);
+#else
   uint64_t differs = blockDiffers(bytes, std::make_index_sequence<kBlockWords>{}) | fieldDiffers<27, 5>(bytes) |
                      fieldDiffers<40, 4>(bytes) | fieldDiffers<52, 5>(bytes) | fieldDiffers<kCpsLine + 16, 6>(bytes) |
                      fieldDiffers<kTimeLine + 24, 6>(bytes) | fieldDiffers<kTotalLine + 17, 7>(bytes) |
                      fieldDiffers<kLocalLine + 17, 7>(bytes);
+#endif
   if (differs != 0) return false;
-  uint32_t node = fieldValue<27, 5>(bytes);
-  uint32_t sent = fieldValue<40, 4>(bytes);
-  uint32_t recd = fieldValue<52, 5>(bytes);
+#if defined(__SSE2__) || defined(_M_X64)
+  uint32_t values[8];
+  fourFieldValues(fieldWord<27, 5>(bytes), fieldWord<40, 4>(bytes), fieldWord<52, 5>(bytes),
+                  fieldWord<kCpsLine + 16, 6>(bytes), values);
+  fourFieldValues(fieldWord<kTimeLine + 24, 6>(bytes), fieldWord<kTotalLine + 17, 7>(bytes),
+                  fieldWord<kLocalLine + 17, 7>(bytes), 0, values + 4);
+#else
+  uint32_t values[8] = {fieldValue<27, 5>(bytes),
+                        fieldValue<40, 4>(bytes),
+                        fieldValue<52, 5>(bytes),
+                        fieldValue<kCpsLine + 16, 6>(bytes),
+                        fieldValue<kTimeLine + 24, 6>(bytes),
+                        fieldValue<kTotalLine + 17, 7>(bytes),
+                        fieldValue<kLocalLine + 17, 7>(bytes),
+                        0};
+#endif
+  uint32_t node = values[0];
+  uint32_t sent = values[1];
+  uint32_t recd = values[2];
   // A node beyond 16 bits, or no kilobytes either way: no connection, which the lines tell.
   if (node > 32767 || (sent == 0 && recd == 0)) return false;
   uint16_t yearDigits = static_cast<uint16_t>(static_cast<uint8_t>(bytes[7]) | static_cast<uint8_t>(bytes[8]) << 8);
@@ -213,12 +320,12 @@ bool readWrittenBlock(LogParser* parser, const char* bytes) {
   c.timeText = text8(std::string_view(bytes + 10, 8));
   c.kbSent = static_cast<int32_t>(sent);
   c.kbRecd = static_cast<int32_t>(recd);
-  c.cps = static_cast<int32_t>(fieldValue<kCpsLine + 16, 6>(bytes));
+  c.cps = static_cast<int32_t>(values[3]);
   // The tenths over ten, the one division exactQuotient makes for one place after the point.
-  uint32_t tenths = fieldValue<kTimeLine + 24, 6>(bytes) * 10 + static_cast<uint32_t>(bytes[kTimeLine + 25] - '0');
+  uint32_t tenths = values[4] * 10 + static_cast<uint32_t>(bytes[kTimeLine + 25] - '0');
   c.minutes = static_cast<float>(static_cast<double>(tenths) / 10.0);
-  c.msgsTotal = static_cast<int32_t>(fieldValue<kTotalLine + 17, 7>(bytes));
-  c.msgsLocal = static_cast<int32_t>(fieldValue<kLocalLine + 17, 7>(bytes));
+  c.msgsTotal = static_cast<int32_t>(values[5]);
+  c.msgsLocal = static_cast<int32_t>(values[6]);
   return true;
 }
 
