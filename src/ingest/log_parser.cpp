@@ -83,12 +83,9 @@ constexpr size_t kTimeLine = 73;
 constexpr size_t kTotalLine = 101;
 constexpr size_t kLocalLine = 120;
 
-// The shape is tested eight bytes at a time, each word XORed with what the shape puts there: a
-// byte that stands for itself then reads 0, a digit its value 0 to 9 and, in a number field, a blank
+// The shape is read in words of eight bytes, each XORed with what the shape puts there: a byte
+// that stands for itself then reads 0, a digit its value 0 to 9 and, in a number field, a blank
 // 0x10. A number field is then read at once as the line parser reads padded digits.
-constexpr uint64_t kLowNibbles = 0x0F0F0F0F0F0F0F0FULL;
-constexpr uint64_t kHighNibbles = 0xF0F0F0F0F0F0F0F0ULL;
-constexpr uint64_t kSixes = 0x0606060606060606ULL;
 constexpr uint64_t kBlankBits = 0x1010101010101010ULL;
 
 inline uint64_t loadWord(const char* at) {
@@ -114,25 +111,6 @@ constexpr BlockWord blockWord(size_t at) {
   }
   return word;
 }
-constexpr size_t kBlockWords = (kWrittenBlockBytes + 7) / 8;
-// The last word ends with the block.
-constexpr size_t blockWordOffset(size_t i) { return i + 1 < kBlockWords ? 8 * i : kWrittenBlockBytes - 8; }
-
-template <size_t I>
-inline uint64_t wordDiffers(const char* bytes) {
-  constexpr BlockWord shape = blockWord(blockWordOffset(I));
-  uint64_t x = loadWord(bytes + blockWordOffset(I)) ^ shape.flip;
-  uint64_t differs = x & shape.itself;
-  // A digit reads 0 to 9, and adding 6 leaves its high nibble clear; no carry reaches a byte from
-  // below before a lower byte differed (only digit bytes are added to).
-  if constexpr (shape.digit != 0) differs |= ((x + (kSixes & shape.digit)) | x) & kHighNibbles & shape.digit;
-  return differs;
-}
-
-template <size_t... I>
-inline uint64_t blockDiffers(const char* bytes, std::index_sequence<I...>) {
-  return (wordDiffers<I>(bytes) | ...);
-}
 
 // The number field of the `width` bytes before the place `end` of the block, as the eight bytes
 // that end there, XORed so that the bytes before the field, which stand for themselves, read as
@@ -145,31 +123,15 @@ inline uint64_t fieldWord(const char* bytes) {
       "a field follows bytes that stand for themselves");
   return loadWord(bytes + end - 8) ^ shape.flip ^ (shape.itself & kBlankBits);
 }
-// Not zero unless the field is blanks, then digits to its end. The first digit's blank bit
-// (0x10) is the lowest one clear: every byte below it must be a blank exactly, none above it one,
-// and each of those a digit (below 0x10, and below it still with 6 added).
-template <size_t end, size_t width>
-inline uint64_t fieldDiffers(const char* bytes) {
-  uint64_t x = fieldWord<end, width>(bytes);
-  uint64_t firstDigit = (x & kBlankBits) ^ kBlankBits;
-  firstDigit &= ~firstDigit + 1;
-  uint64_t blankBytes = (firstDigit >> 4) - 1;
-  uint64_t digits = x & ~blankBytes;
-  return ((x ^ kBlankBits) & blankBytes) | ((digits | (digits + kSixes)) & kHighNibbles);
-}
-// The value of a field that fieldDiffers passed.
-template <size_t end, size_t width>
-inline uint32_t fieldValue(const char* bytes) {
-  return static_cast<uint32_t>(eightDigitsValue(fieldWord<end, width>(bytes)));
-}
 
 #if defined(__SSE2__) || defined(_M_X64)
-// With SSE2 (every x86-64 processor has it) the shape is tested sixteen bytes at a time, the last sixteen ending with
-// the block: each byte XORed with what the shape puts there must then be at most 0 (a byte that stands for itself) or 9
-// (a digit, or a byte of a number field), or be a field's blank (0x10). The blanks' bits, one for each byte of the
-// block, then tell whether each field is blanks, then digits. Measured on the bench's hub day: readWrittenBlock cost
-// 262.0 million instructions with the words of eight bytes, 166.9 million with these and the fields converted four at a
-// time.
+// With SSE2 (every x86-64 processor has it) the shape is tested sixteen bytes at a time, the last
+// sixteen ending with the block: each byte XORed with what the shape puts there must then be at
+// most 0 (a byte that stands for itself) or 9 (a digit, or a byte of a number field), or be a
+// field's blank (0x10). The blanks' bits, one for each byte of the block, then tell whether each
+// field is blanks, then digits. Measured on the bench's hub day: readWrittenBlock cost 262.0
+// million instructions with the words of eight bytes, 166.9 million with these and the fields
+// converted four at a time.
 constexpr size_t kBlockVectors = (kWrittenBlockBytes + 15) / 16;
 constexpr size_t blockVectorOffset(size_t i) { return i + 1 < kBlockVectors ? 16 * i : kWrittenBlockBytes - 16; }
 struct BlockVectors {
@@ -245,6 +207,47 @@ inline __m128i fieldHalves(uint64_t first, uint64_t second) {
 inline void fourFieldValues(uint64_t a, uint64_t b, uint64_t c, uint64_t d, uint32_t* values) {
   __m128i v = _mm_madd_epi16(_mm_packs_epi32(fieldHalves(a, b), fieldHalves(c, d)), _mm_set1_epi32(0x00012710));
   _mm_storeu_si128(reinterpret_cast<__m128i*>(values), v);
+}
+#else
+// Without SSE2 the words of eight bytes are tested one by one.
+constexpr uint64_t kHighNibbles = 0xF0F0F0F0F0F0F0F0ULL;
+constexpr uint64_t kSixes = 0x0606060606060606ULL;
+constexpr size_t kBlockWords = (kWrittenBlockBytes + 7) / 8;
+// The last word ends with the block.
+constexpr size_t blockWordOffset(size_t i) { return i + 1 < kBlockWords ? 8 * i : kWrittenBlockBytes - 8; }
+
+template <size_t I>
+inline uint64_t wordDiffers(const char* bytes) {
+  constexpr BlockWord shape = blockWord(blockWordOffset(I));
+  uint64_t x = loadWord(bytes + blockWordOffset(I)) ^ shape.flip;
+  uint64_t differs = x & shape.itself;
+  // A digit reads 0 to 9, and adding 6 leaves its high nibble clear; no carry reaches a byte from
+  // below before a lower byte differed (only digit bytes are added to).
+  if constexpr (shape.digit != 0) differs |= ((x + (kSixes & shape.digit)) | x) & kHighNibbles & shape.digit;
+  return differs;
+}
+
+template <size_t... I>
+inline uint64_t blockDiffers(const char* bytes, std::index_sequence<I...>) {
+  return (wordDiffers<I>(bytes) | ...);
+}
+
+// Not zero unless the field is blanks, then digits to its end. The first digit's blank bit
+// (0x10) is the lowest one clear: every byte below it must be a blank exactly, none above it one,
+// and each of those a digit (below 0x10, and below it still with 6 added).
+template <size_t end, size_t width>
+inline uint64_t fieldDiffers(const char* bytes) {
+  uint64_t x = fieldWord<end, width>(bytes);
+  uint64_t firstDigit = (x & kBlankBits) ^ kBlankBits;
+  firstDigit &= ~firstDigit + 1;
+  uint64_t blankBytes = (firstDigit >> 4) - 1;
+  uint64_t digits = x & ~blankBytes;
+  return ((x ^ kBlankBits) & blankBytes) | ((digits | (digits + kSixes)) & kHighNibbles);
+}
+// The value of a field that fieldDiffers passed.
+template <size_t end, size_t width>
+inline uint32_t fieldValue(const char* bytes) {
+  return static_cast<uint32_t>(eightDigitsValue(fieldWord<end, width>(bytes)));
 }
 #endif
 
