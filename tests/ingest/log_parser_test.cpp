@@ -326,6 +326,7 @@ INSTANTIATE_TEST_SUITE_P(
         BlockChange{"AsWritten", 0, 0, "", true, 1}, BlockChange{"AnotherDigit", 24, 1, "9", true, 1},
         BlockChange{"TheYearOfAnotherCentury", 7, 2, "98", true, 1},
         BlockChange{"ANarrowerNumber", 38, 1, " ", true, 1}, BlockChange{"ADigitToABlank", 39, 1, " ", false, 1},
+        BlockChange{"ABlankAmongTheDigits", 50, 1, " ", false, 1},
         BlockChange{"ADateDigitToABlank", 2, 1, " ", false, 1}, BlockChange{"ACrDropped", 53, 1, "", false, 1},
         BlockChange{"TheLastCrDropped", 137, 1, "", false, 1}, BlockChange{"AColonMoved", 12, 2, "0:", false, 1},
         BlockChange{"AFieldWidened", 47, 0, "1", false, 1}, BlockChange{"ATab", 9, 1, "\t", false, 1},
