@@ -19,9 +19,33 @@ std::string figureColumns(std::string text) {
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
+// decimalText of n right-aligned in `width` columns, put together in place.
+std::string paddedDecimal(int64_t n, size_t width) {
+  char digits[24];
+  size_t start = sizeof digits;
+  uint64_t magnitude = n < 0 ? 0 - static_cast<uint64_t>(n) : static_cast<uint64_t>(n);
+  do {
+    digits[--start] = static_cast<char>('0' + magnitude % 10);
+    magnitude /= 10;
+  } while (magnitude > 0);
+  if (n < 0) digits[--start] = '-';
+  while (sizeof digits - start < width) digits[--start] = ' ';
+  return std::string(digits + start, sizeof digits - start);
+}
+
 }  // namespace
 
 std::string formatMegabytes(int32_t kb) {
+  // Below ten million kilobytes the seven digits of the megabytes are kb / 1000 itself, so the text
+  // rounded half up on its second decimal is the count of tenths (kb + 50) / 100 with its point.
+  // Zero and the rest take the text way. Guarded by BulletinFiguresAgainstTheLongWay.
+  if (kb > 0 && kb < 10000000) {
+    int32_t tenths = (kb + 50) / 100;
+    char text[7] = {' ', ' ', ' ', ' ', ' ', '.', static_cast<char>('0' + tenths % 10)};
+    size_t start = 5;
+    for (int32_t whole = tenths / 10; whole > 0; whole /= 10) text[--start] = static_cast<char>('0' + whole % 10);
+    return std::string(text, sizeof text);
+  }
   float megabytes = static_cast<float>(static_cast<double>(kb) / 1000.0);
   return figureColumns(roundedTenthsText(decimalText(megabytes)));
 }
@@ -49,9 +73,9 @@ std::string formatHours(float minutes) {
   return figureColumns(roundedTenthsText(shifted));
 }
 
-std::string padInt5(int16_t n) { return padLeft(decimalText(n), 5); }
+std::string padInt5(int16_t n) { return paddedDecimal(n, 5); }
 
-std::string padLong5(int32_t n) { return padLeft(decimalText(n), 5); }
+std::string padLong5(int32_t n) { return paddedDecimal(n, 5); }
 
 std::string_view monthName(int32_t m) {
   static constexpr std::string_view kNames[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",

@@ -271,8 +271,15 @@ std::string withoutSignPlace(std::string text) { return text[0] == ' ' ? text.su
 }  // namespace
 
 std::string numberText(int32_t v) {
-  std::string digits = std::to_string(v < 0 ? -static_cast<int64_t>(v) : static_cast<int64_t>(v));
-  return (v < 0 ? "-" : " ") + digits;
+  char text[12];
+  size_t start = sizeof text;
+  uint32_t magnitude = v < 0 ? 0u - static_cast<uint32_t>(v) : static_cast<uint32_t>(v);
+  do {
+    text[--start] = static_cast<char>('0' + magnitude % 10);
+    magnitude /= 10;
+  } while (magnitude > 0);
+  text[--start] = v < 0 ? '-' : ' ';
+  return std::string(text + start, sizeof text - start);
 }
 
 std::string numberText(float v) {
@@ -299,7 +306,11 @@ std::string numberText(float v) {
   return text;
 }
 
-std::string decimalText(int32_t v) { return withoutSignPlace(numberText(v)); }
+std::string decimalText(int32_t v) {
+  std::string text = numberText(v);
+  if (text[0] == ' ') text.erase(0, 1);
+  return text;
+}
 
 std::string decimalText(float v) { return withoutSignPlace(numberText(v)); }
 

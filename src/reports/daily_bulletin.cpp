@@ -40,19 +40,38 @@ std::vector<NodeStats> monthNodesOf(const DailyBulletinInput& input) {
   return slots;
 }
 
-void nodeBlock(std::string* out, const NodeStats& n, const DailyBulletinInput& input) {
+// The texts every node's block repeats, made once for the bulletin, and room for the heading that
+// changes with each node.
+struct NodeBlockTexts {
+  std::string noConnections;
+  std::string localTraffic;
+  std::string headingStart;  // "Monthly Statistics for ... as of "
+  std::string heading;
+};
+
+NodeBlockTexts nodeBlockTexts(const DailyBulletinInput& input) {
+  NodeBlockTexts texts;
+  texts.noConnections = blanks(11) + colour(5) + "There were no connections during this month." + blanks(12);
+  texts.localTraffic = blanks(19) + colour(2) + "Local Traffic for the " + input.areaCode + " Area" + blanks(18);
+  texts.headingStart = "Monthly Statistics for " + std::string(monthName(input.todayMonth)) + " as of ";
+  return texts;
+}
+
+void nodeBlock(std::string* out, const NodeStats& n, const DailyBulletinInput& input, NodeBlockTexts* texts) {
   nodeRow(out, n.node, n.connects);
   if (n.connects == 0) {
     blankFramedLine(out);
-    framedRow(out, blanks(11) + colour(5) + "There were no connections during this month." + blanks(12));
+    framedRow(out, texts->noConnections);
     blankFramedLine(out);
     return;
   }
   blankFramedLine(out);
-  framedHeadingRow(out, 6,
-                   "Monthly Statistics for " + std::string(monthName(input.todayMonth)) + " as of " +
-                       std::string(text8View(n.lastDate)) + " at " + std::string(text8View(n.lastTime)),
-                   6);
+  std::string& heading = texts->heading;
+  heading.assign(texts->headingStart);
+  heading.append(text8View(n.lastDate));
+  heading.append(" at ");
+  heading.append(text8View(n.lastTime));
+  framedHeadingRow(out, 6, heading, 6);
   blankFramedLine(out);
   totalSentRow(out, n.kbSent, n.netTime);
   totalReceivedRow(out, n.kbRecd, n.kbTotal);
@@ -60,9 +79,7 @@ void nodeBlock(std::string* out, const NodeStats& n, const DailyBulletinInput& i
   blankFramedLine(out);
   monthConnectsRow(out, n.connects);
   blankFramedLine(out);
-  if (input.lowNode <= n.node && n.node <= input.highNode) {
-    framedRow(out, blanks(19) + colour(2) + "Local Traffic for the " + input.areaCode + " Area" + blanks(18));
-  }
+  if (input.lowNode <= n.node && n.node <= input.highNode) framedRow(out, texts->localTraffic);
 }
 
 // A month's totals: figures, then the month's connects row.
@@ -104,9 +121,10 @@ std::string dailyBulletinText(const DailyBulletinInput& input) {
   // once spares copying the text as it grows.
   std::vector<NodeStats> monthNodes = monthNodesOf(input);
   out.reserve(out.size() + (monthNodes.size() + 8) * 1024);
+  NodeBlockTexts texts = nodeBlockTexts(input);
   for (size_t o = 0; o < monthNodes.size(); ++o) {
     if (o > 0) midRule(&out);
-    nodeBlock(&out, monthNodes[o], input);
+    nodeBlock(&out, monthNodes[o], input, &texts);
   }
 
   midRule(&out);

@@ -76,6 +76,29 @@ TEST(BulletinFiguresAgainstTheLongWay, MegabytesOfKilobyteCounts) {
   for (int32_t kb : counts) ASSERT_EQ(formatMegabytes(kb), longway::formatMegabytes(kb)) << kb;
 }
 
+// Every count below 200,000 kilobytes, the counts on each side of each power of ten and of the top
+// of the integer way (ten million), and every 97th count between.
+TEST(BulletinFiguresAgainstTheLongWay, MegabytesByTheIntegerWay) {
+  std::vector<int32_t> counts;
+  for (int32_t kb = -100; kb < 200000; ++kb) counts.push_back(kb);
+  for (int32_t power = 1000000; power <= 10000000; power *= 10) {
+    for (int32_t kb = power - 20000; kb <= power + 20000; ++kb) counts.push_back(kb);
+  }
+  for (int32_t kb = 200000; kb < 10000000; kb += 97) counts.push_back(kb);
+  for (int32_t kb : counts) ASSERT_EQ(formatMegabytes(kb), longway::formatMegabytes(kb)) << kb;
+}
+
+TEST(BulletinFiguresAgainstTheLongWay, PaddedCountsAreTheDecimalText) {
+  for (int32_t n = -32768; n <= 32767; ++n) {
+    std::string expected = longway::padLeft(std::to_string(n), 5);
+    ASSERT_EQ(padInt5(static_cast<int16_t>(n)), expected) << n;
+    ASSERT_EQ(padLong5(n), expected) << n;
+  }
+  for (int32_t n : {INT32_MIN, INT32_MIN + 1, -100000, -99999, 99999, 100000, 123456, INT32_MAX}) {
+    EXPECT_EQ(padLong5(n), longway::padLeft(std::to_string(n), 5)) << n;
+  }
+}
+
 TEST(BulletinFiguresAgainstTheLongWay, HoursOfConnectionMinutes) {
   // Sums of tenths of minutes up to 200,000 minutes and their float neighbours.
   for (int t = 0; t < 2000000; t += 3) {

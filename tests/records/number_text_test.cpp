@@ -23,6 +23,11 @@ TEST(NumberText, IntegersHaveASignPlace) {
   EXPECT_EQ(decimalText(-7), "-7");
   EXPECT_EQ(decimalText(1234), "1234");
   EXPECT_EQ(decimalText(-2147483647 - 1), "-2147483648");
+  EXPECT_EQ(numberText(-2147483647 - 1), "-2147483648");
+  EXPECT_EQ(numberText(2147483647), " 2147483647");
+  EXPECT_EQ(decimalText(2147483647), "2147483647");
+  EXPECT_EQ(numberText(-1), "-1");
+  EXPECT_EQ(decimalText(9), "9");
 }
 
 TEST(NumberText, SinglesShowSevenSignificantDigits) {
