@@ -57,15 +57,20 @@ std::string formatHours(float minutes) {
   size_t point = ht.find('.');
   if (point != std::string::npos) {
     // Move the point two places to the left: the last two digits before it follow the new point.
-    std::string before = ht.substr(0, point);
-    std::string sign;
+    std::string_view before = std::string_view(ht).substr(0, point);
+    std::string moved;
+    moved.reserve(ht.size() + 3);
     if (!before.empty() && before[0] == '-') {
-      sign = "-";
-      before.erase(0, 1);
+      moved.push_back('-');
+      before.remove_prefix(1);
     }
-    if (before.size() < 2) before.insert(0, 2 - before.size(), '0');
-    std::string moved =
-        sign + before.substr(0, before.size() - 2) + "." + before.substr(before.size() - 2) + ht.substr(point + 1);
+    size_t zeros = before.size() < 2 ? 2 - before.size() : 0;
+    size_t kept = before.size() + zeros - 2;
+    moved.append(before.substr(0, kept));
+    moved.push_back('.');
+    moved.append(zeros, '0');
+    moved.append(before.substr(kept));
+    moved.append(std::string_view(ht).substr(point + 1));
     shifted = decimalDigitsOnly(moved);
   } else {
     shifted = decimalText(static_cast<float>(static_cast<double>(hundredths) / 100.0));

@@ -85,6 +85,13 @@ TEST(RoundedTenthsText, DecidesOnTheSecondDecimal) {
   for (const auto& c : cases) EXPECT_EQ(roundedTenthsText(c.text), c.expected) << c.text;
 }
 
+// A decimal that is no digit is read as the reading reads a text of that one character.
+TEST(RoundedTenthsTextAgainstTheLongWay, DecimalsThatAreNoDigits) {
+  const char* const texts[] = {"1.-5", "1. 5",  "1.5 ", "1.+9",  "1.&5", "1.&H",
+                               "-.95", "12.3x", "x.yz", "1.\t7", "7..5"};
+  for (const char* text : texts) EXPECT_EQ(roundedTenthsText(text), longway::roundedTenthsText(text)) << text;
+}
+
 TEST(RoundedTenthsReal, HoldsOneDecimal) {
   struct Case {
     float x;
