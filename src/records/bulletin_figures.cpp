@@ -33,19 +33,25 @@ std::string paddedDecimal(int64_t n, size_t width) {
   return std::string(digits + start, sizeof digits - start);
 }
 
+// A count of tenths as a rounded figure: the whole number (none below one), the point and the
+// tenth, in at least 7 columns.
+std::string tenthsColumns(uint32_t tenths) {
+  char text[12];
+  size_t start = sizeof text;
+  text[--start] = static_cast<char>('0' + tenths % 10);
+  text[--start] = '.';
+  for (uint32_t whole = tenths / 10; whole > 0; whole /= 10) text[--start] = static_cast<char>('0' + whole % 10);
+  while (sizeof text - start < 7) text[--start] = ' ';
+  return std::string(text + start, sizeof text - start);
+}
+
 }  // namespace
 
 std::string formatMegabytes(int32_t kb) {
   // Below ten million kilobytes the seven digits of the megabytes are kb / 1000 itself, so the text
   // rounded half up on its second decimal is the count of tenths (kb + 50) / 100 with its point.
   // Zero and the rest take the text way. Guarded by BulletinFiguresAgainstTheLongWay.
-  if (kb > 0 && kb < 10000000) {
-    int32_t tenths = (kb + 50) / 100;
-    char text[7] = {' ', ' ', ' ', ' ', ' ', '.', static_cast<char>('0' + tenths % 10)};
-    size_t start = 5;
-    for (int32_t whole = tenths / 10; whole > 0; whole /= 10) text[--start] = static_cast<char>('0' + whole % 10);
-    return std::string(text, sizeof text);
-  }
+  if (kb > 0 && kb < 10000000) return tenthsColumns(static_cast<uint32_t>(kb + 50) / 100);
   float megabytes = static_cast<float>(static_cast<double>(kb) / 1000.0);
   return figureColumns(roundedTenthsText(decimalText(megabytes)));
 }
@@ -53,8 +59,18 @@ std::string formatMegabytes(int32_t kb) {
 std::string formatHours(float minutes) {
   float hundredths = static_cast<float>(static_cast<double>(minutes) * 100.0 / 60.0);
   std::string ht = decimalText(hundredths);
-  std::string shifted;
   size_t point = ht.find('.');
+  // A text of digits, a point and decimals, as most hours are: with the point moved two places to
+  // the left, the second decimal to round on is the last digit before the old point, so the figure is
+  // that whole number of hundredths rounded half up to tenths. Signs and exponents take the text way.
+  // Guarded by BulletinFiguresAgainstTheLongWay.
+  if (point != std::string::npos && point <= 9 && ht.find('E') == std::string::npos) {
+    uint32_t whole = 0;
+    size_t i = 0;
+    while (i < point && isDigit(ht[i])) whole = whole * 10 + static_cast<uint32_t>(ht[i++] - '0');
+    if (i == point) return tenthsColumns(whole / 10 + (whole % 10 >= 5 ? 1 : 0));
+  }
+  std::string shifted;
   if (point != std::string::npos) {
     // Move the point two places to the left: the last two digits before it follow the new point.
     std::string_view before = std::string_view(ht).substr(0, point);

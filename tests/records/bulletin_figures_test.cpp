@@ -109,6 +109,24 @@ TEST(BulletinFiguresAgainstTheLongWay, HoursOfConnectionMinutes) {
   }
 }
 
+// The minutes of whole numbers of hundredths of hours, where the last digit before the point
+// decides, with their three neighbours on each side: every one below 200,000 hundredths and those
+// on each side of each power of ten up to ten million, where the hours' text loses its point.
+TEST(BulletinFiguresAgainstTheLongWay, HoursByTheirWholeHundredths) {
+  std::vector<int32_t> wholes;
+  for (int32_t w = 0; w < 200000; ++w) wholes.push_back(w);
+  for (int32_t power = 1000000; power <= 10000000; power *= 10) {
+    for (int32_t w = power - 20000; w <= power + 20000; ++w) wholes.push_back(w);
+  }
+  for (int32_t w : wholes) {
+    uint32_t b = bitsOf(static_cast<float>(w * 0.6));
+    for (uint32_t d = b < 3 ? 0 : b - 3; d <= b + 3; ++d) {
+      float minutes = std::bit_cast<float>(d);
+      ASSERT_EQ(formatHours(minutes), longway::formatHours(minutes)) << minutes;
+    }
+  }
+}
+
 TEST(BulletinFiguresAgainstTheLongWay, HoursOfSingleRealsAcrossTheWholeRange) {
   for (float x : longway::realsAcrossTheWholeRange()) ASSERT_EQ(formatHours(x), longway::formatHours(x)) << x;
 }
