@@ -49,6 +49,22 @@ void rule(std::string* out, char left, char right, bool resetColour) {
   out->append(kLineEnd);
 }
 
+// The lines that never change, each put together once.
+std::string fixedBlankFramedLine() {
+  std::string line;
+  openFrame(&line);
+  line.append(kInnerWidth, ' ');
+  line.push_back(kBar);
+  line.append(kLineEnd);
+  return line;
+}
+
+std::string fixedMidRule() {
+  std::string line;
+  rule(&line, kMidLeft, kMidRight, false);
+  return line;
+}
+
 }  // namespace
 
 std::string colour(int digit) { return std::string{'\x03', static_cast<char>('0' + digit)}; }
@@ -79,15 +95,17 @@ void headingLine(std::string* out, size_t indent, std::string_view words) {
 
 void topRule(std::string* out) { rule(out, kTopLeft, kTopRight, false); }
 
-void midRule(std::string* out) { rule(out, kMidLeft, kMidRight, false); }
+// Every node's block has a rule and four blank lines: each is appended whole.
+void midRule(std::string* out) {
+  static const std::string line = fixedMidRule();
+  out->append(line);
+}
 
 void bottomRule(std::string* out) { rule(out, kBottomLeft, kBottomRight, true); }
 
 void blankFramedLine(std::string* out) {
-  openFrame(out);
-  out->append(kInnerWidth, ' ');
-  out->push_back(kBar);
-  out->append(kLineEnd);
+  static const std::string line = fixedBlankFramedLine();
+  out->append(line);
 }
 
 void pageHead(std::string* out, size_t bannerIndent, size_t headingIndent, std::string_view heading) {
