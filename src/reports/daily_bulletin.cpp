@@ -22,6 +22,7 @@ NodeStats monthRecordOf(const std::vector<NodeStats>& months, int m) {
 // empty slot for each listed node that has none yet; in node order.
 std::vector<NodeStats> monthNodesOf(const DailyBulletinInput& input) {
   std::vector<NodeStats> slots;
+  slots.reserve(input.yearMonthRecords.size() + input.listedNodes.size());
   std::vector<bool> present(65536, false);
   for (const NodeStats& r : input.yearMonthRecords) {
     NodeStats slot = r;
@@ -36,7 +37,11 @@ std::vector<NodeStats> monthNodesOf(const DailyBulletinInput& input) {
     slots.push_back(slot);
     present[static_cast<size_t>(node + 32768)] = true;
   }
-  sortByNode(&slots);
+  // Slots already in rising node order, as a yearly file written in node order gives them, are
+  // the sort's own order.
+  bool rising = true;
+  for (size_t i = 1; i < slots.size() && rising; ++i) rising = slots[i - 1].node < slots[i].node;
+  if (!rising) sortByNode(&slots);
   return slots;
 }
 
