@@ -1,5 +1,7 @@
 #include "records/bulletin_figures.h"
 
+#include <cmath>
+
 #include "records/number_text.h"
 
 namespace quillmere {
@@ -58,6 +60,22 @@ std::string formatMegabytes(int32_t kb) {
 
 std::string formatHours(float minutes) {
   float hundredths = static_cast<float>(static_cast<double>(minutes) * 100.0 / 60.0);
+  // From one up to a million hundredths, a value at least a unit of its seventh digit away from
+  // each whole number shows a point in its seven digits, and the whole number before it is the
+  // value's own: the text need not be written. Guarded by BulletinFiguresAgainstTheLongWay.
+  double value = static_cast<double>(hundredths);
+  if (value >= 1.0 && value < 1e6) {
+    double floorValue = std::floor(value);
+    double fraction = value - floorValue;
+    uint32_t whole = static_cast<uint32_t>(floorValue);
+    double unit = whole < 10       ? 1e-6
+                  : whole < 100    ? 1e-5
+                  : whole < 1000   ? 1e-4
+                  : whole < 10000  ? 1e-3
+                  : whole < 100000 ? 1e-2
+                                   : 1e-1;
+    if (fraction >= unit && fraction <= 1.0 - unit) return tenthsColumns(whole / 10 + (whole % 10 >= 5 ? 1 : 0));
+  }
   std::string ht = decimalText(hundredths);
   size_t point = ht.find('.');
   // A text of digits, a point and decimals, as most hours are: with the point moved two places to

@@ -109,22 +109,35 @@ TEST(BulletinFiguresAgainstTheLongWay, HoursOfConnectionMinutes) {
   }
 }
 
-// The minutes of whole numbers of hundredths of hours, where the last digit before the point
-// decides, with their three neighbours on each side: every one below 200,000 hundredths and those
-// on each side of each power of ten up to ten million, where the hours' text loses its point.
+// The hours of the minutes next to a whole number of hundredths of hours, each from `spread` single
+// reals below it to `spread` above.
+void expectHoursNearWholeHundredths(const std::vector<int32_t>& wholes, uint32_t spread) {
+  for (int32_t w : wholes) {
+    uint32_t b = bitsOf(static_cast<float>(w * 0.6));
+    for (uint32_t d = b < spread ? 0 : b - spread; d <= b + spread; ++d) {
+      float minutes = std::bit_cast<float>(d);
+      ASSERT_EQ(formatHours(minutes), longway::formatHours(minutes)) << minutes;
+    }
+  }
+}
+
+// Where the last digit before the point decides, and where the hours' text loses its point: every
+// whole number of hundredths below 200,000 and those on each side of each power of ten up to ten
+// million with three neighbours; with 24, which reach beyond a unit of the seventh digit on each
+// side, those below 3,000 and on each side of each power of ten.
 TEST(BulletinFiguresAgainstTheLongWay, HoursByTheirWholeHundredths) {
   std::vector<int32_t> wholes;
   for (int32_t w = 0; w < 200000; ++w) wholes.push_back(w);
   for (int32_t power = 1000000; power <= 10000000; power *= 10) {
     for (int32_t w = power - 20000; w <= power + 20000; ++w) wholes.push_back(w);
   }
-  for (int32_t w : wholes) {
-    uint32_t b = bitsOf(static_cast<float>(w * 0.6));
-    for (uint32_t d = b < 3 ? 0 : b - 3; d <= b + 3; ++d) {
-      float minutes = std::bit_cast<float>(d);
-      ASSERT_EQ(formatHours(minutes), longway::formatHours(minutes)) << minutes;
-    }
+  expectHoursNearWholeHundredths(wholes, 3);
+  std::vector<int32_t> near;
+  for (int32_t w = 0; w < 3000; ++w) near.push_back(w);
+  for (int32_t power = 10000; power <= 10000000; power *= 10) {
+    for (int32_t w = power - 3000; w <= power + 3000; ++w) near.push_back(w);
   }
+  expectHoursNearWholeHundredths(near, 24);
 }
 
 TEST(BulletinFiguresAgainstTheLongWay, HoursOfSingleRealsAcrossTheWholeRange) {
