@@ -21,8 +21,10 @@ NodeStats monthRecordOf(const std::vector<NodeStats>& months, int m) {
 // This month's nodes: a record of the yearly file for each of its records of this month, then one
 // empty slot for each listed node that has none yet; in node order.
 std::vector<NodeStats> monthNodesOf(const DailyBulletinInput& input) {
+  // Room for the records at once; the listed nodes, which may run to millions of lines with few
+  // nodes among them, are given room as they come.
   std::vector<NodeStats> slots;
-  slots.reserve(input.yearMonthRecords.size() + input.listedNodes.size());
+  slots.reserve(input.yearMonthRecords.size());
   std::vector<bool> present(65536, false);
   for (const NodeStats& r : input.yearMonthRecords) {
     NodeStats slot = r;
