@@ -1,5 +1,7 @@
 #include "records/bulletin_figures.h"
 
+#include <cmath>
+
 #include "records/number_text.h"
 
 namespace quillmere {
@@ -19,29 +21,90 @@ std::string figureColumns(std::string text) {
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
+// decimalText of n right-aligned in `width` columns, put together in place.
+std::string paddedDecimal(int64_t n, size_t width) {
+  char digits[24];
+  size_t start = sizeof digits;
+  uint64_t magnitude = n < 0 ? 0 - static_cast<uint64_t>(n) : static_cast<uint64_t>(n);
+  do {
+    digits[--start] = static_cast<char>('0' + magnitude % 10);
+    magnitude /= 10;
+  } while (magnitude > 0);
+  if (n < 0) digits[--start] = '-';
+  while (sizeof digits - start < width) digits[--start] = ' ';
+  return std::string(digits + start, sizeof digits - start);
+}
+
+// A count of tenths as a rounded figure: the whole number (none below one), the point and the
+// tenth, in at least 7 columns.
+std::string tenthsColumns(uint32_t tenths) {
+  char text[12];
+  size_t start = sizeof text;
+  text[--start] = static_cast<char>('0' + tenths % 10);
+  text[--start] = '.';
+  for (uint32_t whole = tenths / 10; whole > 0; whole /= 10) text[--start] = static_cast<char>('0' + whole % 10);
+  while (sizeof text - start < 7) text[--start] = ' ';
+  return std::string(text + start, sizeof text - start);
+}
+
 }  // namespace
 
 std::string formatMegabytes(int32_t kb) {
+  // Below ten million kilobytes the seven digits of the megabytes are kb / 1000 itself, so the text
+  // rounded half up on its second decimal is the count of tenths (kb + 50) / 100 with its point.
+  // Zero and the rest take the text way. Guarded by BulletinFiguresAgainstTheLongWay.
+  if (kb > 0 && kb < 10000000) return tenthsColumns(static_cast<uint32_t>(kb + 50) / 100);
   float megabytes = static_cast<float>(static_cast<double>(kb) / 1000.0);
   return figureColumns(roundedTenthsText(decimalText(megabytes)));
 }
 
 std::string formatHours(float minutes) {
   float hundredths = static_cast<float>(static_cast<double>(minutes) * 100.0 / 60.0);
+  // From one up to a million hundredths, a value at least a unit of its seventh digit away from
+  // each whole number shows a point in its seven digits, and the whole number before it is the
+  // value's own: the text need not be written. Guarded by BulletinFiguresAgainstTheLongWay.
+  double value = static_cast<double>(hundredths);
+  if (value >= 1.0 && value < 1e6) {
+    double floorValue = std::floor(value);
+    double fraction = value - floorValue;
+    uint32_t whole = static_cast<uint32_t>(floorValue);
+    double unit = whole < 10       ? 1e-6
+                  : whole < 100    ? 1e-5
+                  : whole < 1000   ? 1e-4
+                  : whole < 10000  ? 1e-3
+                  : whole < 100000 ? 1e-2
+                                   : 1e-1;
+    if (fraction >= unit && fraction <= 1.0 - unit) return tenthsColumns(whole / 10 + (whole % 10 >= 5 ? 1 : 0));
+  }
   std::string ht = decimalText(hundredths);
-  std::string shifted;
   size_t point = ht.find('.');
+  // A text of digits, a point and decimals, as most hours are: with the point moved two places to
+  // the left, the second decimal to round on is the last digit before the old point, so the figure is
+  // that whole number of hundredths rounded half up to tenths. Signs and exponents take the text way.
+  // Guarded by BulletinFiguresAgainstTheLongWay.
+  if (point != std::string::npos && point <= 9 && ht.find('E') == std::string::npos) {
+    uint32_t whole = 0;
+    size_t i = 0;
+    while (i < point && isDigit(ht[i])) whole = whole * 10 + static_cast<uint32_t>(ht[i++] - '0');
+    if (i == point) return tenthsColumns(whole / 10 + (whole % 10 >= 5 ? 1 : 0));
+  }
+  std::string shifted;
   if (point != std::string::npos) {
     // Move the point two places to the left: the last two digits before it follow the new point.
-    std::string before = ht.substr(0, point);
-    std::string sign;
+    std::string_view before = std::string_view(ht).substr(0, point);
+    std::string moved;
+    moved.reserve(ht.size() + 3);
     if (!before.empty() && before[0] == '-') {
-      sign = "-";
-      before.erase(0, 1);
+      moved.push_back('-');
+      before.remove_prefix(1);
     }
-    if (before.size() < 2) before.insert(0, 2 - before.size(), '0');
-    std::string moved =
-        sign + before.substr(0, before.size() - 2) + "." + before.substr(before.size() - 2) + ht.substr(point + 1);
+    size_t zeros = before.size() < 2 ? 2 - before.size() : 0;
+    size_t kept = before.size() + zeros - 2;
+    moved.append(before.substr(0, kept));
+    moved.push_back('.');
+    moved.append(zeros, '0');
+    moved.append(before.substr(kept));
+    moved.append(std::string_view(ht).substr(point + 1));
     shifted = decimalDigitsOnly(moved);
   } else {
     shifted = decimalText(static_cast<float>(static_cast<double>(hundredths) / 100.0));
@@ -49,9 +112,9 @@ std::string formatHours(float minutes) {
   return figureColumns(roundedTenthsText(shifted));
 }
 
-std::string padInt5(int16_t n) { return padLeft(decimalText(n), 5); }
+std::string padInt5(int16_t n) { return paddedDecimal(n, 5); }
 
-std::string padLong5(int32_t n) { return padLeft(decimalText(n), 5); }
+std::string padLong5(int32_t n) { return paddedDecimal(n, 5); }
 
 std::string_view monthName(int32_t m) {
   static constexpr std::string_view kNames[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",

@@ -249,16 +249,22 @@ bool tenthsRealFromDigits(float x, float* result) {
 // The fixed-form text of digits times ten to the exponent, as numberText writes it: no digit
 // before the point of a value below one, no point in a whole number.
 void appendFixedText(std::string* text, uint64_t digits, long exponent) {
-  std::string shown = std::to_string(digits);
+  char buffer[20];
+  size_t start = sizeof buffer;
+  do {
+    buffer[--start] = static_cast<char>('0' + digits % 10);
+    digits /= 10;
+  } while (digits > 0);
+  std::string_view shown(buffer + start, sizeof buffer - start);
   long n = static_cast<long>(shown.size());
   if (n + exponent <= 0) {
     text->push_back('.');
     text->append(static_cast<size_t>(-(n + exponent)), '0');
     text->append(shown);
   } else if (exponent < 0) {
-    text->append(shown, 0, static_cast<size_t>(n + exponent));
+    text->append(shown.substr(0, static_cast<size_t>(n + exponent)));
     text->push_back('.');
-    text->append(shown, static_cast<size_t>(n + exponent));
+    text->append(shown.substr(static_cast<size_t>(n + exponent)));
   } else {
     text->append(shown);
     text->append(static_cast<size_t>(exponent), '0');
@@ -266,13 +272,29 @@ void appendFixedText(std::string* text, uint64_t digits, long exponent) {
 }
 
 // numberText without its leading blank.
-std::string withoutSignPlace(std::string text) { return text[0] == ' ' ? text.substr(1) : text; }
+std::string withoutSignPlace(std::string text) {
+  if (text[0] == ' ') text.erase(0, 1);
+  return text;
+}
+
+// The value of a text of one character: a digit's own, any other the reading's.
+double singleCharacterValue(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  return textToNumber(std::string_view(&c, 1));
+}
 
 }  // namespace
 
 std::string numberText(int32_t v) {
-  std::string digits = std::to_string(v < 0 ? -static_cast<int64_t>(v) : static_cast<int64_t>(v));
-  return (v < 0 ? "-" : " ") + digits;
+  char text[12];
+  size_t start = sizeof text;
+  uint32_t magnitude = v < 0 ? 0u - static_cast<uint32_t>(v) : static_cast<uint32_t>(v);
+  do {
+    text[--start] = static_cast<char>('0' + magnitude % 10);
+    magnitude /= 10;
+  } while (magnitude > 0);
+  text[--start] = v < 0 ? '-' : ' ';
+  return std::string(text + start, sizeof text - start);
 }
 
 std::string numberText(float v) {
@@ -307,8 +329,8 @@ std::string roundedTenthsText(std::string_view text) {
   if (text.find_first_of("Ee") != std::string_view::npos) return std::string(text);
   size_t point = text.find('.');
   if (point == std::string_view::npos || text.size() - point - 1 < 2) return std::string(text);
-  double firstDecimal = textToNumber(text.substr(point + 1, 1));
-  double secondDecimal = textToNumber(text.substr(point + 2, 1));
+  double firstDecimal = singleCharacterValue(text[point + 1]);
+  double secondDecimal = singleCharacterValue(text[point + 2]);
   if (secondDecimal <= 4) return std::string(text.substr(0, point + 2));
   if (firstDecimal + 1 == 10) {
     if (point == 0) return "1";

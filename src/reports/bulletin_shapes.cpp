@@ -1,5 +1,7 @@
 #include "reports/bulletin_shapes.h"
 
+#include <cstring>
+
 #include "records/bulletin_figures.h"
 
 namespace quillmere {
@@ -33,12 +35,6 @@ void openFrame(std::string* out) {
   out->push_back(kBar);
 }
 
-void closeFrame(std::string* out) {
-  appendColour(out, 7);
-  out->push_back(kBar);
-  out->append(kLineEnd);
-}
-
 void rule(std::string* out, char left, char right, bool resetColour) {
   out->append(kLeftMargin);
   appendColour(out, 7);
@@ -47,6 +43,56 @@ void rule(std::string* out, char left, char right, bool resetColour) {
   out->push_back(right);
   if (resetColour) appendColour(out, 0);
   out->append(kLineEnd);
+}
+
+// A framed row of `inner` bytes is made room for at once: the frame is written and the inner bytes
+// are put in place by the pieces below, from the pointer returned.
+constexpr char kRowOpening[] = {' ', ' ', ' ', '\x03', '7', kBar};
+constexpr char kRowClosing[] = {'\x03', '7', kBar, '\r', '\n'};
+
+char* framedRowRoom(std::string* out, size_t inner) {
+  size_t at = out->size();
+  out->resize(at + sizeof kRowOpening + inner + sizeof kRowClosing);
+  char* row = out->data() + at;
+  std::memcpy(row, kRowOpening, sizeof kRowOpening);
+  std::memcpy(row + sizeof kRowOpening + inner, kRowClosing, sizeof kRowClosing);
+  return row + sizeof kRowOpening;
+}
+
+char* put(char* at, std::string_view text) {
+  if (!text.empty()) std::memcpy(at, text.data(), text.size());
+  return at + text.size();
+}
+
+char* putBlanks(char* at, size_t n) {
+  std::memset(at, ' ', n);
+  return at + n;
+}
+
+// The lines that never change, each put together once.
+std::string nodeRowLabel() {
+  std::string text = " ";
+  appendColour(&text, 3);
+  text.append("Node ");
+  appendColour(&text, 0);
+  text.append(": ");
+  appendColour(&text, 2);
+  return text;
+}
+
+std::string fixedBlankFramedLine() {
+  std::string line;
+  openFrame(&line);
+  line.append(kInnerWidth, ' ');
+  line.push_back(kBar);
+  line.append(kLineEnd);
+  return line;
+}
+
+std::string fixedMidRule() {
+  std::string line;
+  rule(&line, kMidLeft, kMidRight, false);
+  return line;
 }
 
 }  // namespace
@@ -79,15 +125,17 @@ void headingLine(std::string* out, size_t indent, std::string_view words) {
 
 void topRule(std::string* out) { rule(out, kTopLeft, kTopRight, false); }
 
-void midRule(std::string* out) { rule(out, kMidLeft, kMidRight, false); }
+// Every node's block has a rule and four blank lines: each is appended whole.
+void midRule(std::string* out) {
+  static const std::string line = fixedMidRule();
+  out->append(line);
+}
 
 void bottomRule(std::string* out) { rule(out, kBottomLeft, kBottomRight, true); }
 
 void blankFramedLine(std::string* out) {
-  openFrame(out);
-  out->append(kInnerWidth, ' ');
-  out->push_back(kBar);
-  out->append(kLineEnd);
+  static const std::string line = fixedBlankFramedLine();
+  out->append(line);
 }
 
 void pageHead(std::string* out, size_t bannerIndent, size_t headingIndent, std::string_view heading) {
@@ -98,61 +146,47 @@ void pageHead(std::string* out, size_t bannerIndent, size_t headingIndent, std::
   blankFramedLine(out);
 }
 
-void framedRow(std::string* out, std::string_view inner) {
-  openFrame(out);
-  out->append(inner);
-  closeFrame(out);
-}
+void framedRow(std::string* out, std::string_view inner) { put(framedRowRoom(out, inner.size()), inner); }
 
 void framedHeadingRow(std::string* out, size_t a, std::string_view words, size_t b) {
-  openFrame(out);
-  out->append(a, ' ');
-  appendColour(out, 4);
-  out->push_back(' ');
-  out->append(words);
-  out->push_back(' ');
-  appendColour(out, 0);
-  out->append(b, ' ');
-  closeFrame(out);
+  char* at = framedRowRoom(out, a + words.size() + b + 6);
+  at = putBlanks(at, a);
+  at = put(at,
+           "\x03"
+           "4 ");
+  at = put(at, words);
+  at = put(at,
+           " \x03"
+           "0");
+  putBlanks(at, b);
 }
 
 void labelValueRow(std::string* out, size_t a, std::string_view label, std::string_view value, size_t c) {
-  openFrame(out);
-  out->append(a, ' ');
-  out->append(label);
-  out->append(value);
-  out->append(c, ' ');
-  closeFrame(out);
+  char* at = framedRowRoom(out, a + label.size() + value.size() + c);
+  at = putBlanks(at, a);
+  at = put(at, label);
+  at = put(at, value);
+  putBlanks(at, c);
 }
 
 void labelValueRow(std::string* out, size_t a, std::string_view label1, std::string_view value1, size_t b,
                    std::string_view label2, std::string_view value2, size_t c) {
-  openFrame(out);
-  out->append(a, ' ');
-  out->append(label1);
-  out->append(value1);
-  out->append(b, ' ');
-  out->append(label2);
-  out->append(value2);
-  out->append(c, ' ');
-  closeFrame(out);
+  char* at = framedRowRoom(out, a + label1.size() + value1.size() + b + label2.size() + value2.size() + c);
+  at = putBlanks(at, a);
+  at = put(at, label1);
+  at = put(at, value1);
+  at = putBlanks(at, b);
+  at = put(at, label2);
+  at = put(at, value2);
+  putBlanks(at, c);
 }
 
 void nodeRow(std::string* out, int16_t node, int16_t connects) {
+  static const std::string nodeLabel = nodeRowLabel();
   static const std::string connectionsLabel = label(3, "Connections");
-  openFrame(out);
-  out->push_back(' ');
-  appendColour(out, 3);
-  out->append("Node ");
-  appendColour(out, 0);
-  out->append(": ");
-  appendColour(out, 2);
-  out->append(padInt5(node));
-  out->append(28, ' ');
-  out->append(connectionsLabel);
-  out->append(padInt5(connects));
-  out->append(7, ' ');
-  closeFrame(out);
+  std::string nodeText = padInt5(node);
+  std::string connectsText = padInt5(connects);
+  labelValueRow(out, 0, nodeLabel, nodeText, 28, connectionsLabel, connectsText, 7);
 }
 
 }  // namespace quillmere

@@ -21,7 +21,10 @@ NodeStats monthRecordOf(const std::vector<NodeStats>& months, int m) {
 // This month's nodes: a record of the yearly file for each of its records of this month, then one
 // empty slot for each listed node that has none yet; in node order.
 std::vector<NodeStats> monthNodesOf(const DailyBulletinInput& input) {
+  // Room for the records at once; the listed nodes, which may run to millions of lines with few
+  // nodes among them, are given room as they come.
   std::vector<NodeStats> slots;
+  slots.reserve(input.yearMonthRecords.size());
   std::vector<bool> present(65536, false);
   for (const NodeStats& r : input.yearMonthRecords) {
     NodeStats slot = r;
@@ -36,23 +39,46 @@ std::vector<NodeStats> monthNodesOf(const DailyBulletinInput& input) {
     slots.push_back(slot);
     present[static_cast<size_t>(node + 32768)] = true;
   }
-  sortByNode(&slots);
+  // Slots already in rising node order, as a yearly file written in node order gives them, are
+  // the sort's own order.
+  bool rising = true;
+  for (size_t i = 1; i < slots.size() && rising; ++i) rising = slots[i - 1].node < slots[i].node;
+  if (!rising) sortByNode(&slots);
   return slots;
 }
 
-void nodeBlock(std::string* out, const NodeStats& n, const DailyBulletinInput& input) {
+// The texts every node's block repeats, made once for the bulletin, and room for the heading that
+// changes with each node.
+struct NodeBlockTexts {
+  std::string noConnections;
+  std::string localTraffic;
+  std::string headingStart;  // "Monthly Statistics for ... as of "
+  std::string heading;
+};
+
+NodeBlockTexts nodeBlockTexts(const DailyBulletinInput& input) {
+  NodeBlockTexts texts;
+  texts.noConnections = blanks(11) + colour(5) + "There were no connections during this month." + blanks(12);
+  texts.localTraffic = blanks(19) + colour(2) + "Local Traffic for the " + input.areaCode + " Area" + blanks(18);
+  texts.headingStart = "Monthly Statistics for " + std::string(monthName(input.todayMonth)) + " as of ";
+  return texts;
+}
+
+void nodeBlock(std::string* out, const NodeStats& n, const DailyBulletinInput& input, NodeBlockTexts* texts) {
   nodeRow(out, n.node, n.connects);
   if (n.connects == 0) {
     blankFramedLine(out);
-    framedRow(out, blanks(11) + colour(5) + "There were no connections during this month." + blanks(12));
+    framedRow(out, texts->noConnections);
     blankFramedLine(out);
     return;
   }
   blankFramedLine(out);
-  framedHeadingRow(out, 6,
-                   "Monthly Statistics for " + std::string(monthName(input.todayMonth)) + " as of " +
-                       std::string(text8View(n.lastDate)) + " at " + std::string(text8View(n.lastTime)),
-                   6);
+  std::string& heading = texts->heading;
+  heading.assign(texts->headingStart);
+  heading.append(text8View(n.lastDate));
+  heading.append(" at ");
+  heading.append(text8View(n.lastTime));
+  framedHeadingRow(out, 6, heading, 6);
   blankFramedLine(out);
   totalSentRow(out, n.kbSent, n.netTime);
   totalReceivedRow(out, n.kbRecd, n.kbTotal);
@@ -60,9 +86,7 @@ void nodeBlock(std::string* out, const NodeStats& n, const DailyBulletinInput& i
   blankFramedLine(out);
   monthConnectsRow(out, n.connects);
   blankFramedLine(out);
-  if (input.lowNode <= n.node && n.node <= input.highNode) {
-    framedRow(out, blanks(19) + colour(2) + "Local Traffic for the " + input.areaCode + " Area" + blanks(18));
-  }
+  if (input.lowNode <= n.node && n.node <= input.highNode) framedRow(out, texts->localTraffic);
 }
 
 // A month's totals: figures, then the month's connects row.
@@ -104,9 +128,10 @@ std::string dailyBulletinText(const DailyBulletinInput& input) {
   // once spares copying the text as it grows.
   std::vector<NodeStats> monthNodes = monthNodesOf(input);
   out.reserve(out.size() + (monthNodes.size() + 8) * 1024);
+  NodeBlockTexts texts = nodeBlockTexts(input);
   for (size_t o = 0; o < monthNodes.size(); ++o) {
     if (o > 0) midRule(&out);
-    nodeBlock(&out, monthNodes[o], input);
+    nodeBlock(&out, monthNodes[o], input, &texts);
   }
 
   midRule(&out);

@@ -76,6 +76,29 @@ TEST(BulletinFiguresAgainstTheLongWay, MegabytesOfKilobyteCounts) {
   for (int32_t kb : counts) ASSERT_EQ(formatMegabytes(kb), longway::formatMegabytes(kb)) << kb;
 }
 
+// Every count below 200,000 kilobytes, the counts on each side of each power of ten and of the top
+// of the integer way (ten million), and every 97th count between.
+TEST(BulletinFiguresAgainstTheLongWay, MegabytesByTheIntegerWay) {
+  std::vector<int32_t> counts;
+  for (int32_t kb = -100; kb < 200000; ++kb) counts.push_back(kb);
+  for (int32_t power = 1000000; power <= 10000000; power *= 10) {
+    for (int32_t kb = power - 20000; kb <= power + 20000; ++kb) counts.push_back(kb);
+  }
+  for (int32_t kb = 200000; kb < 10000000; kb += 97) counts.push_back(kb);
+  for (int32_t kb : counts) ASSERT_EQ(formatMegabytes(kb), longway::formatMegabytes(kb)) << kb;
+}
+
+TEST(BulletinFiguresAgainstTheLongWay, PaddedCountsAreTheDecimalText) {
+  for (int32_t n = -32768; n <= 32767; ++n) {
+    std::string expected = longway::padLeft(std::to_string(n), 5);
+    ASSERT_EQ(padInt5(static_cast<int16_t>(n)), expected) << n;
+    ASSERT_EQ(padLong5(n), expected) << n;
+  }
+  for (int32_t n : {INT32_MIN, INT32_MIN + 1, -100000, -99999, 99999, 100000, 123456, INT32_MAX}) {
+    EXPECT_EQ(padLong5(n), longway::padLeft(std::to_string(n), 5)) << n;
+  }
+}
+
 TEST(BulletinFiguresAgainstTheLongWay, HoursOfConnectionMinutes) {
   // Sums of tenths of minutes up to 200,000 minutes and their float neighbours.
   for (int t = 0; t < 2000000; t += 3) {
@@ -84,6 +107,37 @@ TEST(BulletinFiguresAgainstTheLongWay, HoursOfConnectionMinutes) {
       ASSERT_EQ(formatHours(std::bit_cast<float>(b + d)), longway::formatHours(std::bit_cast<float>(b + d)));
     }
   }
+}
+
+// The hours of the minutes next to a whole number of hundredths of hours, each from `spread` single
+// reals below it to `spread` above.
+void expectHoursNearWholeHundredths(const std::vector<int32_t>& wholes, uint32_t spread) {
+  for (int32_t w : wholes) {
+    uint32_t b = bitsOf(static_cast<float>(w * 0.6));
+    for (uint32_t d = b < spread ? 0 : b - spread; d <= b + spread; ++d) {
+      float minutes = std::bit_cast<float>(d);
+      ASSERT_EQ(formatHours(minutes), longway::formatHours(minutes)) << minutes;
+    }
+  }
+}
+
+// Where the last digit before the point decides, and where the hours' text loses its point: every
+// whole number of hundredths below 200,000 and those on each side of each power of ten up to ten
+// million with three neighbours; with 24, which reach beyond a unit of the seventh digit on each
+// side, those below 3,000 and on each side of each power of ten.
+TEST(BulletinFiguresAgainstTheLongWay, HoursByTheirWholeHundredths) {
+  std::vector<int32_t> wholes;
+  for (int32_t w = 0; w < 200000; ++w) wholes.push_back(w);
+  for (int32_t power = 1000000; power <= 10000000; power *= 10) {
+    for (int32_t w = power - 20000; w <= power + 20000; ++w) wholes.push_back(w);
+  }
+  expectHoursNearWholeHundredths(wholes, 3);
+  std::vector<int32_t> near;
+  for (int32_t w = 0; w < 3000; ++w) near.push_back(w);
+  for (int32_t power = 10000; power <= 10000000; power *= 10) {
+    for (int32_t w = power - 3000; w <= power + 3000; ++w) near.push_back(w);
+  }
+  expectHoursNearWholeHundredths(near, 24);
 }
 
 TEST(BulletinFiguresAgainstTheLongWay, HoursOfSingleRealsAcrossTheWholeRange) {

@@ -23,6 +23,11 @@ TEST(NumberText, IntegersHaveASignPlace) {
   EXPECT_EQ(decimalText(-7), "-7");
   EXPECT_EQ(decimalText(1234), "1234");
   EXPECT_EQ(decimalText(-2147483647 - 1), "-2147483648");
+  EXPECT_EQ(numberText(-2147483647 - 1), "-2147483648");
+  EXPECT_EQ(numberText(2147483647), " 2147483647");
+  EXPECT_EQ(decimalText(2147483647), "2147483647");
+  EXPECT_EQ(numberText(-1), "-1");
+  EXPECT_EQ(decimalText(9), "9");
 }
 
 TEST(NumberText, SinglesShowSevenSignificantDigits) {
@@ -78,6 +83,13 @@ TEST(RoundedTenthsText, DecidesOnTheSecondDecimal) {
                         {"32767.95", "32768"},
                         {"9999999.99", "10000000"}};
   for (const auto& c : cases) EXPECT_EQ(roundedTenthsText(c.text), c.expected) << c.text;
+}
+
+// A decimal that is no digit is read as the reading reads a text of that one character.
+TEST(RoundedTenthsTextAgainstTheLongWay, DecimalsThatAreNoDigits) {
+  const char* const texts[] = {"1.-5", "1. 5",  "1.5 ", "1.+9",  "1.&5", "1.&H",
+                               "-.95", "12.3x", "x.yz", "1.\t7", "7..5"};
+  for (const char* text : texts) EXPECT_EQ(roundedTenthsText(text), longway::roundedTenthsText(text)) << text;
 }
 
 TEST(RoundedTenthsReal, HoldsOneDecimal) {

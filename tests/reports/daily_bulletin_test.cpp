@@ -109,6 +109,23 @@ TEST(DailyBulletin, ANodeBlockShowsItsMonthsFiguresAndTheLastConnection) {
       << shown;
 }
 
+// Records in rising node order are taken as they come, others are sorted: the bulletin is the same.
+TEST(DailyBulletin, TheBlocksStandInNodeOrderHoweverTheRecordsCome) {
+  const std::vector<NodeStats> rising = {record(-5, 12, 1), record(3000, 12, 2), record(3021, 12, 3),
+                                         record(4242, 12, 5), record(4300, 12, 4)};
+  const std::vector<NodeStats> mixed = {record(4300, 12, 4), record(3021, 12, 3), record(-5, 12, 1),
+                                        record(4242, 12, 5), record(3000, 12, 2)};
+  std::string shown = readable(dailyBulletinText(decemberWith(rising)));
+  EXPECT_EQ(readable(dailyBulletinText(decemberWith(mixed))), shown);
+  size_t previous = 0;
+  for (const char* node : {"   -5", " 3000", " 3021", " 4242", " 4300"}) {
+    size_t at = shown.find(std::string("^3Node ^0: ^2") + node);
+    ASSERT_NE(at, std::string::npos) << node;
+    EXPECT_GT(at, previous) << node;
+    previous = at;
+  }
+}
+
 TEST(DailyBulletin, AListedNodeWithoutConnectionsSaysSo) {
   std::string shown = readable(dailyBulletinText(decemberWith({})));
   EXPECT_EQ(partFrom(shown, "   ^7| ^3Node ^0: ^2 4242"),
