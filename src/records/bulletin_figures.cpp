@@ -24,27 +24,30 @@ bool isDigit(char c) { return c >= '0' && c <= '9'; }
 // decimalText of n right-aligned in `width` columns, put together in place.
 std::string paddedDecimal(int64_t n, size_t width) {
   char digits[24];
-  size_t start = sizeof digits;
+  char* end = digits + sizeof digits;
   uint64_t magnitude = n < 0 ? 0 - static_cast<uint64_t>(n) : static_cast<uint64_t>(n);
-  do {
-    digits[--start] = static_cast<char>('0' + magnitude % 10);
-    magnitude /= 10;
-  } while (magnitude > 0);
-  if (n < 0) digits[--start] = '-';
-  while (sizeof digits - start < width) digits[--start] = ' ';
-  return std::string(digits + start, sizeof digits - start);
+  char* start = digitsBefore(end, magnitude);
+  if (n < 0) *--start = '-';
+  while (static_cast<size_t>(end - start) < width) *--start = ' ';
+  return std::string(start, end);
 }
 
 // A count of tenths as a rounded figure: the whole number (none below one), the point and the
 // tenth, in at least 7 columns.
 std::string tenthsColumns(uint32_t tenths) {
-  char text[12];
-  size_t start = sizeof text;
-  text[--start] = static_cast<char>('0' + tenths % 10);
-  text[--start] = '.';
-  for (uint32_t whole = tenths / 10; whole > 0; whole /= 10) text[--start] = static_cast<char>('0' + whole % 10);
-  while (sizeof text - start < 7) text[--start] = ' ';
-  return std::string(text + start, sizeof text - start);
+  char text[24];
+  char* end = text + sizeof text;
+  char* start = end - 1;
+  *start = static_cast<char>('0' + tenths % 10);
+  *--start = '.';
+  if (tenths >= 10) start = digitsBefore(start, tenths / 10);
+  while (end - start < 7) *--start = ' ';
+  return std::string(start, end);
+}
+
+// A count of hundredths rounded half up to tenths, as tenthsColumns shows it.
+std::string hundredthsColumns(uint32_t hundredths) {
+  return tenthsColumns(hundredths / 10 + (hundredths % 10 >= 5 ? 1 : 0));
 }
 
 }  // namespace
@@ -74,7 +77,7 @@ std::string formatHours(float minutes) {
                   : whole < 10000  ? 1e-3
                   : whole < 100000 ? 1e-2
                                    : 1e-1;
-    if (fraction >= unit && fraction <= 1.0 - unit) return tenthsColumns(whole / 10 + (whole % 10 >= 5 ? 1 : 0));
+    if (fraction >= unit && fraction <= 1.0 - unit) return hundredthsColumns(whole);
   }
   std::string ht = decimalText(hundredths);
   size_t point = ht.find('.');
@@ -86,7 +89,7 @@ std::string formatHours(float minutes) {
     uint32_t whole = 0;
     size_t i = 0;
     while (i < point && isDigit(ht[i])) whole = whole * 10 + static_cast<uint32_t>(ht[i++] - '0');
-    if (i == point) return tenthsColumns(whole / 10 + (whole % 10 >= 5 ? 1 : 0));
+    if (i == point) return hundredthsColumns(whole);
   }
   std::string shifted;
   if (point != std::string::npos) {

@@ -250,12 +250,8 @@ bool tenthsRealFromDigits(float x, float* result) {
 // before the point of a value below one, no point in a whole number.
 void appendFixedText(std::string* text, uint64_t digits, long exponent) {
   char buffer[20];
-  size_t start = sizeof buffer;
-  do {
-    buffer[--start] = static_cast<char>('0' + digits % 10);
-    digits /= 10;
-  } while (digits > 0);
-  std::string_view shown(buffer + start, sizeof buffer - start);
+  char* start = digitsBefore(buffer + sizeof buffer, digits);
+  std::string_view shown(start, static_cast<size_t>(buffer + sizeof buffer - start));
   long n = static_cast<long>(shown.size());
   if (n + exponent <= 0) {
     text->push_back('.');
@@ -286,15 +282,11 @@ double singleCharacterValue(char c) {
 }  // namespace
 
 std::string numberText(int32_t v) {
-  char text[12];
-  size_t start = sizeof text;
+  char text[21];
   uint32_t magnitude = v < 0 ? 0u - static_cast<uint32_t>(v) : static_cast<uint32_t>(v);
-  do {
-    text[--start] = static_cast<char>('0' + magnitude % 10);
-    magnitude /= 10;
-  } while (magnitude > 0);
-  text[--start] = v < 0 ? '-' : ' ';
-  return std::string(text + start, sizeof text - start);
+  char* start = digitsBefore(text + sizeof text, magnitude);
+  *--start = v < 0 ? '-' : ' ';
+  return std::string(start, text + sizeof text);
 }
 
 std::string numberText(float v) {

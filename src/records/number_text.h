@@ -10,6 +10,16 @@
 
 namespace quillmere {
 
+/// Writes the decimal digits of n into the bytes before end (20 of them take any n), its last
+/// digit last, and gives where they begin: 0 is "0".
+inline char* digitsBefore(char* end, uint64_t n) {
+  do {
+    *--end = static_cast<char>('0' + n % 10);
+    n /= 10;
+  } while (n > 0);
+  return end;
+}
+
 /// "-" or a blank, then the digits: 0 gives " 0".
 std::string numberText(int32_t v);
 /// The seven-significant-digit text of a single real with its sign place (" .5", "-1.5E-07").
