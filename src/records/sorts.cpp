@@ -92,7 +92,6 @@ std::vector<uint32_t> placedOrder(const std::vector<uint64_t>& keys, std::vector
   bool walk = count > 0 && tableSize <= 4 * count && placeWho(at, tableSize, &who);
   for (size_t gap = halfGap(tableSize); gap > 0; gap = halfGap(gap)) {
     if (walk) {
-      (void)placeWho(at, tableSize, &who);
       size_t k = 0;
       for (size_t chain = 0; chain < gap; ++chain) {
         for (size_t place = chain; place < tableSize; place += gap) {
@@ -124,11 +123,12 @@ std::vector<uint32_t> placedOrder(const std::vector<uint64_t>& keys, std::vector
       for (size_t rank = 0; rank < raised.size(); ++rank) at[raised[rank].record] = chain + (front + rank) * gap;
       first = last;
     }
+    // Who stands where after this gap, for the next gap's walk and the order at the end.
+    if (walk) (void)placeWho(at, tableSize, &who);
   }
   // The records in the order of their places.
   std::vector<std::pair<uint64_t, uint32_t>> order(count);
   if (walk) {
-    (void)placeWho(at, tableSize, &who);
     size_t k = 0;
     for (size_t place = 0; place < tableSize; ++place) {
       if (who[place] != UINT32_MAX) order[k++] = {place, who[place]};
