@@ -29,12 +29,6 @@ void appendColour(std::string* out, int digit) {
   out->push_back(static_cast<char>('0' + digit));
 }
 
-void openFrame(std::string* out) {
-  out->append(kLeftMargin);
-  appendColour(out, 7);
-  out->push_back(kBar);
-}
-
 void rule(std::string* out, char left, char right, bool resetColour) {
   out->append(kLeftMargin);
   appendColour(out, 7);
@@ -47,6 +41,7 @@ void rule(std::string* out, char left, char right, bool resetColour) {
 
 // A framed row of `inner` bytes is made room for at once: the frame is written and the inner bytes
 // are put in place by the pieces below, from the pointer returned.
+// The opening is the left margin, colour 7 and the bar, as a rule's opening has them.
 constexpr char kRowOpening[] = {' ', ' ', ' ', '\x03', '7', kBar};
 constexpr char kRowClosing[] = {'\x03', '7', kBar, '\r', '\n'};
 
@@ -82,7 +77,7 @@ std::string nodeRowLabel() {
 
 std::string fixedBlankFramedLine() {
   std::string line;
-  openFrame(&line);
+  line.append(kRowOpening, sizeof kRowOpening);
   line.append(kInnerWidth, ' ');
   line.push_back(kBar);
   line.append(kLineEnd);
