@@ -4,6 +4,7 @@
 #include "fuzz_support.h"
 #include "ingest/log_parser.h"
 #include "platform/files.h"
+#include "records/day_totals.h"
 #include "records/node_stats.h"
 
 namespace {
@@ -12,7 +13,7 @@ using namespace quillmere;
 
 struct Parsed {
   NodeTable table;
-  NodeStats dailyTotals;
+  DayTotals dailyTotals;
   StatisticsFiles statistics;
   LogFold fold;
 };
@@ -32,7 +33,11 @@ std::string tableBytes(const Parsed& parsed) {
     add(t.monthly);
     add(t.yearly);
   }
-  add(parsed.dailyTotals);
+  const DayTotals& day = parsed.dailyTotals;
+  bytes += std::to_string(day.year) + "/" + std::to_string(day.month) + "/" + std::to_string(day.day) + " " +
+           std::to_string(day.connects) + " " + std::to_string(day.netTime) + " " + std::to_string(day.kbTotal) + " " +
+           std::to_string(day.kbSent) + " " + std::to_string(day.kbRecd) + " " + std::to_string(day.msgsNet) + " " +
+           std::to_string(day.rates) + ";";
   for (uint32_t place : places) bytes += std::to_string(place) + ",";
   bytes += std::to_string(tableSize) + ";";
   for (int16_t node : parsed.table.addedNodes) bytes += std::to_string(node) + ",";

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/directory_lock.h"
+#include "records/day_totals.h"
 #include "records/node_stats.h"
 #include "records/run_settings.h"
 #include "store/statistics_store.h"
@@ -24,7 +25,7 @@ struct RunEnd {
 
 // What the logs leave for the daily bulletin.
 struct IngestResult {
-  NodeStats dailyTotals;             // yesterday's log, summed over all nodes
+  DayTotals dailyTotals;             // yesterday's log, summed over all nodes
   std::vector<int16_t> listedNodes;  // the callout list, then the nodes today's log added
   StatisticsFiles statistics;        // the statistics files with every log folded in, not yet saved
 };

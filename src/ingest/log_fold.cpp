@@ -19,7 +19,7 @@ namespace {
   target->day = c.day;
   target->lastTime = c.timeText;
   target->lastDate = c.dateText;
-  target->connects = wrapAdd16(target->connects, 1);
+  target->connects = saturatingAdd16(target->connects, 1);
   target->netTime = roundedTenthsReal(static_cast<float>(static_cast<double>(target->netTime) + c.minutes));
   target->kbTotal = wrapAdd32(wrapAdd32(target->kbTotal, c.kbRecd), c.kbSent);
   target->cpsValue = wrapAdd32(target->cpsValue, c.cps);
@@ -30,9 +30,24 @@ namespace {
   target->msgsNet = wrapAdd32(target->msgsNet, wrapAdd32(c.msgsTotal, -c.msgsLocal));
 }
 
-// A new group's marks: its records as they stand before this log is folded (a record the yearly
-// file does not have yet is the cleared record it starts from). The files of a year are loaded when
-// the log first meets the year, the monthly one only for a month it has a record for.
+// Yesterday's totals: every counted connection of the log, however many.
+void addToDay(DayTotals* day, const LogConnection& c) {
+  day->year = c.year;
+  day->month = c.month;
+  day->day = c.day;
+  day->connects = wrapAdd32(day->connects, 1);
+  day->netTime = roundedTenthsReal(static_cast<float>(static_cast<double>(day->netTime) + c.minutes));
+  day->kbTotal = wrapAdd32(wrapAdd32(day->kbTotal, c.kbRecd), c.kbSent);
+  day->kbSent = wrapAdd32(day->kbSent, c.kbSent);
+  day->kbRecd = wrapAdd32(day->kbRecd, c.kbRecd);
+  day->msgsNet = wrapAdd32(day->msgsNet, wrapAdd32(c.msgsTotal, -c.msgsLocal));
+  day->rates += c.cps;
+}
+
+// A new group's marks: its yearly record as it stands before this log is folded (a record the
+// yearly file does not have yet is the cleared record it starts from), and its monthly record as
+// the run found it. The files of a year are loaded when the log first meets the year, the monthly
+// one only for a month it has a record for.
 bool markGroup(MonthGroup* group, LogFold* fold) {
   const NodeStats& key = group->all;
   std::string yy = twoDigitYear(key.year);
@@ -48,7 +63,7 @@ bool markGroup(MonthGroup* group, LogFold* fold) {
       fold->monthFile = loadStatisticsFile(monthlyFilePath(yy), fold->statistics, &fold->err);
       if (fold->monthFile == nullptr) return false;
     }
-    group->monthMark = monthPoint(heldRecord(*fold->monthFile, static_cast<size_t>(key.month - 1)));
+    group->monthMark = monthPoint(foundRecord(*fold->monthFile, static_cast<size_t>(key.month - 1)));
     group->monthMarkDay = group->monthMark.day;
   }
   int32_t r = findYearRecord(*fold->yearFile, key.node, key.month);
@@ -65,11 +80,11 @@ GroupAside& asideOf(NodeTable* table, MonthGroup* group) {
   return table->aside[static_cast<size_t>(group->aside)];
 }
 
-// One connection into what NLMONTH.yy takes of its group, before it is added to the group's sums;
-// last is the group's last connection so far.
-inline void takeInMonth(NodeTable* table, MonthGroup* g, const LogConnection& c, const MonthPoint& point,
+// One connection into what NLMONTH.yy takes of its group (taken or left out), before it is added to
+// the group's sums; last is the group's last connection so far.
+inline void takeInMonth(NodeTable* table, MonthGroup* g, const LogConnection& c, bool taken, const MonthPoint& point,
                         const MonthPoint& last) {
-  if (laterInMonth(point, g->monthMark)) {
+  if (taken) {
     if (!g->monthAny) {
       g->monthAny = true;
     } else if (!g->monthLatestAside) {
@@ -98,9 +113,9 @@ inline void takeInMonth(NodeTable* table, MonthGroup* g, const LogConnection& c,
 }
 
 // The same for NLYEAR.yy, by the yearly order.
-inline void takeInYear(NodeTable* table, MonthGroup* g, const LogConnection& c, const YearPoint& point,
+inline void takeInYear(NodeTable* table, MonthGroup* g, const LogConnection& c, bool taken, const YearPoint& point,
                        const YearPoint& last) {
-  if (laterInYear(point, g->yearMark)) {
+  if (taken) {
     if (!g->yearAny) {
       g->yearAny = true;
     } else if (!g->yearLatestAside) {
@@ -163,16 +178,23 @@ bool foldConnection(const LogConnection& c, LogFold* fold) {
                                                                 point.day > group->monthMarkDay &&
                                                                 isDateKey(point.date) && isDateKey(last.date));
   if (!inStep) {
-    // Each file takes the connections after its record's mark as it stood before this log; a
-    // connection of a log read before, or of one that grew since, is left out.
-    if (group->monthFile) takeInMonth(table, group, c, point, last);
-    takeInYear(table, group, c, YearPoint{isDateKey(point.date) ? dateRank(c.year) : 0, point.date, point.time},
+    // NLYEAR.yy takes the connections after its (node, month) record's mark as it stood before this
+    // log; a connection of a log read before, or of one that grew since, is left out. NLMONTH.yy
+    // takes the same connections where they lie after its month's mark as the run found it: its
+    // one mark stands for all nodes, and a session that ran across a rotation of the logs stands in
+    // the later log under a time before other nodes' sessions of the earlier one, so the node's
+    // own mark decides what is new, and the month's keeps a yearly file made anew (or deleted)
+    // from bringing back what the month holds.
+    YearPoint yearAt{isDateKey(point.date) ? dateRank(c.year) : 0, point.date, point.time};
+    bool inYear = laterInYear(yearAt, group->yearMark);
+    if (group->monthFile) takeInMonth(table, group, c, inYear && laterInMonth(point, group->monthMark), point, last);
+    takeInYear(table, group, c, inYear, yearAt,
                YearPoint{isDateKey(last.date) ? dateRank(all.year) : 0, last.date, last.time});
     group->simple = (!group->monthFile || (group->monthAny && !group->monthLeftOut && !group->monthLatestAside)) &&
                     group->yearAny && !group->yearLeftOut && !group->yearLatestAside;
   }
   addConnection(&group->all, c);
-  if (fold->logNumber == 1) addConnection(fold->dailyTotals, c);
+  if (fold->logNumber == 1) addToDay(fold->dailyTotals, c);
   return true;
 }
 

@@ -9,6 +9,7 @@
 
 #include "ingest/log_connection.h"
 #include "ingest/node_table.h"
+#include "records/day_totals.h"
 #include "records/month_totals.h"
 #include "records/node_stats.h"
 #include "records/statistics_images.h"
@@ -21,7 +22,7 @@ struct LogFold {
   int logNumber = 0;  // 2, 1 or 0; log 1 is yesterday's and feeds the day's totals
   int16_t systemYear = 0;
   NodeTable* table = nullptr;
-  NodeStats* dailyTotals = nullptr;
+  DayTotals* dailyTotals = nullptr;
   StatisticsFiles* statistics = nullptr;
   std::string err;  // why a statistics file could not be loaded; the fold takes nothing more then
   // the files of the year met last; the monthly one null until a month 1 to 12 of it comes

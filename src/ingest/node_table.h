@@ -26,7 +26,7 @@ struct alignas(64) MonthGroup {
   int16_t monthMarkDay = 0;  // monthMark.day, beside the sums
   bool simple = false;       // each file took every connection, and its latest is the last one
   bool monthFile = false;    // a month 1 to 12, which NLMONTH.yy has a record for
-  MonthPoint monthMark;      // NLMONTH.yy's record's mark before this log
+  MonthPoint monthMark;      // NLMONTH.yy's record's mark as the run found it
   YearPoint yearMark;        // NLYEAR.yy's (node, month) record's mark before this log
   int32_t nextOfNode = 0;    // the node's groups form a ring: the index of the next one (itself when alone)
   int32_t aside = -1;        // index of what is held aside, -1 while nothing is

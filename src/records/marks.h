@@ -74,14 +74,14 @@ inline bool laterInYear(const YearPoint& point, const YearPoint& mark) {
   return point.time > mark.time;
 }
 
+/// The monthly order, strictly: point lies after other by day, then date text, then time.
+inline bool laterMonthPoint(const MonthPoint& point, const MonthPoint& other) {
+  return !notBeforeInMonth(other, point);
+}
+
 /// The monthly point of a record or of what a node brings.
 inline MonthPoint monthPoint(const NodeStats& r) { return {r.day, textKey(r.lastDate), textKey(r.lastTime)}; }
 
-/// The monthly mark test of what a node brings against a record: same date and a later time,
-/// otherwise a later day of the month.
-inline bool passesMonthMark(const NodeStats& element, const NodeStats& record) {
-  return laterInMonth(monthPoint(element), monthPoint(record));
-}
 /// The yearly mark test: what the node brings lies after the record's mark in the yearly order.
 bool passesYearMark(const NodeStats& element, const NodeStats& record, int16_t systemYear);
 

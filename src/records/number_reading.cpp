@@ -180,6 +180,14 @@ bool toInt32(double x, int32_t* out) {
   return true;
 }
 
+int32_t roundedMean(double total, double count) {
+  double mean = std::nearbyint(total / count);
+  if (std::isnan(mean)) return 0;
+  if (mean < -2147483648.0) return INT32_MIN;
+  if (mean > 2147483647.0) return INT32_MAX;
+  return static_cast<int32_t>(mean);
+}
+
 int32_t floorToInt32(double x) {
   double f = std::floor(x);
   if (!std::isfinite(f)) return 0;

@@ -36,7 +36,17 @@ bool toInt32(double x, int32_t* out);
 /// floor(x) held as a 32-bit integer; a value outside the range wraps (NaN gives 0).
 int32_t floorToInt32(double x);
 
-/// Counters wrap around instead of stopping the run.
+/// A stored record's count stays at 32767 (or -32768) instead of wrapping round to a count that
+/// would be read as a few connections, or as none.
+inline int16_t saturatingAdd16(int16_t a, int32_t b) {
+  int64_t sum = int64_t{a} + b;
+  return static_cast<int16_t>(sum > 32767 ? 32767 : sum < -32768 ? -32768 : sum);
+}
+/// The mean total / count as a stored rate: the nearest integer, halves to the even one, so that
+/// many small folds neither creep down nor hold the rate still; held within the 32-bit range.
+int32_t roundedMean(double total, double count);
+
+/// The sums of the records' other counters wrap around instead of stopping the run.
 inline int16_t wrapAdd16(int16_t a, int32_t b) {
   return static_cast<int16_t>(static_cast<uint16_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b)));
 }

@@ -75,7 +75,13 @@ void holdStatisticsFile(StatisticsFiles* files, const std::string& dosPath, std:
   held.existed = existed;
   held.changed = !existed;
   held.yearly = isYearlyPath(dosPath);
-  if (held.yearly) indexYearFile(&held);
+  if (held.yearly) {
+    indexYearFile(&held);
+  } else {
+    // The marks of months 1 to 12 are all the folds read of it.
+    held.found.assign(held.image.begin(),
+                      held.image.begin() + static_cast<std::ptrdiff_t>(std::min(held.image.size(), 12 * kRecordSize)));
+  }
   files->held[dosPath] = std::move(held);
 }
 
@@ -123,6 +129,12 @@ HeldStatsFile* loadStatisticsFile(const std::string& dosPath, StatisticsFiles* f
 
 NodeStats heldRecord(const HeldStatsFile& held, size_t index) {
   return index < held.records ? recordAt(held.image, static_cast<int64_t>(index) + 1) : NodeStats{};
+}
+
+NodeStats foundRecord(const HeldStatsFile& held, size_t index) {
+  return index < static_cast<size_t>(recordCountOf(held.found.size()))
+             ? recordAt(held.found, static_cast<int64_t>(index) + 1)
+             : NodeStats{};
 }
 
 void changeHeldRecord(HeldStatsFile* held, size_t index, const NodeStats& record) {

@@ -30,10 +30,11 @@ struct YearFileIndex {
 
 struct HeldStatsFile {
   std::vector<uint8_t> image;
-  size_t records = 0;    // the file's record count, raised by each append
-  bool existed = false;  // the file was on the disk when loaded
-  bool changed = false;  // the save writes the image (always for a file that did not exist)
-  bool yearly = false;   // NLYEAR.yy, with its index
+  std::vector<uint8_t> found;  // a monthly file's bytes as the run found them, whose marks its folds take
+  size_t records = 0;          // the file's record count, raised by each append
+  bool existed = false;        // the file was on the disk when loaded
+  bool changed = false;        // the save writes the image (always for a file that did not exist)
+  bool yearly = false;         // NLYEAR.yy, with its index
   YearFileIndex index;
 };
 struct StatisticsFiles {
@@ -55,6 +56,8 @@ HeldStatsFile* heldFile(StatisticsFiles* files, const std::string& dosPath);
 /// Record index (from 0) of a held file, a short last record padded with zero bytes; one beyond the
 /// record count reads as zero bytes.
 NodeStats heldRecord(const HeldStatsFile& held, size_t index);
+/// Record index (from 0) of a held monthly file as the run found it, read as heldRecord reads.
+NodeStats foundRecord(const HeldStatsFile& held, size_t index);
 /// Puts a record at its place in the image: an existing record, or the next one, appended. The
 /// record lies at index * 58 whatever the file's length, as a record written in place would.
 void changeHeldRecord(HeldStatsFile* held, size_t index, const NodeStats& record);

@@ -176,11 +176,11 @@ void labelValueRow(std::string* out, size_t a, std::string_view label1, std::str
   putBlanks(at, c);
 }
 
-void nodeRow(std::string* out, int16_t node, int16_t connects) {
+void nodeRow(std::string* out, int16_t node, int32_t connects) {
   static const std::string nodeLabel = nodeRowLabel();
   static const std::string connectionsLabel = label(3, "Connections");
   std::string nodeText = padInt5(node);
-  std::string connectsText = padInt5(connects);
+  std::string connectsText = padLong5(connects);
   labelValueRow(out, 0, nodeLabel, nodeText, 28, connectionsLabel, connectsText, 7);
 }
 

@@ -36,7 +36,7 @@ void labelValueRow(std::string* out, size_t a, std::string_view label, std::stri
 void labelValueRow(std::string* out, size_t a, std::string_view label1, std::string_view value1, size_t b,
                    std::string_view label2, std::string_view value2, size_t c);
 /// The row that opens a node's block: its number and its connections.
-void nodeRow(std::string* out, int16_t node, int16_t connects);
+void nodeRow(std::string* out, int16_t node, int32_t connects);
 
 /// A label: colour digit, words, " ^C0: ^C1".
 std::string label(int colourDigit, std::string_view words);

@@ -105,19 +105,29 @@ void monthFigures(std::string* out, const NodeStats& r, bool messagesUnknown) {
 
 std::string dailyBulletinText(const DailyBulletinInput& input) {
   std::string out;
-  const NodeStats& day = input.dailyTotals;
+  const DayTotals& day = input.dailyTotals;
   pageHead(&out, 16, 24, "Statistics for " + input.dateText);
+  // The day is that of yesterday's last counted connection; a day that counted none (a quiet day, a
+  // first night) is named as the day before the run's date, and its figures are 0.
+  int32_t shownMonth = day.month;
+  int32_t shownDay = day.day;
+  int32_t shownYear = day.year;
+  if (day.connects == 0) {
+    shownMonth = input.yesterday.month;
+    shownDay = input.yesterday.day;
+    shownYear = input.yesterday.year;
+  }
   // The day's heading keeps its closing bar in place for a one-digit day.
   framedHeadingRow(&out, 19,
-                   "Daily Totals for " + std::string(monthName(day.month)) + " " + decimalText(day.day) + ", " +
-                       decimalText(day.year) + (day.day < 10 ? " " : ""),
+                   "Daily Totals for " + std::string(monthName(shownMonth)) + " " + decimalText(shownDay) + ", " +
+                       decimalText(shownYear) + (shownDay < 10 ? " " : ""),
                    17);
   blankFramedLine(&out);
   totalSentRow(&out, day.kbSent, day.netTime);
   totalReceivedRow(&out, day.kbRecd, day.kbTotal);
   // With no connection yesterday there is no average to take: the rate shows as 0.
   int32_t dayAverageRate =
-      day.connects != 0 ? floorToInt32(static_cast<double>(day.cpsValue) / static_cast<double>(day.connects)) : 0;
+      day.connects != 0 ? floorToInt32(static_cast<double>(day.rates) / static_cast<double>(day.connects)) : 0;
   totalMessagesRow(&out, day.msgsNet, input.messagesUnknown, dayAverageRate);
   blankFramedLine(&out);
   yearConnectsRow(&out, day.connects);
@@ -179,7 +189,7 @@ void takeYearRecord(DailyBulletinInput* input, const NodeStats& record) {
   addToTotals(&input->yearTotals, record);
 }
 
-DailyBulletinInput dailyBulletinInput(const RunSettings& settings, const NodeStats& dailyTotals,
+DailyBulletinInput dailyBulletinInput(const RunSettings& settings, const DayTotals& dailyTotals,
                                       const std::vector<int16_t>& listedNodes, const std::string& dateText) {
   DailyBulletinInput input;
   input.dateText = dateText;
@@ -190,6 +200,7 @@ DailyBulletinInput dailyBulletinInput(const RunSettings& settings, const NodeSta
   input.highNode = settings.highNode;
   input.messagesUnknown = settings.bbs.messagesUnknown;
   input.dailyTotals = dailyTotals;
+  input.yesterday = dayBefore(CalendarDay{settings.todayYear, settings.todayMonth, settings.todayDay});
   input.listedNodes = listedNodes;
   return input;
 }

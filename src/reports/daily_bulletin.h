@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "records/dates.h"
+#include "records/day_totals.h"
 #include "records/node_stats.h"
 #include "records/run_settings.h"
 #include "reports/summaries.h"
@@ -20,7 +22,8 @@ struct DailyBulletinInput {
   int16_t lowNode = 0;
   int16_t highNode = 0;
   bool messagesUnknown = false;      // the logs keep no message counts: a figure of 0 shows as n/a
-  NodeStats dailyTotals;             // sums of yesterday's log
+  DayTotals dailyTotals;             // sums of yesterday's log
+  CalendarDay yesterday;             // the day before the run's date, named when the log counted none
   std::vector<int16_t> listedNodes;  // the callout list, then the nodes today's log added
   // this year's NLYEAR.yy: its records of this month, and the sums over all its records, both in
   // file order (see takeYearRecord)
@@ -42,7 +45,7 @@ std::string dailyBulletinPath(const std::string& outputDir);
 
 /// The bulletin's input but for the statistics files' records: the settings, yesterday's totals,
 /// the listed nodes and the date of the heading.
-DailyBulletinInput dailyBulletinInput(const RunSettings& settings, const NodeStats& dailyTotals,
+DailyBulletinInput dailyBulletinInput(const RunSettings& settings, const DayTotals& dailyTotals,
                                       const std::vector<int16_t>& listedNodes, const std::string& dateText);
 
 }  // namespace quillmere

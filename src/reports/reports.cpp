@@ -12,12 +12,23 @@ namespace quillmere {
 
 namespace {
 
-// The sums a report keeps for one node or one month.
-void addToSection(NodeStats* section, const NodeStats& r) {
-  section->connects = wrapAdd16(section->connects, r.connects);
+// The sums a report keeps for one node or one month: its records' counts in 32 bits, and their rates
+// as the mean weighted by their counts.
+struct Section {
+  int32_t connects = 0;
+  float netTime = 0;
+  int32_t kbTotal = 0;
+  int32_t kbSent = 0;
+  int32_t kbRecd = 0;
+  int32_t msgsNet = 0;
+  RateMean rate;
+};
+
+void addToSection(Section* section, const NodeStats& r) {
+  section->connects = wrapAdd32(section->connects, r.connects);
   section->netTime = roundedTenthsReal(static_cast<float>(static_cast<double>(section->netTime) + r.netTime));
   section->kbTotal = wrapAdd32(section->kbTotal, r.kbTotal);
-  section->cpsValue = foldRate(section->cpsValue, r.cpsValue);
+  addToRateMean(&section->rate, r.cpsValue, r.connects);
   section->kbSent = wrapAdd32(section->kbSent, r.kbSent);
   section->kbRecd = wrapAdd32(section->kbRecd, r.kbRecd);
   section->msgsNet = wrapAdd32(section->msgsNet, r.msgsNet);
@@ -91,25 +102,27 @@ std::string localAreaReportText(const std::vector<NodeStats>& yearRecords, int16
   for (size_t i = localNodes.size(); i-- > 0;)
     elementOf[static_cast<size_t>(localNodes[i].node + 32768)] = static_cast<int32_t>(i);
   // Sum pass: every local record of the file, whatever its month.
+  std::vector<Section> sections(localNodes.size());
   Totals totals;
   for (const NodeStats& r : yearRecords) {
     if (!isLocal(r)) continue;
-    addToSection(&localNodes[static_cast<size_t>(elementOf[static_cast<size_t>(r.node + 32768)])], r);
+    addToSection(&sections[static_cast<size_t>(elementOf[static_cast<size_t>(r.node + 32768)])], r);
     addToTotals(&totals, r);
   }
   std::string out;
   pageHead(&out, 16, 13, "Statistics by Month for Local " + areaCode + " Nodes for " + yearText);
   int sectionCount = 0;
-  for (const NodeStats& e : localNodes) {
+  for (size_t i = 0; i < localNodes.size(); ++i) {
+    const Section& e = sections[i];
     if (e.connects <= 0) continue;
     if (++sectionCount > 1) midRule(&out);
-    nodeRow(&out, e.node, e.connects);
+    nodeRow(&out, localNodes[i].node, e.connects);
     blankFramedLine(&out);
     framedHeadingRow(&out, 20, "Annual Statistics for " + yearText, 19);
     blankFramedLine(&out);
     sectionSentRow(&out, "Mb Sent", e.kbSent, e.netTime);
     sectionReceivedRow(&out, e.kbRecd, e.kbTotal);
-    sectionMessagesRow(&out, e.msgsNet, messagesUnknown, e.cpsValue);
+    sectionMessagesRow(&out, e.msgsNet, messagesUnknown, rateOf(e.rate));
     blankFramedLine(&out);
   }
   closingSummary(&out, 11, "Yearly Summary for Local " + areaCode + " Nodes for " + yearText, 11, totals);
@@ -118,7 +131,7 @@ std::string localAreaReportText(const std::vector<NodeStats>& yearRecords, int16
 
 std::string monthlyBreakdownText(const std::vector<NodeStats>& yearRecords, int16_t reportYear, bool messagesUnknown) {
   std::string yearText = decimalText(reportYear);
-  NodeStats monthTotals[13];
+  Section monthTotals[13];
   Totals totals;
   for (const NodeStats& r : yearRecords) {
     // A record of a month outside the year counts in the yearly summary only.
@@ -129,7 +142,7 @@ std::string monthlyBreakdownText(const std::vector<NodeStats>& yearRecords, int1
   pageHead(&out, 16, 22, "Statistics by Month for " + yearText);
   int sectionCount = 0;
   for (int m = 1; m <= 12; ++m) {
-    const NodeStats& month = monthTotals[m];
+    const Section& month = monthTotals[m];
     if (month.connects <= 0) continue;
     if (++sectionCount > 1) {
       midRule(&out);
@@ -140,7 +153,7 @@ std::string monthlyBreakdownText(const std::vector<NodeStats>& yearRecords, int1
     sectionSentRow(&out, "MB Sent", month.kbSent, month.netTime);
     sectionReceivedRow(&out, month.kbRecd, month.kbTotal);
     labelValueRow(&out, 9, label(5, "Net Msgs") + "  ", messagesFigure(month.msgsNet, messagesUnknown), 18,
-                  label(5, "Avg CPS") + "  ", padLong5(month.cpsValue), 5);
+                  label(5, "Avg CPS") + "  ", padLong5(rateOf(month.rate)), 5);
     blankFramedLine(&out);
     monthConnectsRow(&out, month.connects);
     blankFramedLine(&out);

@@ -8,16 +8,21 @@
 namespace quillmere {
 
 void addToTotals(Totals* totals, const NodeStats& record) {
-  totals->connects = wrapAdd16(totals->connects, record.connects);
+  totals->connects = wrapAdd32(totals->connects, record.connects);
   totals->netTime = roundedTenthsReal(static_cast<float>(static_cast<double>(totals->netTime) + record.netTime));
   totals->kbTotal = wrapAdd32(totals->kbTotal, record.kbTotal);
   totals->kbSent = wrapAdd32(totals->kbSent, record.kbSent);
   totals->kbRecd = wrapAdd32(totals->kbRecd, record.kbRecd);
 }
 
-int32_t foldRate(int32_t accumulated, int32_t rate) {
-  if (accumulated <= 0) return rate;
-  return floorToInt32(static_cast<double>(wrapAdd32(accumulated, rate)) / 2.0);
+void addToRateMean(RateMean* mean, int32_t rate, int16_t connects) {
+  if (connects <= 0) return;
+  mean->weighted += static_cast<double>(rate) * connects;
+  mean->connects += connects;
+}
+
+int32_t rateOf(const RateMean& mean) {
+  return mean.connects > 0 ? roundedMean(mean.weighted, static_cast<double>(mean.connects)) : 0;
 }
 
 // The labels of the rows that every node block repeats are the same bytes each time; each is made
@@ -46,14 +51,14 @@ void totalMessagesRow(std::string* out, int32_t msgsNet, bool messagesUnknown, i
   labelValueRow(out, 3, messages, messagesFigure(msgsNet, messagesUnknown), 14, rate, padLong5(cpsValue), 5);
 }
 
-void monthConnectsRow(std::string* out, int16_t connects) {
+void monthConnectsRow(std::string* out, int32_t connects) {
   static const std::string connectsLabel = label(3, "Total Connects");
-  labelValueRow(out, 23, connectsLabel, padInt5(connects), 22);
+  labelValueRow(out, 23, connectsLabel, padLong5(connects), 22);
 }
 
-void yearConnectsRow(std::string* out, int16_t connects) {
+void yearConnectsRow(std::string* out, int32_t connects) {
   static const std::string connectsLabel = label(3, "Total Connects");
-  labelValueRow(out, 22, connectsLabel, padInt5(connects), 23);
+  labelValueRow(out, 22, connectsLabel, padLong5(connects), 23);
 }
 
 void sectionSentRow(std::string* out, std::string_view sentWords, int32_t kbSent, float netTime) {

@@ -1,5 +1,6 @@
 // Totals over many records and the rows that show them: the sums every bulletin's summaries use,
-// the running rate average of the reports, and the figure rows shared by several bulletins.
+// the rate of the reports over several records (the mean weighted by their counts), and the figure
+// rows shared by several bulletins.
 #pragma once
 
 #include <cstdint>
@@ -10,10 +11,11 @@
 
 namespace quillmere {
 
-// Sums over records: connections wrap past 32767, kilobytes past the 32-bit range, and the net
-// time is held to one decimal after every addition.
+// Sums over records: connections and kilobytes wrap past the 32-bit range (a busy hub's year runs
+// far beyond the 16 bits of a record's count), and the net time is held to one decimal after every
+// addition.
 struct Totals {
-  int16_t connects = 0;
+  int32_t connects = 0;
   float netTime = 0;
   int32_t kbTotal = 0;
   int32_t kbSent = 0;
@@ -22,9 +24,16 @@ struct Totals {
 
 /// Adds a record's connections, net time and kilobytes, in that order.
 void addToTotals(Totals* totals, const NodeStats& record);
-/// The running average of rates: the two halved and rounded down, or the new rate alone while
-/// the accumulated one is 0 or below.
-int32_t foldRate(int32_t accumulated, int32_t rate);
+// The rate over several records: their rates weighted by their counts. A record of no
+// connections (or a damaged, negative count) weighs nothing.
+struct RateMean {
+  double weighted = 0;  // the sum of rate x count
+  int64_t connects = 0;
+};
+/// Takes a record's rate and count into the mean.
+void addToRateMean(RateMean* mean, int32_t rate, int16_t connects);
+/// The mean, to the nearest integer (halves to the even one); 0 when no record weighed.
+int32_t rateOf(const RateMean& mean);
 
 /// "Total MB Sent" and "Total Net Time (hrs)".
 void totalSentRow(std::string* out, int32_t kbSent, float netTime);
@@ -36,9 +45,9 @@ std::string messagesFigure(int32_t messages, bool messagesUnknown);
 /// "Total Net Msgs" and "Avg Net CPS" as the daily bulletin shows them.
 void totalMessagesRow(std::string* out, int32_t msgsNet, bool messagesUnknown, int32_t cpsValue);
 /// "Total Connects" with 23 blanks before and 22 after (a month or a node's block).
-void monthConnectsRow(std::string* out, int16_t connects);
+void monthConnectsRow(std::string* out, int32_t connects);
 /// "Total Connects" with 22 blanks before and 23 after (a day or a year).
-void yearConnectsRow(std::string* out, int16_t connects);
+void yearConnectsRow(std::string* out, int32_t connects);
 /// A report section's sent row: sentWords ("MB Sent", "Mb Sent") and "Net Time (hrs)".
 void sectionSentRow(std::string* out, std::string_view sentWords, int32_t kbSent, float netTime);
 /// A report section's "MB Recd" and "Total MB" row.

@@ -12,39 +12,32 @@
 
 namespace quillmere {
 
-NodeStats addedRecord(const NodeStats& element, const NodeStats& record) {
+NodeStats addedRecord(const NodeStats& taken, const NodeStats& record) {
   NodeStats r = record;
-  r.node = element.node;
-  r.year = element.year;
-  r.month = element.month;
-  r.day = element.day;
-  r.lastTime = element.lastTime;
-  r.lastDate = element.lastDate;
-  r.connects = wrapAdd16(record.connects, element.connects);
-  r.netTime = roundedTenthsReal(static_cast<float>(static_cast<double>(element.netTime) + record.netTime));
-  r.msgsTotal = wrapAdd32(record.msgsTotal, element.msgsTotal);
-  r.kbTotal = wrapAdd32(record.kbTotal, element.kbTotal);
-  if (record.cpsValue > 0) {
-    r.cpsValue = floorToInt32(static_cast<double>(wrapAdd32(element.cpsValue, record.cpsValue)) / 2.0);
+  r.node = taken.node;
+  r.year = taken.year;
+  r.month = taken.month;
+  r.day = taken.day;
+  r.lastTime = taken.lastTime;
+  r.lastDate = taken.lastDate;
+  r.connects = saturatingAdd16(record.connects, taken.connects);
+  r.netTime = roundedTenthsReal(static_cast<float>(static_cast<double>(taken.netTime) + record.netTime));
+  r.msgsTotal = wrapAdd32(record.msgsTotal, taken.msgsTotal);
+  r.kbTotal = wrapAdd32(record.kbTotal, taken.kbTotal);
+  // The rate is the mean over every connection the record holds: the stored rate weighs as many
+  // connections as it stands for, so that it does not depend on how often the program runs.
+  if (record.connects > 0) {
+    r.cpsValue = roundedMean(static_cast<double>(record.cpsValue) * record.connects + taken.cpsValue,
+                             static_cast<double>(record.connects) + taken.connects);
   } else {
-    r.cpsValue = element.cpsValue;
+    r.cpsValue = floorToInt32(static_cast<double>(taken.cpsValue) / taken.connects);
   }
-  r.kbSent = wrapAdd32(record.kbSent, element.kbSent);
-  r.kbRecd = wrapAdd32(record.kbRecd, element.kbRecd);
-  r.msgsLocal = wrapAdd32(record.msgsLocal, element.msgsLocal);
-  r.msgsNet = wrapAdd32(record.msgsNet, element.msgsNet);
+  r.kbSent = wrapAdd32(record.kbSent, taken.kbSent);
+  r.kbRecd = wrapAdd32(record.kbRecd, taken.kbRecd);
+  r.msgsLocal = wrapAdd32(record.msgsLocal, taken.msgsLocal);
+  r.msgsNet = wrapAdd32(record.msgsNet, taken.msgsNet);
   return r;
 }
-
-namespace {
-
-// What a file takes with its summed rate turned into the average over the connections taken.
-NodeStats averaged(NodeStats taken) {
-  taken.cpsValue = floorToInt32(static_cast<double>(taken.cpsValue) / taken.connects);
-  return taken;
-}
-
-}  // namespace
 
 void updateMonthFile(std::vector<MonthTotals>* totals, std::vector<uint32_t>* places, size_t tableSize,
                      StatisticsFiles* files) {
@@ -60,11 +53,19 @@ void updateMonthFile(std::vector<MonthTotals>* totals, std::vector<uint32_t>* pl
     if (t.monthly.connects <= 0 || t.monthly.month < 1 || t.monthly.month > 12) continue;
     HeldStatsFile* held = heldFile(files, monthlyFilePath(twoDigitYear(t.monthly.year)));
     if (held == nullptr) continue;
-    NodeStats element = averaged(t.monthly);
-    size_t index = static_cast<size_t>(element.month - 1);
+    size_t index = static_cast<size_t>(t.monthly.month - 1);
     NodeStats record = heldRecord(*held, index);
-    if (!passesMonthMark(element, record)) continue;
-    changeHeldRecord(held, index, addedRecord(element, record));
+    // What a node takes lies past the mark as it stood before this log, so it is added whatever
+    // the nodes before it in this log did to the mark: of two nodes that share a last time both
+    // count, and so does a node whose last call came before midnight in a log that runs past it.
+    // The mark is the latest connection the record holds, by day, date and time.
+    NodeStats added = addedRecord(t.monthly, record);
+    if (laterMonthPoint(monthPoint(record), monthPoint(t.monthly))) {
+      added.day = record.day;
+      added.lastDate = record.lastDate;
+      added.lastTime = record.lastTime;
+    }
+    changeHeldRecord(held, index, added);
   }
 }
 
@@ -73,15 +74,14 @@ void updateYearFile(std::vector<MonthTotals>* totals, int16_t systemYear, Statis
     if (t.yearly.connects <= 0) continue;
     HeldStatsFile* held = heldFile(files, yearlyFilePath(twoDigitYear(t.yearly.year)));
     if (held == nullptr) continue;
-    NodeStats element = averaged(t.yearly);
-    int32_t found = findYearRecord(*held, element.node, element.month);
+    int32_t found = findYearRecord(*held, t.yearly.node, t.yearly.month);
     NodeStats record = found >= 0 ? heldRecord(*held, static_cast<size_t>(found)) : clearedRecord();
     // A record refused by the mark is not written; in particular no new record is appended.
-    if (!passesYearMark(element, record, systemYear)) continue;
+    if (!passesYearMark(t.yearly, record, systemYear)) continue;
     if (found >= 0) {
-      changeHeldRecord(held, static_cast<size_t>(found), addedRecord(element, record));
+      changeHeldRecord(held, static_cast<size_t>(found), addedRecord(t.yearly, record));
     } else {
-      appendYearRecord(held, addedRecord(element, record));
+      appendYearRecord(held, addedRecord(t.yearly, record));
     }
   }
 }

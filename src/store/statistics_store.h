@@ -14,14 +14,16 @@
 
 namespace quillmere {
 
-/// The record with what a node brings added: its node, date and time, sums, and the rate averaged
-/// with the stored one (the node's alone when none is stored).
-NodeStats addedRecord(const NodeStats& element, const NodeStats& record);
+/// The record with what a node's month takes added (taken.cpsValue the sum of its connections'
+/// rates): its node, date and time, the sums (the count stays at 32767 rather than wrap), and the
+/// rate the mean over the record's connections and the ones taken, or the taken ones' average
+/// (rounded down) when the record has none.
+NodeStats addedRecord(const NodeStats& taken, const NodeStats& record);
 
 /// Sorts the log's month totals by last connection time (at their places in a table of tableSize)
 /// and adds each, where it takes any connection, into its month's record of the held NLMONTH.yy of
-/// its year, past the record's mark; the node's rate is first turned into its average. Touches no
-/// file; the files must be held.
+/// its year; the record's mark becomes the latest connection it holds. Touches no file; the files
+/// must be held.
 void updateMonthFile(std::vector<MonthTotals>* totals, std::vector<uint32_t>* places, size_t tableSize,
                      StatisticsFiles* files);
 

@@ -395,5 +395,70 @@ TEST_F(RunTest, LastDecemberStaysInLastYearAndTheNextDecemberStartsFromNothing) 
       << bulletin;
 }
 
+// The daily totals section of a bulletin, from its top rule to the rule below the day's figures,
+// with the frame's bytes and colour codes shown as text.
+std::string dailySection(const std::string& bulletin) {
+  std::string text;
+  size_t start = bulletin.find(
+      "\r\n   \x03"
+      "7\xD5");
+  size_t end = bulletin.find(
+      "\r\n   \x03"
+      "7\xC6",
+      start + 1);
+  if (start == std::string::npos || end == std::string::npos) return "no daily section in: " + bulletin;
+  for (char c : bulletin.substr(start + 2, end - start)) {
+    if (c == '\x03') {
+      text += '^';
+    } else if (c == '\xB3') {
+      text += '|';
+    } else if (c == '\xCD') {
+      text += '=';
+    } else if (c == '\xD5' || c == '\xB8' || c == '\xC6' || c == '\xB5') {
+      text += '+';
+    } else if (c != '\r') {
+      text += c;
+    }
+  }
+  return text;
+}
+
+std::string quietDay(const std::string& heading) {
+  const std::string rule = std::string(67, '=');
+  const std::string blank = "   ^7|" + std::string(67, ' ') + "|\n";
+  return "   ^7+" + rule + "+\n" + blank + heading + "\n" + blank +
+         "   ^7|    ^5Total MB Sent ^0: ^1    0.0     ^5Total Net Time (hrs) ^0: ^1    0.0     ^7|\n"
+         "   ^7|    ^5Total MB Recd ^0: ^1    0.0                 ^5Total MB ^0: ^1    0.0     ^7|\n"
+         "   ^7|   ^5Total Net Msgs ^0: ^1      0              ^5Avg Net CPS ^0: ^1      0     ^7|\n" +
+         blank + "   ^7|                      ^3Total Connects ^0: ^1    0                       ^7|\n" + blank;
+}
+
+TEST_F(RunTest, AQuietYesterdayIsNamedAsTheDayBeforeTheRun) {
+  // A fresh install's first night (no logs at all), a quiet day (yesterday's log without a
+  // counted connection), a missing NETDAT1.LOG: the day before the run's date, in the whole frame.
+  struct Case {
+    std::string name;
+    std::string yesterdaysLog;  // "-" for none
+    std::string date;
+    std::string heading;
+  };
+  const Case cases[] = {
+      {"a first night", "-", "2027-01-01 01:30:00",
+       "   ^7|                   ^4 Daily Totals for Dec 31, 2026 ^0                 ^7|"},
+      {"a quiet day", "WWIV network log\r\n\r\n=03/04/27 10:00:00 To  3021  Sent: 0k Recd: 0k\r\n",
+       "2027-03-05 06:00:00", "   ^7|                   ^4 Daily Totals for Mar 4, 2027  ^0                 ^7|"},
+      {"no NETDAT1.LOG", "-", "2028-03-01 06:00:00",
+       "   ^7|                   ^4 Daily Totals for Feb 29, 2028 ^0                 ^7|"},
+  };
+  for (const Case& c : cases) {
+    std::filesystem::remove_all(bbs() / "GFILES");
+    std::filesystem::create_directory(bbs() / "GFILES");
+    if (c.yesterdaysLog != "-") writeFile(bbs() / "GFILES/NETDAT1.LOG", c.yesterdaysLog);
+    auto run = runQuillmere(bbs(), {}, c.date);
+    ASSERT_EQ(run.status, 0) << c.name << ": " << run.err;
+    EXPECT_EQ(dailySection(readFile(bbs() / "NETLOG/DAYSTAT.DOC")), quietDay(c.heading)) << c.name;
+  }
+}
+
 }  // namespace
 }  // namespace quillmere

@@ -116,6 +116,27 @@ TEST_F(Wwiv5Run, TheNetworkNamedInTheEnvironmentIsTheOneCounted) {
   EXPECT_EQ(yearNodes(), (std::set<int16_t>{503, 21706}));
 }
 
+TEST_F(Wwiv5Run, AYesterdayWithoutASessionIsNamedAsTheDayBeforeTheRun) {
+  // The sample's net.log ends on the 22nd: on the 24th yesterday had no session.
+  auto run = runQuillmere(bbs(), {}, "2026-12-24 06:00:00");
+  ASSERT_EQ(run.status, 0) << run.err;
+  std::string bulletin = readFile(bbs() / "NETLOG/DAYSTAT.DOC");
+  EXPECT_NE(bulletin.find("   \x03"
+                          "7\xB3                   \x03"
+                          "4 Daily Totals for Dec 23, 2026 \x03"
+                          "0                 \x03"
+                          "7\xB3\r\n"),
+            std::string::npos)
+      << bulletin;
+  EXPECT_NE(bulletin.find("\x03"
+                          "3Total Connects \x03"
+                          "0: \x03"
+                          "1    0                       \x03"
+                          "7\xB3\r\n"),
+            std::string::npos)
+      << bulletin;
+}
+
 TEST_F(Wwiv5Run, WithoutNetLogThereAreNoLogsAndAnEmptyOneIsThree) {
   fs::remove(bbs() / "gfiles/net.log");
   auto without = runQuillmere(bbs(), {}, kSampleDay);

@@ -1,5 +1,6 @@
-// The fold of a log's connections against the marks the statistics files held before it, checked
-// against the plain rule over random logs: each file takes the connections after its record's mark,
+// The fold of a log's connections against the statistics files' marks, checked against the plain
+// rule over random logs: the yearly file takes the connections after its record's mark as it stood
+// before the log, the monthly file those of them after its month's mark as the run found it; each
 // sums them in file order and takes the latest of them by its own order, the last among equals.
 #include "ingest/log_fold.h"
 
@@ -82,6 +83,14 @@ TEST(LogFold, EachFileTakesTheConnectionsAfterItsMarkAndTheLatestOfThem) {
     StatisticsFiles statistics;
     holdStatisticsFile(&statistics, monthlyFilePath("26"), imageOf(months), true);
     holdStatisticsFile(&statistics, yearlyFilePath("26"), imageOf(yearly), true);
+    // An earlier log of the run may have moved the month's mark: the fold still takes the mark the
+    // run found.
+    if (random() % 2 == 0) {
+      NodeStats moved = months[11];
+      moved.day = 31;
+      moved.lastDate = text8("12/31/26");
+      changeHeldRecord(&statistics.held[monthlyFilePath("26")], 11, moved);
+    }
     // A log of connections in any order, some in step with the one before, some not.
     std::vector<LogConnection> log;
     size_t length = 1 + random() % 12;
@@ -105,7 +114,7 @@ TEST(LogFold, EachFileTakesTheConnectionsAfterItsMarkAndTheLatestOfThem) {
     }
     NodeTable table;
     resetNodeTable(&table, {});
-    NodeStats daily;
+    DayTotals daily;
     LogFold fold;
     fold.logNumber = 1;
     fold.systemYear = 2026;
@@ -132,14 +141,15 @@ TEST(LogFold, EachFileTakesTheConnectionsAfterItsMarkAndTheLatestOfThem) {
       const LogConnection* yearLatest = nullptr;
       for (const LogConnection& c : log) {
         if (c.node != node) continue;
-        if ((c.dateText == monthDate && c.timeText > monthTime) || c.day > months[11].day) {
+        bool year = yearOrder(c.dateText, c.timeText) > yearOrder(yearMark.lastDate, yearMark.lastTime);
+        if (year && ((c.dateText == monthDate && c.timeText > monthTime) || c.day > months[11].day)) {
           inMonth.push_back(c);
           if (!monthLatest || monthOrder(c.day, c.dateText, c.timeText) >=
                                   monthOrder(monthLatest->day, monthLatest->dateText, monthLatest->timeText)) {
             monthLatest = &c;
           }
         }
-        if (yearOrder(c.dateText, c.timeText) > yearOrder(yearMark.lastDate, yearMark.lastTime)) {
+        if (year) {
           inYear.push_back(c);
           if (!yearLatest ||
               yearOrder(c.dateText, c.timeText) >= yearOrder(yearLatest->dateText, yearLatest->timeText)) {

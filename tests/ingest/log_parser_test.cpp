@@ -35,7 +35,7 @@ std::string localLine(const std::string& value) { return "!  LOCAL  " + value; }
 
 struct Parsed {
   NodeTable table;
-  NodeStats daily;
+  DayTotals daily;
   std::vector<NodeStats> elements;  // each month group's connections, all of them
 };
 
@@ -92,8 +92,8 @@ TEST(LogParser, SumsAConnectionWithItsFollowUpLines) {
   EXPECT_EQ(e.msgsTotal, 40);
   EXPECT_EQ(e.msgsLocal, 7);
   EXPECT_EQ(e.msgsNet, 33);
-  EXPECT_EQ(p.daily.node, 0);  // the day's totals never take a node
   EXPECT_EQ(p.daily.connects, 1);
+  EXPECT_EQ(p.daily.rates, 2400);
   EXPECT_EQ(p.daily.kbTotal, 357);
 }
 
@@ -313,7 +313,7 @@ TEST_P(WrittenBlock, ReadAtOnceOrLineByLineToTheSameConnection) {
     for (size_t k = 0; k < plain.elements.size(); ++k) {
       EXPECT_EQ(recordBytes(whole.table.groups[k].all), recordBytes(plain.elements[k])) << k;
     }
-    EXPECT_EQ(recordBytes(whole.daily), recordBytes(plain.daily));
+    EXPECT_TRUE(whole.daily == plain.daily);
     EXPECT_EQ(whole.table.places, plain.table.places);
   }
 }

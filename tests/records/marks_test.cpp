@@ -34,7 +34,7 @@ TEST(MarkTests, MonthlyByDateAndTimeThenByDayYearlyByWholeDate) {
       {"a cleared mark", element(1, "12/05/26", "10:00:00"), clearedRecord(), true, true},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(passesMonthMark(c.node, c.mark), c.month) << c.name;
+    EXPECT_EQ(laterInMonth(monthPoint(c.node), monthPoint(c.mark)), c.month) << c.name;
     EXPECT_EQ(passesYearMark(c.node, c.mark, 2027), c.year) << c.name;
   }
 }

@@ -49,6 +49,11 @@ def wrap32(v):
     return (v + 0x80000000) % 0x100000000 - 0x80000000
 
 
+def saturate16(v):
+    """A stored count stays at the ends of 16 bits instead of wrapping round."""
+    return max(-32768, min(32767, v))
+
+
 def fits16(v):
     return v is not None and -32768 <= v <= 32767
 
@@ -337,14 +342,16 @@ class Group:
         self.node, self.year, self.month = node, year, month
         self.conns = []
         self.month_mark = None
+        self.year_mark = None
 
 
 def add_connection(t, c):
-    """One connection's values added into a record, its date and time taken as the last."""
+    """One connection's values added into a record, its date and time taken as the last; the
+    count stops at 32767."""
     t.year, t.month, t.day = c['year'], c['month'], c['day']
     t.lastTime = text8(c['time'])
     t.lastDate = text8(c['date'])
-    t.connects = wrap16(t.connects + 1)
+    t.connects = saturate16(t.connects + 1)
     t.netTime = round_tenths(f32(t.netTime + c['minutes']))
     t.kbTotal = wrap32(t.kbTotal + c['recd'] + c['sent'])
     t.cpsValue = wrap32(t.cpsValue + c['cps'])
@@ -353,6 +360,34 @@ def add_connection(t, c):
     t.msgsTotal = wrap32(t.msgsTotal + c['total'])
     t.msgsLocal = wrap32(t.msgsLocal + c['local'])
     t.msgsNet = wrap32(t.msgsNet + wrap32(c['total'] - c['local']))
+
+
+class Day:
+    """Yesterday's log over all nodes: the date of its last counted connection, its count in 32
+    bits and its rates summed without bound."""
+
+    def __init__(self):
+        self.year = self.month = self.day = 0
+        self.connects = 0
+        self.netTime = 0.0
+        self.kbTotal = self.kbSent = self.kbRecd = self.msgsNet = 0
+        self.rates = 0
+
+    def add(self, c):
+        self.year, self.month, self.day = c['year'], c['month'], c['day']
+        self.connects = wrap32(self.connects + 1)
+        self.netTime = round_tenths(f32(self.netTime + c['minutes']))
+        self.kbTotal = wrap32(self.kbTotal + c['recd'] + c['sent'])
+        self.kbSent = wrap32(self.kbSent + c['sent'])
+        self.kbRecd = wrap32(self.kbRecd + c['recd'])
+        self.msgsNet = wrap32(self.msgsNet + wrap32(c['total'] - c['local']))
+        self.rates += c['cps']
+
+
+def mean_rate(total, count):
+    """total / count in double precision, to the nearest integer, a half to the even one, kept
+    within 32 bits."""
+    return max(-2147483648, min(2147483647, round(total / count)))
 
 
 # ---------------------------------------------------------------------------
@@ -587,8 +622,8 @@ def bulletin_bytes(lines):
 
 
 class Totals:
-    """connects (16-bit), netTime (single, one decimal) and three 32-bit
-    kilobyte sums, as the bulletins keep them."""
+    """connects (32-bit: a hub's year has more than 32767), netTime (single, one
+    decimal) and three 32-bit kilobyte sums, as the bulletins keep them."""
 
     def __init__(self):
         self.connects = 0
@@ -598,17 +633,40 @@ class Totals:
         self.kbRecd = 0
 
     def add(self, r):
-        self.connects = wrap16(self.connects + r.connects)
+        self.connects = wrap32(self.connects + r.connects)
         self.netTime = round_tenths(f32(self.netTime + r.netTime))
         self.kbTotal = wrap32(self.kbTotal + r.kbTotal)
         self.kbSent = wrap32(self.kbSent + r.kbSent)
         self.kbRecd = wrap32(self.kbRecd + r.kbRecd)
 
 
-def fold_rate(acc, rate):
-    if acc > 0:
-        return wrap32(acc + rate) // 2
-    return rate
+class Section:
+    """A report's sums over several records of one node or one month: 32-bit counts and
+    kilobytes, and the rate as the mean of the records' rates weighted by their counts (records
+    of no connections, or a negative count, weigh nothing)."""
+
+    def __init__(self, node=0):
+        self.node = node
+        self.connects = 0
+        self.netTime = 0.0
+        self.kbTotal = self.kbSent = self.kbRecd = self.msgsNet = 0
+        self.weighted = 0.0
+        self.weight = 0
+
+    def add(self, r):
+        self.connects = wrap32(self.connects + r.connects)
+        self.netTime = round_tenths(f32(self.netTime + r.netTime))
+        self.kbTotal = wrap32(self.kbTotal + r.kbTotal)
+        if r.connects > 0:
+            self.weighted += float(r.cpsValue) * r.connects
+            self.weight += r.connects
+        self.kbSent = wrap32(self.kbSent + r.kbSent)
+        self.kbRecd = wrap32(self.kbRecd + r.kbRecd)
+        self.msgsNet = wrap32(self.msgsNet + r.msgsNet)
+
+    @property
+    def cpsValue(self):
+        return mean_rate(self.weighted, float(self.weight)) if self.weight > 0 else 0
 
 
 # ---------------------------------------------------------------------------
@@ -621,7 +679,8 @@ class Run:
         self.year, self.month, self.day = today
         self.today_text = '%02d-%02d-%04d' % (self.month, self.day, self.year)
         self.args = args
-        self.daily = Rec()
+        self.daily = Day()
+        self.months_found = {}     # each monthly file's bytes as the run first read it
         self.listed = []
 
     # -- command line ---------------------------------------------------
@@ -852,7 +911,7 @@ class Run:
             k = len(table) - 1
         table[k].conns.append(c)
         if log == 1:
-            add_connection(self.daily, c)
+            self.daily.add(c)
 
     # -- WWIV 5: its configuration and net.log ---------------------------
     def wwiv5_config(self):
@@ -1041,17 +1100,22 @@ class Run:
     # -- statistics files ----------------------------------------------
     @staticmethod
     def add_into(rec, e):
-        """The element's totals added into a stored record, field by field."""
+        """The element's totals added into a stored record, field by field; e.cpsValue is the
+        sum of its connections' rates. The count stops at 32767; the rate is the mean over all
+        the record's connections (the stored rate weighing the stored count), or, in a record of
+        no connections, the element's average rounded down."""
         rec.node, rec.year, rec.month, rec.day = e.node, e.year, e.month, e.day
         rec.lastTime, rec.lastDate = e.lastTime, e.lastDate
-        rec.connects = wrap16(rec.connects + e.connects)
+        stored = rec.connects
+        rec.connects = saturate16(rec.connects + e.connects)
         rec.netTime = round_tenths(f32(e.netTime + rec.netTime))
         rec.msgsTotal = wrap32(rec.msgsTotal + e.msgsTotal)
         rec.kbTotal = wrap32(rec.kbTotal + e.kbTotal)
-        if rec.cpsValue > 0:
-            rec.cpsValue = wrap32(e.cpsValue + rec.cpsValue) // 2
+        if stored > 0:
+            note('rate taken as the mean with a stored one')
+            rec.cpsValue = mean_rate(float(rec.cpsValue) * stored + e.cpsValue, float(stored) + e.connects)
         else:
-            rec.cpsValue = e.cpsValue
+            rec.cpsValue = wrap32(e.cpsValue // e.connects)
         rec.kbSent = wrap32(rec.kbSent + e.kbSent)
         rec.kbRecd = wrap32(rec.kbRecd + e.kbRecd)
         rec.msgsLocal = wrap32(rec.msgsLocal + e.msgsLocal)
@@ -1091,8 +1155,6 @@ class Run:
             e.day = latest['day']
             e.lastDate = text8(latest['date'])
             e.lastTime = text8(latest['time'])
-        if e.connects > 0:
-            e.cpsValue = e.cpsValue // e.connects
         return e
 
     def fold_log(self, table):
@@ -1111,23 +1173,29 @@ class Run:
             if len(mine) > 1:
                 note('node with connections of two months in one log')
             groups.extend(mine or [Group(entry.node, 0, 0)])
-        # The files the groups fall in, and their marks before the log is folded.
+        # The files the groups fall in, and their marks: the monthly file's as the run found it,
+        # the yearly file's as it stands before the log is folded.
         for g in groups:
             if not g.conns:
                 continue
             if 1 <= g.month <= 12:
                 name = 'NETLOG\\NLMONTH.%02d' % (g.year % 100)
-                data = self.fs.read(name)
-                if data is None:
-                    data = Rec.cleared().pack() * 12
-                    self.fs.write(name, data)
-                    note('monthly file created')
-                g.month_mark = record_at(data, g.month)
+                if name not in self.months_found:
+                    data = self.fs.read(name)
+                    if data is None:
+                        data = Rec.cleared().pack() * 12
+                        self.fs.write(name, data)
+                        note('monthly file created')
+                    self.months_found[name] = data
+                g.month_mark = record_at(self.months_found[name], g.month)
             else:
                 note('node of a month outside 1 to 12')
             if g.year != self.year:
                 note('connections of another year than the system date')
-            self.year_file(g.year)
+            name = self.year_file(g.year)
+            rec = next((r for r in read_records(self.fs.read(name)) if (r.node, r.month) == (g.node, g.month)),
+                       Rec.cleared())
+            g.year_mark = self.year_key(rec.lastDate, rec.lastTime)
         self.year_file(self.year)
         gap_sort(groups, key=lambda g: text8(g.conns[-1]['time']) if g.conns else bytes(8))
         times = [text8(g.conns[-1]['time']) for g in groups if g.conns]
@@ -1147,9 +1215,15 @@ class Run:
         for g in groups:
             if not g.conns or not 1 <= g.month <= 12:
                 continue
-            kept = [c for c in g.conns if self.month_later(c, g.month_mark)]
+            # The connections the yearly file takes (the node's own mark decides what is new), where
+            # they lie past the month's mark as the run found it.
+            kept = [c for c in g.conns if self.month_later(c, g.month_mark)
+                    and self.year_key(text8(c['date']), text8(c['time'])) > g.year_mark]
             if len(kept) < len(g.conns):
                 note('connection before the monthly mark left out')
+            if any(not self.month_later(c, g.month_mark) for c in g.conns) and \
+                    any(self.year_key(text8(c['date']), text8(c['time'])) > g.year_mark for c in g.conns):
+                note('month group the marks of the two files part')
             e = self.kept_element(g, kept, lambda c: (c['day'], text8(c['date']), text8(c['time'])))
             if e.connects <= 0:
                 note('month group with nothing for the monthly file')
@@ -1157,19 +1231,17 @@ class Run:
             name = 'NETLOG\\NLMONTH.%02d' % (g.year % 100)
             data = self.fs.read(name)
             rec = record_at(data, g.month)
-            same = e.lastDate == rec.lastDate
-            if (same and e.lastTime > rec.lastTime) or e.day > rec.day:
-                note('monthly mark passed by ' + ('time' if same else 'day'))
-                self.add_into(rec, e)
-                off = (g.month - 1) * 58
-                data = data[:off].ljust(off, b'\0') + rec.pack() + data[off + 58:]
-                self.fs.write(name, data)
-            elif same:
-                note('monthly mark refused: same date, time not later')
-            elif e.lastTime > rec.lastTime:
-                note('monthly mark refused: later time, day not later')
-            else:
-                note('monthly mark refused')
+            # What the group keeps lies past the month's mark as it stood before the log, so it is
+            # added whatever the groups before it moved the mark to; the mark is the latest
+            # connection the record holds, by day, date and time.
+            mark = (rec.day, rec.lastDate, rec.lastTime)
+            self.add_into(rec, e)
+            if mark > (e.day, e.lastDate, e.lastTime):
+                note('monthly mark kept: a group before it in the log reached later')
+                rec.day, rec.lastDate, rec.lastTime = mark
+            off = (g.month - 1) * 58
+            data = data[:off].ljust(off, b'\0') + rec.pack() + data[off + 58:]
+            self.fs.write(name, data)
 
     def update_years(self, groups):
         files = {}
@@ -1248,12 +1320,17 @@ class Run:
             note('daily bulletin node without connections')
 
         d = self.daily
-        rate = d.cpsValue // d.connects if d.connects != 0 else 0
+        rate = wrap32(d.rates // d.connects) if d.connects != 0 else 0
         note('daily totals of no connection' if d.connects == 0 else 'daily totals')
-        day_end = '  ' + C + '0' if d.day < 10 else ' ' + C + '0'
+        # A day that counted no connection is named as the day before the run's date.
+        shown = (d.year, d.month, d.day)
+        if d.connects == 0:
+            before = datetime.date(self.year, self.month, self.day) - datetime.timedelta(days=1)
+            shown = (before.year, before.month, before.day)
+        day_end = '  ' + C + '0' if shown[2] < 10 else ' ' + C + '0'
         out = ['', banner(16), heading(24, 'Statistics for ' + self.today_text), TOP, BLANK,
-               framed(' ' * 19 + C + '4 Daily Totals for ' + month_name(d.month) + ' '
-                      + int_decimal(d.day) + ', ' + int_decimal(d.year) + day_end + ' ' * 17),
+               framed(' ' * 19 + C + '4 Daily Totals for ' + month_name(shown[1]) + ' '
+                      + int_decimal(shown[2]) + ', ' + int_decimal(shown[0]) + day_end + ' ' * 17),
                BLANK, row_a(d.kbSent, d.netTime), row_b(d.kbRecd, d.kbTotal),
                row_c(d.msgsNet, wrap32(rate), self.unknown), BLANK,
                connects_late(d.connects), BLANK, MID]
@@ -1395,23 +1472,14 @@ class Run:
         local = []
         for r in records:
             if self.low <= r.node <= self.high and not any(e.node == r.node for e in local):
-                e = Rec()
-                e.node = r.node
-                local.append(e)
+                local.append(Section(r.node))
         gap_sort(local, key=lambda r: r.node)
         note('local report' + (' of more than 50 nodes' if len(local) > 50 else ''))
         totals = Totals()
         for r in records:
             if not self.low <= r.node <= self.high:
                 continue
-            e = next(x for x in local if x.node == r.node)
-            e.connects = wrap16(e.connects + r.connects)
-            e.netTime = round_tenths(f32(e.netTime + r.netTime))
-            e.kbTotal = wrap32(e.kbTotal + r.kbTotal)
-            e.cpsValue = fold_rate(e.cpsValue, r.cpsValue)
-            e.kbSent = wrap32(e.kbSent + r.kbSent)
-            e.kbRecd = wrap32(e.kbRecd + r.kbRecd)
-            e.msgsNet = wrap32(e.msgsNet + r.msgsNet)
+            next(x for x in local if x.node == r.node).add(r)
             totals.add(r)
         out = ['', banner(16),
                heading(13, 'Statistics by Month for Local ' + self.area + ' Nodes for ' + year_text),
@@ -1434,22 +1502,13 @@ class Run:
 
     def breakdown(self):
         year_text = int_decimal(self.report_year)
-        months = [Rec() for _ in range(13)]
-        for m in range(1, 13):
-            months[m].month = m
+        months = [Section() for _ in range(13)]
         totals = Totals()
         for r in self.report_records():
             if not 1 <= r.month <= 12:
                 note('breakdown record of a month outside 1 to 12')
             else:
-                e = months[r.month]
-                e.connects = wrap16(e.connects + r.connects)
-                e.netTime = round_tenths(f32(e.netTime + r.netTime))
-                e.kbTotal = wrap32(e.kbTotal + r.kbTotal)
-                e.cpsValue = fold_rate(e.cpsValue, r.cpsValue)
-                e.kbSent = wrap32(e.kbSent + r.kbSent)
-                e.kbRecd = wrap32(e.kbRecd + r.kbRecd)
-                e.msgsNet = wrap32(e.msgsNet + r.msgsNet)
+                months[r.month].add(r)
             totals.add(r)
         out = ['', banner(16), heading(22, 'Statistics by Month for ' + year_text), TOP, BLANK]
         sections = 0

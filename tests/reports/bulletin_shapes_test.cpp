@@ -110,6 +110,7 @@ TEST(DailyBulletin, TheDayHeadingIsPaddedForOneDigitDays) {
     input.dailyTotals.month = 12;
     input.dailyTotals.day = day;
     input.dailyTotals.year = 2026;
+    input.dailyTotals.connects = 1;
     std::vector<std::string> lines = linesOf(dailyBulletinText(input));
     ASSERT_GT(lines.size(), 6u);
     EXPECT_EQ(screenColumns(lines[5]), 72u) << day;
@@ -189,8 +190,12 @@ TEST(Reports, WithoutMessageCountsAZeroMessageFigureIsNaInItsFiveColumns) {
   input.dateText = "05-10-2026";
   input.todayMonth = 5;
   input.todayYear = 2026;
-  input.dailyTotals = record(0, 5, 0);
+  input.dailyTotals.month = 5;
   input.dailyTotals.day = 9;
+  input.dailyTotals.connects = 2;
+  input.dailyTotals.kbSent = 10;
+  input.dailyTotals.kbTotal = 10;
+  input.dailyTotals.rates = 4800;
   input.listedNodes = {3021, 4242};
   for (const NodeStats& r : year) takeYearRecord(&input, r);
   input.monthRecords = {record(0, 1, 0), record(0, 2, 0), record(0, 3, 0), record(0, 4, 12), record(0, 5, 0)};

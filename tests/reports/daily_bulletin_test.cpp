@@ -83,6 +83,8 @@ DailyBulletinInput decemberWith(const std::vector<NodeStats>& yearRecords) {
   input.dailyTotals.month = 12;
   input.dailyTotals.day = 21;
   input.dailyTotals.year = 2026;
+  input.dailyTotals.connects = 1;
+  input.yesterday = CalendarDay{2026, 12, 21};
   input.listedNodes = {4242};
   for (const NodeStats& r : yearRecords) takeYearRecord(&input, r);
   return input;
@@ -226,6 +228,58 @@ TEST(DailyBulletin, LastMonthIsTheMonthBeforeAndInJanuaryLastYearsDecember) {
     }
     EXPECT_EQ(part, c.expected) << c.name << "\n" << shown;
   }
+}
+
+TEST(DailyBulletin, AQuietYesterdayIsNamedAsTheDayBeforeTheRun) {
+  // A first night, a quiet day, a missing NETDAT1.LOG or a WWIV 5 system without a session
+  // yesterday: the day's totals count nothing and the heading names the day before the run.
+  struct Case {
+    CalendarDay yesterday;
+    std::string heading;
+  };
+  const Case cases[] = {
+      {{2026, 12, 31}, "   ^7|                   ^4 Daily Totals for Dec 31, 2026 ^0                 ^7|\n"},
+      {{2027, 1, 3}, "   ^7|                   ^4 Daily Totals for Jan 3, 2027  ^0                 ^7|\n"},
+  };
+  for (const Case& c : cases) {
+    DailyBulletinInput input = decemberWith({});
+    input.dailyTotals = DayTotals{};
+    input.yesterday = c.yesterday;
+    std::string shown = readable(dailyBulletinText(input));
+    EXPECT_EQ(partFrom(shown, "   ^7|                   ^4 Daily"),
+              c.heading +
+                  "   ^7|                                                                   |\n"
+                  "   ^7|    ^5Total MB Sent ^0: ^1    0.0     ^5Total Net Time (hrs) ^0: ^1    0.0     ^7|\n"
+                  "   ^7|    ^5Total MB Recd ^0: ^1    0.0                 ^5Total MB ^0: ^1    0.0     ^7|\n"
+                  "   ^7|   ^5Total Net Msgs ^0: ^1      0              ^5Avg Net CPS ^0: ^1      0     ^7|\n"
+                  "   ^7|                                                                   |\n"
+                  "   ^7|                      ^3Total Connects ^0: ^1    0                       ^7|\n"
+                  "   ^7|                                                                   |\n");
+  }
+}
+
+TEST(DailyBulletin, CountsBeyondSixteenBitsShowWhole) {
+  // A hub's day and year: counts past 32767 are neither wrapped nor cut, wider ones push the bar.
+  std::vector<NodeStats> year;
+  for (int month = 1; month <= 12; ++month) year.push_back(record(3021, static_cast<int16_t>(month), 20000));
+  DailyBulletinInput input = decemberWith(year);
+  input.dailyTotals.connects = 40000;
+  input.dailyTotals.rates = int64_t{40000} * 2400;
+  input.havePreviousYear = true;
+  input.previousYearMonths = std::vector<NodeStats>(12, record(0, 1, 32767));
+  std::string shown = readable(dailyBulletinText(input));
+  EXPECT_NE(shown.find("^5Avg Net CPS ^0: ^1   2400"), std::string::npos) << shown;
+  EXPECT_NE(shown.find("   ^7|                      ^3Total Connects ^0: ^140000                       ^7|\n"),
+            std::string::npos)
+      << shown;
+  EXPECT_NE(partFrom(shown, "   ^7|                     ^4 Yearly Summary for 2026")
+                .find("   ^7|                      ^3Total Connects ^0: ^1240000                       ^7|\n"),
+            std::string::npos)
+      << shown;
+  EXPECT_NE(partFrom(shown, "   ^7|                   ^4 Last Year's Totals for 2025")
+                .find("   ^7|                      ^3Total Connects ^0: ^1393204                       ^7|\n"),
+            std::string::npos)
+      << shown;
 }
 
 }  // namespace

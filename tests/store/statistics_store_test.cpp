@@ -21,19 +21,45 @@ NodeStats element(int16_t node, const std::string& date, const std::string& time
   return quillmere::testing::nodeTotals(node, date, time, connects);
 }
 
-TEST(AddedRecord, SumsAndAveragesTheRate) {
+TEST(AddedRecord, SumsAndTakesTheMeanRateOverEveryConnection) {
   NodeStats stored = element(9, "12/01/26", "01:00:00", 3);
-  stored.cpsValue = 2400;
   NodeStats added = element(5, "12/02/26", "02:00:00", 2);
-  added.cpsValue = 1201;
   NodeStats r = addedRecord(added, stored);
   EXPECT_EQ(r.node, 5);
   EXPECT_EQ(r.connects, 5);
-  EXPECT_EQ(r.cpsValue, 1800);  // 3601 / 2 rounded down
   EXPECT_EQ(r.netTime, 3.0f);
   EXPECT_EQ(std::string(text8View(r.lastDate)), "12/02/26");
-  stored.cpsValue = 0;
-  EXPECT_EQ(addedRecord(added, stored).cpsValue, 1201);  // no stored rate: the node's own
+  // The stored rate weighs as many connections as the record holds; what is taken brings the sum of
+  // its connections' rates.
+  struct Case {
+    std::string name;
+    int16_t storedConnects;
+    int32_t storedRate;
+    int16_t takenConnects;
+    int32_t takenRates;
+    int32_t rate;
+    int16_t connects;
+  };
+  const Case cases[] = {
+      {"100 at 2400, then one at 300", 100, 2400, 1, 300, 2379, 101},   // 240300 / 101 = 2379.2
+      {"3 at 2400, then two summing 2402", 3, 2400, 2, 2402, 1920, 5},  // 9602 / 5 = 1920.4
+      {"a half goes down to the even", 1, 2401, 1, 2400, 2400, 2},
+      {"a half goes up to the even", 1, 2403, 1, 2404, 2404, 2},
+      {"no connections stored: the taken ones' average, rounded down", 0, 0, 2, 2403, 1201, 2},
+      {"a stored rate without connections weighs nothing", 0, 9999, 1, 1200, 1200, 1},
+      {"a damaged negative count weighs nothing", -5, 2400, 2, 2401, 1200, -3},
+      {"the count stays at 32767", 32760, 2400, 10, 24000, 2400, 32767},
+      {"and stays there", 32767, 2400, 1, 2400, 2400, 32767},
+  };
+  for (const Case& c : cases) {
+    stored.connects = c.storedConnects;
+    stored.cpsValue = c.storedRate;
+    added.connects = c.takenConnects;
+    added.cpsValue = c.takenRates;
+    NodeStats sum = addedRecord(added, stored);
+    EXPECT_EQ(sum.cpsValue, c.rate) << c.name;
+    EXPECT_EQ(sum.connects, c.connects) << c.name;
+  }
 }
 
 std::vector<NodeStats> heldRecords(const StatisticsFiles& files, const std::string& path) {
@@ -52,7 +78,7 @@ std::vector<MonthTotals> totalsOfAll(const std::vector<NodeStats>& elements) {
   return totals;
 }
 
-TEST(UpdateMonthFile, NewFilesStartWithTwelveClearedRecordsAndRatesAreAveraged) {
+TEST(UpdateMonthFile, NewFilesStartWithTwelveClearedRecordsAndEveryNodeIsAdded) {
   std::vector<MonthTotals> nodes =
       totalsOfAll({element(1, "12/05/26", "10:00:00", 2), element(2, "12/05/26", "09:00:00", 1),
                    element(3, "12/05/26", "10:00:00", 1), element(4, "13/05/26", "11:00:00", 1),
@@ -80,14 +106,49 @@ TEST(UpdateMonthFile, NewFilesStartWithTwelveClearedRecordsAndRatesAreAveraged) 
   EXPECT_EQ(order, (std::vector<int16_t>{6, 5, 2, 3, 1, 4}));
   std::vector<NodeStats> months = heldRecords(files, "NETLOG\\NLMONTH.26");
   ASSERT_EQ(months.size(), 12u);
-  // Node 2 (09:00), then node 3 (10:00) pass; node 1 shares node 3's date and time and is held back.
-  EXPECT_EQ(months[11].connects, 2);
-  EXPECT_EQ(months[11].node, 3);
+  // Node 2 (09:00), node 3 (10:00) and node 1, which shares node 3's date and time, all count; the
+  // record names the node added last.
+  EXPECT_EQ(months[11].connects, 4);
+  EXPECT_EQ(months[11].node, 1);
+  EXPECT_EQ(months[11].day, 5);
+  EXPECT_EQ(std::string(text8View(months[11].lastTime)), "10:00:00");
   EXPECT_EQ(months[11].cpsValue, 2400);
   EXPECT_EQ(encodeRecord(months[0]), encodeRecord(clearedRecord()));
   months = heldRecords(files, "NETLOG\\NLMONTH.27");
   EXPECT_EQ(months[0].connects, 4);  // next year's file for the node that crossed midnight
   EXPECT_EQ(files.held["NETLOG\\NLMONTH.26"].image.size(), 696u);
+}
+
+TEST(UpdateMonthFile, TheMarkIsTheLatestConnectionTheRecordHolds) {
+  // A log that runs past midnight: node 1's last call, on the 29th at 00:05, sorts before node
+  // 3050's of 23:58 on the 28th. Both are added; the mark stays at the 29th's, the later by day.
+  // Then a record whose mark lies beyond what a node brings keeps it (the node's connections came
+  // after the mark as it stood before the log), and one whose mark lies before takes the node's.
+  StatisticsFiles files;
+  holdStatisticsFile(&files, "NETLOG\\NLMONTH.26", newMonthFileImage(), false);
+  std::vector<MonthTotals> nodes =
+      totalsOfAll({element(3050, "12/28/26", "23:58:00"), element(1, "12/29/26", "00:05:00")});
+  std::vector<uint32_t> places = {0, 1};
+  updateMonthFile(&nodes, &places, 2, &files);
+  NodeStats december = heldRecords(files, "NETLOG\\NLMONTH.26")[11];
+  EXPECT_EQ(december.connects, 2);
+  EXPECT_EQ(december.kbTotal, 20);
+  EXPECT_EQ(december.node, 3050);
+  EXPECT_EQ(december.day, 29);
+  EXPECT_EQ(std::string(text8View(december.lastDate)), "12/29/26");
+  EXPECT_EQ(std::string(text8View(december.lastTime)), "00:05:00");
+  nodes = totalsOfAll({element(7, "12/29/26", "00:01:00")});
+  updateMonthFile(&nodes, &places, 1, &files);
+  december = heldRecords(files, "NETLOG\\NLMONTH.26")[11];
+  EXPECT_EQ(december.connects, 3);
+  EXPECT_EQ(december.node, 7);
+  EXPECT_EQ(std::string(text8View(december.lastTime)), "00:05:00");
+  nodes = totalsOfAll({element(8, "12/30/26", "00:00:01")});
+  updateMonthFile(&nodes, &places, 1, &files);
+  december = heldRecords(files, "NETLOG\\NLMONTH.26")[11];
+  EXPECT_EQ(december.connects, 4);
+  EXPECT_EQ(december.day, 30);
+  EXPECT_EQ(std::string(text8View(december.lastTime)), "00:00:01");
 }
 
 TEST(UpdateYearFile, AppendsUpdatesInPlaceAndNeverLeavesAGap) {
