@@ -42,7 +42,6 @@ std::string switchValue(std::string_view tail, size_t position, SwitchRule rule)
 RunSwitches readSwitches(std::string_view tail) {
   RunSwitches switches;
   switches.config = switchPosition(tail, "CONFIG") > 0;
-  switches.help = switchPosition(tail, "/?") > 0;
   if (size_t at = switchPosition(tail, "/P")) {
     switches.path = true;
     switches.pathValue = switchValue(tail, at, SwitchRule::path);

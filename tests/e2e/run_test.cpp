@@ -91,7 +91,6 @@ TEST_F(RunTest, HelpAndVersionArgumentsAnswerAndTouchNothing) {
       {{"CONFIG", "-h"}, false},
       {{"/H", "--version"}, false},
       {{"/h", "--no-such-option"}, false},
-      {{"/Y/?"}, false},  // inside an argument, /? is found anywhere as before
       {{"--version"}, true},
       {{"-V"}, true},
       {{"--version", "CONFIG"}, true},
@@ -114,6 +113,41 @@ TEST_F(RunTest, HelpAndVersionArgumentsAnswerAndTouchNothing) {
       EXPECT_EQ(run.err, "") << label;
       EXPECT_EQ(snapshot(dir), before) << label;
     }
+  }
+}
+
+TEST_F(RunTest, AHelpWordInsideAnotherWordAsksForNothing) {
+  // Read as any other word: its switches are found, the rest is ignored, and the run is made.
+  struct Case {
+    std::vector<std::string> args;
+    std::vector<std::string> reports;  // written beside DAYSTAT.DOC
+  };
+  const Case cases[] = {
+      {{"x/?"}, {}},
+      {{"/?x"}, {}},
+      {{"/L/?"}, {"LOCALST.26"}},
+      {{"a/h"}, {}},
+      {{"/hx"}, {}},
+      {{"-hx"}, {}},
+      {{"x--help"}, {}},
+      {{"/N3021", "x-?"}, {"N3021.26"}},
+      {{"/H/L"}, {"LOCALST.26"}},
+  };
+  for (const auto& c : cases) {
+    std::string label = ::testing::PrintToString(c.args);
+    std::filesystem::remove_all(bbs());
+    copySampleBbs(bbs());
+    auto run = runQuillmere(bbs(), c.args);
+    EXPECT_EQ(run.status, 0) << label << ": " << run.err;
+    EXPECT_EQ(run.out + run.err, "") << label;
+    std::vector<std::string> written;
+    for (const auto& entry : std::filesystem::directory_iterator(bbs() / "NETLOG")) {
+      std::string name = entry.path().filename().string();
+      if (name.rfind("LOCALST.", 0) == 0 || name.rfind("N3021.", 0) == 0 || name.rfind("YRSTAT.", 0) == 0)
+        written.push_back(name);
+    }
+    EXPECT_TRUE(std::filesystem::exists(bbs() / "NETLOG/DAYSTAT.DOC")) << label;
+    EXPECT_EQ(written, c.reports) << label;
   }
 }
 
