@@ -58,6 +58,7 @@ TEST(ReportPlan, TheSwitchesChooseTheReportsTheirYearAndTheirFiles) {
 TEST(ReportPlan, EachSwitchIsReadOnceWithItsValue) {
   RunSwitches s = settingsForTail("  /pc:\\bbs\\out /y19x94 config /N0999 /L /?").switches;
   EXPECT_TRUE(s.config);
+  EXPECT_EQ(s.configWord, "config");  // as typed
   EXPECT_TRUE(s.path);
   EXPECT_EQ(s.pathValue, "C:\\BBS\\OUT\\");
   EXPECT_TRUE(s.yearly);

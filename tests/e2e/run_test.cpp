@@ -212,6 +212,29 @@ const ConsoleMessageCase kConsoleMessages[] = {
      {"/L", "/Y95"},
      "",
      "There is no Yearly Statistics file for the Year that\r\nwas specified at the command line : 95\r\n\r\n"},
+    // Without a terminal the set-up cannot ask: the message says why the run would have asked.
+    {"NoNetlogCfgWithoutATerminal",
+     {"/L"},
+     "NETLOG/NETLOG.CFG",
+     "NETLOG\\NETLOG.CFG is missing or incomplete, and there is no terminal to ask at.\r\nRun quillmere CONFIG once "
+     "at a terminal to set it up.\r\n\r\n"},
+    {"ConfigWithoutATerminal",
+     {"/L", "config"},
+     "",
+     "\"config\" in the command line asks for the set-up, and there is no terminal to ask at.\r\nRun quillmere CONFIG "
+     "once at a terminal to set up NETLOG\\NETLOG.CFG.\r\n\r\n"},
+    {"ConfigInAPathWithoutATerminal",
+     {"/P/srv/config/", "/L"},
+     "",
+     "CONFIG in \"/P/srv/config/\" of the command line asks for the set-up,\r\nand there is no terminal to ask at. "
+     "CONFIG anywhere asks for it, in a /P value too:\r\nleave it out of the command line (a drive letter may name "
+     "such a directory).\r\n\r\n"},
+    {"ConfigBeforeAHelpWordWithoutATerminal",
+     {"Config/?"},
+     "NETLOG/NETLOG.CFG",
+     "CONFIG in \"Config/?\" of the command line asks for the set-up,\r\nand there is no terminal to ask at. CONFIG "
+     "anywhere asks for it, in a /P value too:\r\nleave it out of the command line (a drive letter may name such a "
+     "directory).\r\n\r\n"},
 };
 
 class ConsoleMessageTest : public RunTest, public ::testing::WithParamInterface<ConsoleMessageCase> {};
