@@ -1,9 +1,9 @@
 # Writes a manual page as plain text with CR LF line ends, for the Windows package:
 # cmake -DGROFF=... -DPAGE=docs/quillmere.1 -DOUT=QUILLMERE.TXT -P manual_text.cmake
-# A terminal shows the placeholders that the reader fills in underlined and the literal text bold,
-# side by side ("gfilesdir" then "net.log"); plain text has neither, so the underlined words are
-# written in angle brackets ("<gfilesdir>net.log") and the bold as they are. The page is set 74
-# columns wide, so that the brackets keep its lines within 80.
+# A terminal shows the placeholders that the reader fills in underlined and the literal text bold
+# ("gfilesdir" then "/net.log"); plain text has neither, so the underlined words are written in
+# angle brackets ("<gfilesdir>/net.log") and the bold as they are. The page is set 74 columns wide,
+# so that the brackets keep its lines within 80; the pages themselves hyphenate no word.
 execute_process(COMMAND ${GROFF} -man -Tascii -P-c -rLL=74n ${PAGE} OUTPUT_VARIABLE text RESULT_VARIABLE status
                 ERROR_QUIET)
 if(NOT status EQUAL 0 OR text STREQUAL "")

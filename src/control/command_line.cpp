@@ -42,7 +42,6 @@ std::string switchValue(std::string_view tail, size_t position, SwitchRule rule)
 RunSwitches readSwitches(std::string_view tail) {
   RunSwitches switches;
   switches.config = switchPosition(tail, "CONFIG") > 0;
-  switches.help = switchPosition(tail, "/?") > 0;
   if (size_t at = switchPosition(tail, "/P")) {
     switches.path = true;
     switches.pathValue = switchValue(tail, at, SwitchRule::path);
@@ -59,10 +58,23 @@ RunSwitches readSwitches(std::string_view tail) {
   return switches;
 }
 
+std::string_view wordAt(std::string_view tail, size_t position) {
+  size_t blankBefore = tail.rfind(' ', position - 1);
+  size_t start = blankBefore == std::string_view::npos ? 0 : blankBefore + 1;
+  size_t end = tail.find(' ', position - 1);
+  return tail.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
+}
+
 RunSettings settingsForTail(std::string_view rawTail) {
   RunSettings settings;
   settings.commandTail = normalizedTail(rawTail);
   settings.switches = readSwitches(settings.commandTail);
+  // CONFIG may stand inside another word, a /P directory's say; a run that cannot ask quotes that
+  // word as the sysop typed it. The tail holds the typed bytes in their places, but for the case.
+  if (size_t at = switchPosition(settings.commandTail, "CONFIG")) {
+    std::string_view typed = rawTail.substr(rawTail.size() - settings.commandTail.size());
+    settings.switches.configWord = std::string(wordAt(typed, at));
+  }
   return settings;
 }
 

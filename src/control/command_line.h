@@ -23,6 +23,8 @@ size_t switchPosition(std::string_view tail, std::string_view name);
 std::string switchValue(std::string_view tail, size_t position, SwitchRule rule);
 /// Every switch of the normalized command tail, with its value.
 RunSwitches readSwitches(std::string_view tail);
+/// The word (up to the blanks around it) of the tail that holds the 1-based position.
+std::string_view wordAt(std::string_view tail, size_t position);
 /// The settings a run starts from: the command tail as typed, normalized, and its switches.
 RunSettings settingsForTail(std::string_view rawTail);
 

@@ -36,9 +36,10 @@ constexpr char kUsage[] =
     "Exit status: 0 done, 1 ended with a console message, 2 a file or a number failed, or an\n"
     "unknown --option was given (nothing is read or written then).\n";
 
-// Whole arguments that ask for the usage or the version. Any other argument is read as a piece of
-// the command tail, where switches are found anywhere, except one that begins with "--": there the
-// sysop means an option the program does not have.
+// Whole arguments that ask for the usage or the version; inside another word ("x/?", "/hx") they
+// ask for nothing. Any other argument is read as a piece of the command tail, where switches are
+// found anywhere, except one that begins with "--": there the sysop means an option the program
+// does not have.
 constexpr std::string_view kUsageArguments[] = {"--help", "-h", "-?", "/h", "/H", "/?"};
 constexpr std::string_view kVersionArguments[] = {"--version", "-V"};
 constexpr char kVersionLine[] = "quillmere " QUILLMERE_VERSION "\n";
@@ -145,10 +146,6 @@ int runMaillog(const std::vector<std::string>& arguments) {
   int status = 0;
   if (answerArguments(arguments, &status)) return status;
   RunSettings settings = settingsForTail(commandTailOf(arguments));
-  if (settings.switches.help) {
-    platform::writeStandardOutput(kUsage);
-    return 0;
-  }
   RunEnd end;
   runSequence(&settings, &end);
   if (end.status == 1 && !end.consoleLines.empty()) {

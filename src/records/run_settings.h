@@ -28,7 +28,7 @@ struct BbsLayout {
 // each counting, each value collected after its two characters up to the next blank.
 struct RunSwitches {
   bool config = false;     // CONFIG: the set-up dialogue, and nothing else
-  bool help = false;       // /?: the usage text
+  std::string configWord;  // the word that holds CONFIG, as typed ("/P/srv/config/"), for a message
   bool path = false;       // /P, the directory of the bulletins and reports
   std::string pathValue;   // what /P collected, always ending with a separator
   bool yearly = false;     // /Y: the month-by-month report, unless /N is also there

@@ -38,6 +38,24 @@ TEST(CommandLine, ADirectoryWrittenWithSlashesHoldsOtherSwitches) {
   for (const auto& c : cases) EXPECT_EQ(otherSwitches(c.typed), c.found) << c.typed;
 }
 
+TEST(CommandLine, TheWordThatHoldsConfigIsKeptAsTyped) {
+  // For the message of a run that cannot ask: the word around the first CONFIG, up to blanks.
+  struct Case {
+    std::string typed;
+    std::string word;
+  };
+  const Case cases[] = {
+      {"CONFIG", "CONFIG"},
+      {"  config", "config"},
+      {"/L /P/srv/config/ /N3021", "/P/srv/config/"},
+      {"/PC:\\Configs\\", "/PC:\\Configs\\"},
+      {"xconfig/?", "xconfig/?"},
+      {"/L CONFIG config", "CONFIG"},
+      {"/L/Y1994", ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(settingsForTail(c.typed).switches.configWord, c.word) << c.typed;
+}
+
 // Every /P value that a document shows, as the shell hands it to the program: from the character
 // after "/P" to a blank, a quote, a backtick or the end of the line. The manual page's "\e" is a
 // backslash.

@@ -58,7 +58,7 @@ TEST(ReportPlan, TheSwitchesChooseTheReportsTheirYearAndTheirFiles) {
 TEST(ReportPlan, EachSwitchIsReadOnceWithItsValue) {
   RunSwitches s = settingsForTail("  /pc:\\bbs\\out /y19x94 config /N0999 /L /?").switches;
   EXPECT_TRUE(s.config);
-  EXPECT_TRUE(s.help);
+  EXPECT_EQ(s.configWord, "config");  // as typed
   EXPECT_TRUE(s.path);
   EXPECT_EQ(s.pathValue, "C:\\BBS\\OUT\\");
   EXPECT_TRUE(s.yearly);
@@ -67,7 +67,7 @@ TEST(ReportPlan, EachSwitchIsReadOnceWithItsValue) {
   EXPECT_EQ(s.nodeDigits, "0999");  // the digits as typed, for the message
   EXPECT_TRUE(s.local);
   RunSwitches none = settingsForTail("quillmere").switches;
-  EXPECT_FALSE(none.config || none.help || none.path || none.yearly || none.node || none.local);
+  EXPECT_FALSE(none.config || none.path || none.yearly || none.node || none.local);
 }
 
 }  // namespace

@@ -67,8 +67,8 @@ TEST(ConcurrentRuns, ARunThatFindsTheStatisticsBusyWaitsThenStopsChangingNothing
   EXPECT_LT(waited, 15);
   EXPECT_EQ(setup.status, 1);
   EXPECT_EQ(setup.err,
-            "NETLOG\\NETLOG.CFG is missing or incomplete, and there is no terminal to ask at.\r\nRun quillmere CONFIG "
-            "once at a terminal to set it up.\r\n\r\n");
+            "\"CONFIG\" in the command line asks for the set-up, and there is no terminal to ask at.\r\nRun quillmere "
+            "CONFIG once at a terminal to set up NETLOG\\NETLOG.CFG.\r\n\r\n");
   // The message stays two seconds on the screen; a wait for the lock would have taken five.
   EXPECT_LT(setupTook, 4.5);
   EXPECT_EQ(snapshot(dir / "bbs"), before);

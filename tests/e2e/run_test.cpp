@@ -91,7 +91,6 @@ TEST_F(RunTest, HelpAndVersionArgumentsAnswerAndTouchNothing) {
       {{"CONFIG", "-h"}, false},
       {{"/H", "--version"}, false},
       {{"/h", "--no-such-option"}, false},
-      {{"/Y/?"}, false},  // inside an argument, /? is found anywhere as before
       {{"--version"}, true},
       {{"-V"}, true},
       {{"--version", "CONFIG"}, true},
@@ -114,6 +113,41 @@ TEST_F(RunTest, HelpAndVersionArgumentsAnswerAndTouchNothing) {
       EXPECT_EQ(run.err, "") << label;
       EXPECT_EQ(snapshot(dir), before) << label;
     }
+  }
+}
+
+TEST_F(RunTest, AHelpWordInsideAnotherWordAsksForNothing) {
+  // Read as any other word: its switches are found, the rest is ignored, and the run is made.
+  struct Case {
+    std::vector<std::string> args;
+    std::vector<std::string> reports;  // written beside DAYSTAT.DOC
+  };
+  const Case cases[] = {
+      {{"x/?"}, {}},
+      {{"/?x"}, {}},
+      {{"/L/?"}, {"LOCALST.26"}},
+      {{"a/h"}, {}},
+      {{"/hx"}, {}},
+      {{"-hx"}, {}},
+      {{"x--help"}, {}},
+      {{"/N3021", "x-?"}, {"N3021.26"}},
+      {{"/H/L"}, {"LOCALST.26"}},
+  };
+  for (const auto& c : cases) {
+    std::string label = ::testing::PrintToString(c.args);
+    std::filesystem::remove_all(bbs());
+    copySampleBbs(bbs());
+    auto run = runQuillmere(bbs(), c.args);
+    EXPECT_EQ(run.status, 0) << label << ": " << run.err;
+    EXPECT_EQ(run.out + run.err, "") << label;
+    std::vector<std::string> written;
+    for (const auto& entry : std::filesystem::directory_iterator(bbs() / "NETLOG")) {
+      std::string name = entry.path().filename().string();
+      if (name.rfind("LOCALST.", 0) == 0 || name.rfind("N3021.", 0) == 0 || name.rfind("YRSTAT.", 0) == 0)
+        written.push_back(name);
+    }
+    EXPECT_TRUE(std::filesystem::exists(bbs() / "NETLOG/DAYSTAT.DOC")) << label;
+    EXPECT_EQ(written, c.reports) << label;
   }
 }
 
@@ -178,6 +212,29 @@ const ConsoleMessageCase kConsoleMessages[] = {
      {"/L", "/Y95"},
      "",
      "There is no Yearly Statistics file for the Year that\r\nwas specified at the command line : 95\r\n\r\n"},
+    // Without a terminal the set-up cannot ask: the message says why the run would have asked.
+    {"NoNetlogCfgWithoutATerminal",
+     {"/L"},
+     "NETLOG/NETLOG.CFG",
+     "NETLOG\\NETLOG.CFG is missing or incomplete, and there is no terminal to ask at.\r\nRun quillmere CONFIG once "
+     "at a terminal to set it up.\r\n\r\n"},
+    {"ConfigWithoutATerminal",
+     {"/L", "config"},
+     "",
+     "\"config\" in the command line asks for the set-up, and there is no terminal to ask at.\r\nRun quillmere CONFIG "
+     "once at a terminal to set up NETLOG\\NETLOG.CFG.\r\n\r\n"},
+    {"ConfigInAPathWithoutATerminal",
+     {"/P/srv/config/", "/L"},
+     "",
+     "CONFIG in \"/P/srv/config/\" of the command line asks for the set-up,\r\nand there is no terminal to ask at. "
+     "CONFIG anywhere asks for it, in a /P value too:\r\nleave it out of the command line (a drive letter may name "
+     "such a directory).\r\n\r\n"},
+    {"ConfigBeforeAHelpWordWithoutATerminal",
+     {"Config/?"},
+     "NETLOG/NETLOG.CFG",
+     "CONFIG in \"Config/?\" of the command line asks for the set-up,\r\nand there is no terminal to ask at. CONFIG "
+     "anywhere asks for it, in a /P value too:\r\nleave it out of the command line (a drive letter may name such a "
+     "directory).\r\n\r\n"},
 };
 
 class ConsoleMessageTest : public RunTest, public ::testing::WithParamInterface<ConsoleMessageCase> {};

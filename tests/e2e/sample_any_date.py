@@ -8,13 +8,14 @@ Then the commands of the README's "Seeing the bulletins" block run as written, f
 laid out like the build tree (the tools' directory linked in), and each must succeed. The WWIV 5
 sample's run must show the sessions of its net.log in the same way.
 
-  sample_any_date.py --quillmere BIN --tools DIR --work DIR
+  sample_any_date.py --quillmere BIN --tools DIR --work DIR --faketime LIB
+
+LIB is the libfaketime that the build chose for its programs (of their word size).
 """
 
 import argparse
 import collections
 import datetime
-import glob
 import os
 import pathlib
 import re
@@ -30,13 +31,6 @@ RUN_SAMPLE = ROOT / "examples/run_sample.py"
 # New Year's Day, a leap day and the day after it, the last day of a year, an ordinary day.
 DAYS = ["2027-01-01", "2028-02-29", "2028-03-01", "2026-12-31", "2027-06-15"]
 MONTHS = ["Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"]
-
-
-def find_faketime():
-    found = glob.glob("/usr/lib/*/faketime/libfaketime.so.1") + glob.glob("/usr/lib/faketime/libfaketime.so.1")
-    if not found:
-        sys.exit("sample_any_date: libfaketime not found (install the faketime package)")
-    return found[0]
 
 
 def connections_per_log():
@@ -149,11 +143,15 @@ def main():
     parser.add_argument("--quillmere", required=True)
     parser.add_argument("--tools", required=True, help="the directory of qmview and qmstat")
     parser.add_argument("--work", required=True)
+    parser.add_argument("--faketime", default="", help="the libfaketime the build chose")
     args = parser.parse_args()
+    if not args.faketime or not os.path.isfile(args.faketime):
+        sys.exit(f"sample_any_date: the build found no libfaketime of its word size ({args.faketime!r}; "
+                 "install the faketime package and configure again)")
 
     failures = []
     for day in DAYS:
-        env = dict(os.environ, LD_PRELOAD=find_faketime(), FAKETIME=f"@{day} 06:00:00",
+        env = dict(os.environ, LD_PRELOAD=args.faketime, FAKETIME=f"@{day} 06:00:00",
                    FAKETIME_DONT_FAKE_MONOTONIC="1")
         check_day(day, args, env, failures)
         check_wwiv5_day(day, args, env, failures)

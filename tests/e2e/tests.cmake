@@ -9,6 +9,6 @@ if(Python3_Interpreter_FOUND AND EXISTS ${PROJECT_SOURCE_DIR}/tools/CMakeLists.t
   add_test(NAME sample_any_date
            COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_LIST_DIR}/sample_any_date.py
                    --quillmere $<TARGET_FILE:quillmere> --tools $<TARGET_FILE_DIR:qmview>
-                   --work ${CMAKE_CURRENT_BINARY_DIR}/sample-any-date)
+                   --work ${CMAKE_CURRENT_BINARY_DIR}/sample-any-date --faketime "${QUILLMERE_FAKETIME_LIBRARY}")
   set_tests_properties(sample_any_date PROPERTIES TIMEOUT 120)
 endif()

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -163,6 +164,61 @@ TEST(LogParser, KeywordsAndFields) {
   Parsed noise = parse({connection("12/21/26", "01:00:00", " 1,001", "12k,", "0"), ""});
   EXPECT_EQ(noise.elements[0].node, 1001);
   EXPECT_EQ(noise.elements[0].kbSent, 12);
+}
+
+// The example block of docs/file-formats.md, which a sysop writes a log from: its lines under the
+// ruler of columns, each as the log holds it.
+std::vector<std::string> documentedBlock() {
+  std::string text = quillmere::testing::readFile(std::filesystem::path(QUILLMERE_SOURCE_DIR) / "docs/file-formats.md");
+  size_t section = text.find("\n## NETDAT0.LOG, NETDAT1.LOG and NETDAT2.LOG\n");
+  size_t start = text.find("```\n", section);
+  size_t end = text.find("```\n", start + 4);
+  if (section == std::string::npos || start == std::string::npos || end == std::string::npos) return {};
+  std::vector<std::string> lines;
+  for (size_t at = start + 4; at < end; at = text.find('\n', at) + 1)
+    lines.push_back(text.substr(at, text.find('\n', at) - at));
+  return lines;
+}
+
+TEST(LogParser, TheDocumentedBlockReadsAsTheDocumentSays) {
+  std::vector<std::string> lines = documentedBlock();
+  ASSERT_EQ(lines.size(), 7u) << "no example block of two ruler lines and five log lines";
+  EXPECT_EQ(lines[0], "         1         2         3         4         5");
+  EXPECT_EQ(lines[1], "12345678901234567890123456789012345678901234567890123");
+  std::vector<std::string> block(lines.begin() + 2, lines.end());
+  // The fields stand in the columns the tables give.
+  EXPECT_EQ(block[0].substr(22, 7), " 3021  ");      // node, 23 to 29
+  EXPECT_EQ(block[0].substr(36, 4), " 262");         // sent, 37 to 40
+  EXPECT_EQ(block[0].substr(47, 5), "  429");        // received, 48 to 52
+  EXPECT_EQ(block[1].substr(10, 6), "  1650");       // rate, 11 to 16
+  EXPECT_EQ(block[2].substr(16, 10), "      19.8");  // minutes, 17 to 26
+  EXPECT_EQ(block[3].substr(10, 7), "     21");      // messages, 11 to 17
+  EXPECT_EQ(block[4].substr(10, 7), "      2");
+  Parsed p = parse(block);
+  const NodeStats* e = element(p, 3021);
+  ASSERT_NE(e, nullptr);
+  EXPECT_EQ(e->connects, 1);
+  EXPECT_EQ(e->year, 2026);
+  EXPECT_EQ(e->month, 12);
+  EXPECT_EQ(e->day, 20);
+  EXPECT_EQ(std::string(e->lastDate.begin(), e->lastDate.end()), "12/20/26");
+  EXPECT_EQ(std::string(e->lastTime.begin(), e->lastTime.end()), "01:09:59");
+  EXPECT_EQ(e->kbSent, 262);
+  EXPECT_EQ(e->kbRecd, 429);
+  EXPECT_EQ(e->cpsValue, 1650);
+  EXPECT_FLOAT_EQ(e->netTime, 19.8f);
+  EXPECT_EQ(e->msgsTotal, 21);
+  EXPECT_EQ(e->msgsLocal, 2);
+  EXPECT_EQ(e->msgsNet, 19);
+  // It is the block as the network software writes it, which the parser reads at once.
+  std::string written;
+  for (const std::string& line : block) written += line + "\r\n";
+  ASSERT_EQ(written.size(), kWrittenBlockBytes);
+  LogFold fold;
+  fold.systemYear = 2026;
+  LogParser atOnce;
+  atOnce.fold = &fold;
+  EXPECT_TRUE(readWrittenBlock(&atOnce, written.data()));
 }
 
 TEST(LogParser, WhatIsNotAConnection) {

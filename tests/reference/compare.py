@@ -3,13 +3,13 @@
 scenarios and compares every file it leaves, byte for byte, with what the
 reference model says the run must leave.
 
-    compare.py BINARY [--seeds N] [--first S] [--jobs J] [--stop] [--keep DIR] [-v]
+    compare.py BINARY --faketime LIB [--seeds N] [--first S] [--jobs J] [--stop] [--keep DIR] [-v]
                [--wine LOADER --wine-prefix DIR]
 
 For each seed a BBS directory is built in a temporary directory; before each
 scheduled run the logs are laid as the BBS would have them at that moment, the
-system date is set with libfaketime, and the binary and the model each make the
-run.  The whole directory tree after the run (every file, not only the outputs)
+system date is set with libfaketime (LIB, the one the build chose), and the
+binary and the model each make the run.  The whole directory tree after the run (every file, not only the outputs)
 must equal the tree before it with the model's files put in.  With --wine,
 BINARY is the Windows program, run under wine as tests/e2e/wine_runs.py runs it.
 """
@@ -32,17 +32,15 @@ import scenarios   # noqa: E402
 sys.path.insert(0, os.path.join(HERE, '..', 'e2e'))
 import wine_runs   # noqa: E402
 
-def find_faketime(given):
-    """libfaketime as the build found it, or where Debian's package puts it on this machine."""
-    candidates = [given] if given else []
-    for d in ('/usr/lib', '/usr/local/lib', '/usr/lib64'):
-        if os.path.isdir(d):
-            candidates += [os.path.join(root, 'libfaketime.so.1')
-                           for root, _, names in os.walk(d) if 'libfaketime.so.1' in names]
-    for p in candidates:
-        if os.path.exists(p):
-            return p
-    sys.exit('reference: libfaketime not found (install the faketime package)')
+def chosen_faketime(given, binary, wine):
+    """The libfaketime the build chose for its programs (of their word size); 32-bit wine needs
+    none, its clock being set by tests/e2e/wine32_clock.c."""
+    if given and os.path.isfile(given):
+        return given
+    if wine and wine_runs.program_bits(binary) == 32:
+        return None
+    sys.exit('reference: the build found no libfaketime of its word size (%r; install the faketime '
+             'package and configure again)' % (given or ''))
 
 
 def snapshot(root):
@@ -222,12 +220,12 @@ def main():
     ap.add_argument('--keep', help='copy the directory of a differing scenario here')
     ap.add_argument('-v', '--verbose', action='store_true')
     ap.add_argument('--coverage', action='store_true', help='count what the runs went through')
-    ap.add_argument('--faketime', help='the libfaketime library to preload')
+    ap.add_argument('--faketime', help='the libfaketime library to preload, as the build chose it')
     ap.add_argument('--wine', help='the binary is a Windows program: run it under this wine loader')
     ap.add_argument('--wine-prefix', help='the wine prefix of --wine, prepared by tests/e2e/wine_runs.py')
     args = ap.parse_args()
     binary = os.path.abspath(args.binary)
-    faketime = find_faketime(args.faketime)
+    faketime = chosen_faketime(args.faketime, binary, args.wine)
     total_runs = 0
     coverage = collections.Counter()
     differences = []

@@ -9,9 +9,10 @@ set(QM_FIXTURES ${CMAKE_CURRENT_LIST_DIR}/fixtures)
 set(QM_OUT ${CMAKE_CURRENT_BINARY_DIR}/tools-out)
 file(MAKE_DIRECTORY ${QM_OUT})
 
-# qm_tool_test(NAME tool "args|separated|by|bars" STATUS n [EXPECTED file] [UNCHANGED file] [LINE text])
+# qm_tool_test(NAME tool "args|separated|by|bars" STATUS n [EXPECTED file] [UNCHANGED file] [LINE text]
+#              [REFUSED line])
 function(qm_tool_test name tool args)
-  cmake_parse_arguments(T "" "STATUS;EXPECTED;UNCHANGED;LINE" "" ${ARGN})
+  cmake_parse_arguments(T "" "STATUS;EXPECTED;UNCHANGED;LINE;REFUSED" "" ${ARGN})
   set(defines -DTOOL=$<TARGET_FILE:${tool}> "-DARGS=${args}" -DSTATUS=${T_STATUS} -DWORKDIR=${QM_FIXTURES}
               -DOUT=${QM_OUT}/${name}.out)
   if(T_EXPECTED)
@@ -22,6 +23,9 @@ function(qm_tool_test name tool args)
   endif()
   if(T_LINE)
     list(APPEND defines "-DLINE=${T_LINE}")
+  endif()
+  if(T_REFUSED)
+    list(APPEND defines "-DREFUSED=${T_REFUSED}")
   endif()
   if(QM_TOOL_LAUNCHER)
     list(JOIN QM_TOOL_LAUNCHER "|" launcher)
@@ -38,7 +42,15 @@ qm_tool_test(qmview_html_chart qmview "--html|--chart|NLYEAR.26|DAYSTAT.DOC" STA
 qm_tool_test(qmview_usage qmview "/?" STATUS 0)
 qm_tool_test(qmview_version qmview "--version" STATUS 0 LINE "qmview ${PROJECT_VERSION}")
 qm_tool_test(qmview_version_before_reading qmview "NOSUCH.DOC|-V" STATUS 0 LINE "qmview ${PROJECT_VERSION}")
-qm_tool_test(qmview_no_bulletin qmview "" STATUS 2)
+qm_tool_test(qmview_no_bulletin qmview "" STATUS 2 REFUSED "qmview: no bulletin given")
+# A command line the tool cannot take is named, as quillmere names an unknown option, before the usage.
+qm_tool_test(qmview_unknown_option qmview "--bogus|DAYSTAT.DOC" STATUS 2
+             REFUSED "qmview: unknown option --bogus")
+qm_tool_test(qmview_unknown_short_option qmview "DAYSTAT.DOC|-x" STATUS 2 REFUSED "qmview: unknown option -x")
+qm_tool_test(qmview_colours_without_file qmview "DAYSTAT.DOC|--colours" STATUS 2
+             REFUSED "qmview: --colours needs a file after it")
+qm_tool_test(qmview_two_bulletins qmview "DAYSTAT.DOC|NOSUCH.DOC" STATUS 2
+             REFUSED "qmview: one bulletin at a time (DAYSTAT.DOC and NOSUCH.DOC)")
 qm_tool_test(qmview_missing qmview "NOSUCH.DOC" STATUS 2)
 qm_tool_test(qmview_chart_without_html qmview "--chart|NLYEAR.26|DAYSTAT.DOC" STATUS 2)
 qm_tool_test(qmview_bad_colours qmview "--colours|NLYEAR.csv|DAYSTAT.DOC" STATUS 2)
@@ -56,7 +68,13 @@ qm_tool_test(qmstat_check_directory qmstat "--check|damaged" STATUS 2)
 qm_tool_test(qmstat_usage qmstat "--help" STATUS 0)
 qm_tool_test(qmstat_version qmstat "--version" STATUS 0 LINE "qmstat ${PROJECT_VERSION}")
 qm_tool_test(qmstat_version_before_reading qmstat "--check|NOSUCH.26|-V" STATUS 0 LINE "qmstat ${PROJECT_VERSION}")
-qm_tool_test(qmstat_two_modes qmstat "--json|--check|NLYEAR.26" STATUS 2)
+qm_tool_test(qmstat_two_modes qmstat "--json|--check|NLYEAR.26" STATUS 2
+             REFUSED "qmstat: one of --json, --svg and --check at a time")
+qm_tool_test(qmstat_unknown_option qmstat "--bogus|NLYEAR.26" STATUS 2 REFUSED "qmstat: unknown option --bogus")
+qm_tool_test(qmstat_unknown_short_option qmstat "NLYEAR.26|-j" STATUS 2 REFUSED "qmstat: unknown option -j")
+qm_tool_test(qmstat_two_files qmstat "NLYEAR.26|NLYEAR.26" STATUS 2
+             REFUSED "qmstat: one file at a time (NLYEAR.26 and NLYEAR.26)")
+qm_tool_test(qmstat_no_file qmstat "" STATUS 2 REFUSED "qmstat: no statistics file given")
 
 # qmview and qmstat share code through tools/common/ only, never by including each other.
 add_test(NAME tools.includes_point_to_common

@@ -35,6 +35,12 @@ constexpr std::string_view kUsage =
 
 enum class Mode { csv, json, svg, check };
 
+// A command line qmstat cannot take: one line on what is wrong with it, then the usage.
+int refuse(const std::string& message) {
+  std::cerr << "qmstat: " << message << "; nothing was read or written\n" << kUsage;
+  return kFailed;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -58,24 +64,19 @@ int main(int argc, char** argv) {
       chosen = Mode::svg;
     } else if (arg == "--check") {
       chosen = Mode::check;
-    } else if (!arg.starts_with("-") && path.empty()) {
+    } else if (arg.starts_with("-")) {
+      return refuse("unknown option " + std::string(arg));
+    } else if (!path.empty()) {
+      return refuse("one file at a time (" + path + " and " + std::string(arg) + ")");
+    } else {
       path = arg;
       continue;
-    } else {
-      std::cerr << kUsage;
-      return kFailed;
     }
-    if (modeGiven) {
-      std::cerr << kUsage;
-      return kFailed;
-    }
+    if (modeGiven) return refuse("one of --json, --svg and --check at a time");
     mode = chosen;
     modeGiven = true;
   }
-  if (path.empty()) {
-    std::cerr << kUsage;
-    return kFailed;
-  }
+  if (path.empty()) return refuse("no statistics file given");
 
   std::vector<uint8_t> image;
   std::string err;

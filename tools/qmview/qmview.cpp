@@ -37,6 +37,12 @@ int fail(const std::string& message) {
   return kFailed;
 }
 
+// A command line qmview cannot take: one line on what is wrong with it, then the usage.
+int refuse(const std::string& message) {
+  std::cerr << "qmview: " << message << "; nothing was read or written\n" << kUsage;
+  return kFailed;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -54,21 +60,18 @@ int main(int argc, char** argv) {
       return kShown;
     } else if (arg == "--html") {
       html = true;
-    } else if ((arg == "--colours" || arg == "--colors") && i + 1 < argc) {
-      coloursPath = argv[++i];
-    } else if (arg == "--chart" && i + 1 < argc) {
-      chartPath = argv[++i];
-    } else if (!arg.starts_with("-") && bulletinPath.empty()) {
-      bulletinPath = arg;
+    } else if (arg == "--colours" || arg == "--colors" || arg == "--chart") {
+      if (i + 1 == argc) return refuse(std::string(arg) + " needs a file after it");
+      (arg == "--chart" ? chartPath : coloursPath) = argv[++i];
+    } else if (arg.starts_with("-")) {
+      return refuse("unknown option " + std::string(arg));
+    } else if (!bulletinPath.empty()) {
+      return refuse("one bulletin at a time (" + bulletinPath + " and " + std::string(arg) + ")");
     } else {
-      std::cerr << kUsage;
-      return kFailed;
+      bulletinPath = arg;
     }
   }
-  if (bulletinPath.empty()) {
-    std::cerr << kUsage;
-    return kFailed;
-  }
+  if (bulletinPath.empty()) return refuse("no bulletin given");
   if (!chartPath.empty() && !html) return fail("--chart goes with --html");
 
   std::string err;
