@@ -16,11 +16,14 @@ The tenfold hub multiplies the day's traffic, not the node list: node numbers ar
 (at most 32,767 nodes, 50,000 would not fit), and the node list and the yearly file are the
 year's history, not the day's load. --nodes changes that (up to 30,000).
 
-Two more are WWIV 5 systems (config.json, data/networks.json, nets/wwivnet/callout.net, and
+Three more are WWIV 5 systems (config.json, data/networks.json, nets/wwivnet/callout.net, and
 gfiles/net.log instead of CHAIN.TXT and the NETDAT logs), with the hub's nodes and statistics files:
   wwiv5-days     net.log of a hub's last three days alone: 20,000 sessions a day, 60,000 lines
   wwiv5-decade   net.log of 2,000,000 lines: ten years of older sessions, then the same three days
-Both make the same statistics: a run reads net.log back from its end only as far as it needs.
+  wwiv5-clock    the ten years and three days, and between the day before yesterday's sessions and
+                 yesterday's 200,000 lines a clock set back a week wrote (ten days of the hub's)
+All make the same statistics: a run reads net.log back from its end only as far as it needs, and
+reads through lines a wrong clock wrote.
 
 Usage: make_bbs.py SIZE OUTDIR [--date mm-dd-yyyy] [--nodes N] [--seed S]   (--nodes: not for WWIV 5)
 """
@@ -42,9 +45,11 @@ SIZES = {
 MAX_NODES = 30_000
 
 # WWIV 5 sizes: net.log lines before the last three days; the days' sessions and the nodes.
-WWIV5_SIZES = {"wwiv5-days": 0, "wwiv5-decade": 2_000_000 - 3 * 20_000}
+WWIV5_SIZES = {"wwiv5-days": 0, "wwiv5-decade": 2_000_000 - 3 * 20_000, "wwiv5-clock": 2_000_000 - 3 * 20_000}
 WWIV5_PER_DAY = 20_000
 WWIV5_NODES = 5_000
+# Lines dated a week back, written before yesterday's by a clock set back.
+WWIV5_BACKDATED = {"wwiv5-clock": 200_000}
 
 # The 58-byte record, little-endian: node, year, month, day (int16), lastDate, lastTime (8 bytes),
 # connects (int16), netTime (float32), msgsTotal, kbTotal, cpsValue, kbSent, kbRecd, msgsLocal,
@@ -221,6 +226,10 @@ def write_wwiv5(size, root, today, seed):
             write_sessions(f, today - datetime.timedelta(days=2 + back), per_day + (1 if back <= extra else 0),
                            nodes, years)
         for back in (2, 1, 0):
+            if back == 1 and size in WWIV5_BACKDATED:
+                # A generator of their own too, dated a week back, all of them older than the days.
+                write_sessions(f, today - datetime.timedelta(days=7), WWIV5_BACKDATED[size], nodes,
+                               random.Random(seed + 2))
             write_sessions(f, today - datetime.timedelta(days=back), WWIV5_PER_DAY, nodes, rng)
     yy = today.year % 100
     records, month_sums = year_records(nodes, today, rng)
