@@ -17,6 +17,9 @@ namespace quillmere::platform {
 
 namespace {
 
+// ERROR_NO_SUCH_DEVICE, which the MinGW headers lack.
+constexpr DWORD kNoSuchDevice = 433;
+
 // The DOS device names (CON, NUL, COM1 ...) stand for devices in every directory, with any
 // extension.
 bool isDeviceName(const std::string& host) {
@@ -150,7 +153,11 @@ bool openAsItself(const std::string& host, DWORD access, Descriptor* file, Opene
                                      FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr));
   if (!file->isOpen()) {
     *error = ::GetLastError();
-    return false;
+    // Wine opens a socket of the host as no device at all: the name is there, and it is no file.
+    if (*error != kNoSuchDevice) return false;
+    *opened = OpenedName();
+    opened->kind = EntryKind::socket;
+    return true;
   }
   return whatWasOpened(handleOf(*file), host, opened, error);
 }
@@ -430,7 +437,7 @@ bool removeEntry(const std::string& host, SystemError* error) {
     *error = failure;
     return false;
   }
-  if (opened.followed) {
+  if (opened.followed || !file.isOpen()) {
     *error = ERROR_CANT_ACCESS_FILE;
     return false;
   }

@@ -35,10 +35,13 @@ std::pair<std::string, std::string> pairOf(const Netlog& files) {
   return {find("NLMONTH.26"), find("NLYEAR.26")};
 }
 
+// NETLOG as given, with the lock file that every run before has left there, so that each run
+// makes the same calls as the one it is compared with.
 void restoreNetlog(const fs::path& bbs, const Netlog& files) {
   fs::remove_all(bbs / "NETLOG");
   fs::create_directory(bbs / "NETLOG");
   for (const auto& [name, bytes] : files) writeFile(bbs / "NETLOG" / name, bytes);
+  writeFile(bbs / "NETLOG/.quillmere-lock", "");
 }
 
 // The system calls that the save is made of, and that strace counts.
@@ -194,6 +197,7 @@ class SaveFaults : public ::testing::TestWithParam<Scenario> {
                                                   "=12/22/26 05:00:00 To  3021   Sent:    5k, Recd    7k\r\n\r\n");
     }
     before_ = netlogOf(bbs());
+    restoreNetlog(bbs(), before_);
     fs::copy(bbs(), dir_ / "twin", fs::copy_options::recursive);
     ASSERT_EQ(runQuillmere(dir_ / "twin", {}, dateTime_).status, 0);
     twin_ = netlogOf(dir_ / "twin");

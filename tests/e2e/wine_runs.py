@@ -40,6 +40,7 @@ import json
 import os
 import shutil
 import signal
+import socket
 import struct
 import subprocess
 import sys
@@ -276,7 +277,7 @@ def golden_case(wine, args, case, bbs, drive_paths, failures):
                 if not same_bytes(os.path.join(each, name), os.path.join(bbs, name)):
                     failures.append(f"{label} step {number}: {name} differs")
     expected = [n for n in files_under(os.path.join(cases, "expected")) if n.startswith("NETLOG/")]
-    written = ["NETLOG/" + n for n in files_under(os.path.join(bbs, "NETLOG")) if n != "NETLOG.CFG"]
+    written = ["NETLOG/" + n for n in files_under(os.path.join(bbs, "NETLOG")) if n not in ("NETLOG.CFG", ".quillmere-lock")]
     if written != expected:
         failures.append(f"{label}: NETLOG holds {written}, expected {expected}")
     for name in expected:
@@ -300,7 +301,7 @@ def sample_bbs(wine, args, bbs, failures):
     if status != 0 or output:
         failures.append(f"sample BBS: exit {status}, output {output!r}")
         return
-    bulletins = files_under(out)
+    bulletins = [name for name in files_under(out) if name != ".quillmere-lock"]
     if bulletins != ["DAYSTAT.DOC", "LOCALST.26", "N3021.26"] or os.listdir(os.path.join(bbs, "NETLOG")) == []:
         failures.append(f"sample BBS: /P holds {bulletins}")
     with open(os.path.join(out, "DAYSTAT.DOC"), "rb") as f:
@@ -334,14 +335,15 @@ def run_golden(wine, args):
     return 1 if failures or compared == 0 else 0
 
 
-# The links a caller may plant: where, of what kind, the exit status the run must end with and the
-# start of its message (None for a run that goes on and leaves the link alone), and whether the run
-# finds it before it writes anything. A bulletin with other names is refused only when it comes to
+# The links (and a socket) a caller may plant: where, of what kind, the exit status the run must end
+# with and the start of its message (None for a run that goes on and leaves the link alone), and
+# whether the run finds it before it writes anything. A bulletin with other names is refused only when it comes to
 # be written, after the statistics were saved.
 LINK_CASES = [
     ("NETLOG/.quillmere-lock", "symlink", 2, "NETLOG\\.quillmere-lock: is a symbolic link", True),
     ("NETLOG/.quillmere-lock", "dangling", 2, "NETLOG\\.quillmere-lock: is a symbolic link", True),
     ("NETLOG/.quillmere-lock", "hardlink", 2, "NETLOG\\.quillmere-lock: has other names", True),
+    ("NETLOG/.quillmere-lock", "socket", 2, "NETLOG\\.quillmere-lock: is a socket, not a regular file", True),
     ("OUT/.quillmere-lock", "symlink", 2, "OUT\\.quillmere-lock: is a symbolic link", True),
     ("OUT/TST.TST", "symlink", 2, "OUT\\TST.TST: is a symbolic link", True),
     ("OUT/TST.TST", "dangling", 1, "The path you specified", True),
@@ -354,8 +356,21 @@ LINK_CASES = [
     ("OUT/DAYSTAT.DOC", "hardlink", 2, "OUT\\DAYSTAT.DOC: has other names", False),
     ("NETLOG/.quillmere-commit", "symlink", 2, "NETLOG\\.quillmere-commit", True),  # a stopped save's record
     ("NETLOG/.NLYEAR.26.abc123", "symlink", 0, None, False),  # a killed run's temporary file, by its name
-    ("NETLOG/.quillmere-lock.abc123", "symlink", 0, None, False),  # a killed run's lock on its way out
+    ("NETLOG/.quillmere-lock.abc123", "symlink", 0, None, False),  # where an older version's lock went on its way out
 ]
+
+
+def regular_files(top):
+    """The regular files under top (no link, no socket) with their bytes, but for the empty lock
+    files that runs leave."""
+    files = {}
+    for name in files_under(top):
+        path = os.path.join(top, name)
+        if os.path.isfile(path) and not os.path.islink(path):
+            data = open(path, "rb").read()
+            if data or os.path.basename(name) != ".quillmere-lock":
+                files[name] = data
+    return files
 
 
 def plant(at, kind, secret, nowhere):
@@ -365,6 +380,14 @@ def plant(at, kind, secret, nowhere):
         os.symlink(secret, at)
     elif kind == "dangling":
         os.symlink(nowhere, at)
+    elif kind == "socket":
+        # Bound by its name in its directory: a socket's path has to be short.
+        here = os.getcwd()
+        os.chdir(os.path.dirname(at))
+        try:
+            socket.socket(socket.AF_UNIX).bind(os.path.basename(at))
+        finally:
+            os.chdir(here)
     else:
         os.link(secret, at)
 
@@ -392,8 +415,7 @@ def run_links(wine, args):
         os.makedirs(os.path.join(case, "private"))
         nowhere = os.path.join(case, "private", "made")
         plant(os.path.join(bbs, at), kind, secret, nowhere)
-        before = {name: open(os.path.join(bbs, name), "rb").read() for name in files_under(bbs)
-                  if not os.path.islink(os.path.join(bbs, name))}
+        before = regular_files(bbs)
         got, output = wine.run(args.exe, ["/POUT\\", "/L"], cwd=bbs, date_time=when)
         label = f"{at} a {kind}"
         text = output.decode(errors="replace")
@@ -410,16 +432,14 @@ def run_links(wine, args):
         if not os.path.lexists(os.path.join(bbs, at)):
             failures.append(f"{label}: the link was deleted")
         if up_front:
-            after = {name: open(os.path.join(bbs, name), "rb").read() for name in files_under(bbs)
-                     if not os.path.islink(os.path.join(bbs, name))}
+            after = regular_files(bbs)
             if after != before:
                 changed = sorted(set(after.items()) ^ set(before.items()))
                 failures.append(f"{label}: the run changed {[name for name, _ in changed]}")
         secret_number = os.stat(secret).st_ino if os.path.exists(secret) else None
-        for name in files_under(bbs):
+        for name, data in regular_files(bbs).items():
             path = os.path.join(bbs, name)
-            if not os.path.islink(path) and os.stat(path).st_ino != secret_number and \
-                    b"root's own" in open(path, "rb").read():
+            if os.stat(path).st_ino != secret_number and b"root's own" in data:
                 failures.append(f"{label}: what the link leads to was copied into {name}")
         print(f"{label}: exit {got}{', ' + text.strip() if text.strip() else ''}")
     for failure in failures:
