@@ -21,6 +21,10 @@
       plants the host's symbolic and hard links where the run makes, reads, replaces, deletes or
       locks a file of its own, and checks that the run opens none of them as the file it names:
       what they lead to is never read, written, made or deleted;
+  wine_runs.py --wine WINE --prefix DIR save QUILLMERE.EXE --source TREE --work DIR [--faketime LIB]
+      runs quillmere.exe on read-only statistics files, and on a commit record planted in the
+      program's form that names a statistics file in lower case: the files are replaced, the
+      read-only ones stay read-only, and nothing is left beside them, no second file of that name;
   wine_runs.py --wine WINE --prefix DIR together QUILLMERE.EXE --linux QUILLMERE --source TREE
           --work DIR [--faketime LIB]
       runs the Linux program and quillmere.exe at once on one tree, again and again, and checks that
@@ -448,6 +452,61 @@ def run_links(wine, args):
     return 1 if failures else 0
 
 
+def run_save(wine, args):
+    """Read-only statistics files, and a commit record in the program's form planted with its
+    temporary, naming the yearly file in lower case: the run replaces the read-only files, which
+    stay read-only, completes the record over NLYEAR.26 without a second file beside it, and each
+    leaves NETLOG holding what a run on writable files without a record leaves."""
+    needs_clock(wine, args)
+    when = "2026-12-22 06:00:00"
+    top = os.path.join(args.work, "save")
+    shutil.rmtree(top, ignore_errors=True)
+    base = os.path.join(top, "base")
+    shutil.copytree(os.path.join(args.source, "examples", "sample-bbs"), base)
+    got, output = wine.run(args.exe, [], cwd=base, date_time=when)
+    if got != 0:
+        print(f"FAILED: the first run: exit {got}, {output!r}")
+        return 1
+    with open(os.path.join(base, "GFILES", "NETDAT0.LOG"), "ab") as f:
+        f.write(b"=12/22/26 05:00:00 To  3021   Sent:    5k, Recd    7k\r\n\r\n")
+    shutil.copytree(base, os.path.join(top, "twin"))
+    wine.run(args.exe, [], cwd=os.path.join(top, "twin"), date_time=when)
+    expected = regular_files(os.path.join(top, "twin", "NETLOG"))
+
+    def read_only(netlog):
+        for name in ("NLMONTH.26", "NLYEAR.26"):
+            os.chmod(os.path.join(netlog, name), 0o444)
+
+    def record_in_lower_case(netlog):
+        shutil.copy(os.path.join(netlog, "NLYEAR.26"), os.path.join(netlog, ".nlyear.26.Pl4nt3"))
+        with open(os.path.join(netlog, ".quillmere-commit"), "wb") as f:
+            f.write(b"quillmere commit\nnlyear.26 .nlyear.26.Pl4nt3\nend\n")
+
+    failures = []
+    for label, plant in (("read-only statistics files", read_only), ("a record naming nlyear.26", record_in_lower_case)):
+        bbs = os.path.join(top, plant.__name__)
+        shutil.copytree(base, bbs)
+        netlog = os.path.join(bbs, "NETLOG")
+        plant(netlog)
+        got, output = wine.run(args.exe, [], cwd=bbs, date_time=when)
+        left = regular_files(netlog)
+        if got != 0 or output:
+            failures.append(f"{label}: exit {got}, {output!r}")
+        elif left != expected:
+            differ = sorted(n for n in set(left) | set(expected) if left.get(n) != expected.get(n))
+            failures.append(f"{label}: NETLOG differs from a run's on writable files in {differ}")
+        if plant is read_only:
+            writable = [name for name in ("NLMONTH.26", "NLYEAR.26")
+                        if os.stat(os.path.join(netlog, name)).st_mode & 0o222]
+            if writable:
+                failures.append(f"{label}: {writable} no longer read-only")
+        print(f"{label}: exit {got}, NETLOG holds {sorted(left)}")
+    for failure in failures:
+        print("FAILED: " + failure)
+    print(f"2 saves, {len(failures)} failures")
+    return 1 if failures else 0
+
+
 def connection_log(date, nodes, last_minute):
     """A NETDAT log of one day: a connection with each node, the last at last_minute past midnight."""
     lines = [f"WWIV network log for {date}", ""]
@@ -597,7 +656,7 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--wine", help="the wine loader")
     parser.add_argument("--prefix", help="the wine prefix to use")
-    parser.add_argument("mode", choices=["prepare", "stop", "run", "unit", "golden", "links", "together"])
+    parser.add_argument("mode", choices=["prepare", "stop", "run", "unit", "golden", "links", "save", "together"])
     parser.add_argument("exe", nargs="?", help="the Windows program (prepare: one whose word size the prefix serves)")
     parser.add_argument("--source", help="the source tree")
     parser.add_argument("--faketime", help="libfaketime of the build machine, for 64-bit programs")
@@ -622,7 +681,7 @@ def main():
     skip_without_wine(wine)
     if args.mode in ("run", "unit"):
         return subprocess.run(wine.command(args.exe, rest), env=wine.environment()).returncode
-    return {"golden": run_golden, "links": run_links, "together": run_together}[args.mode](wine, args)
+    return {"golden": run_golden, "links": run_links, "save": run_save, "together": run_together}[args.mode](wine, args)
 
 
 ARGS = None
