@@ -246,9 +246,10 @@ bool completeSave(const std::vector<RecordEntry>& entries, const std::string& di
 // failure removes it and discards the temporaries; once it is, the temporaries belong to the
 // record, and a failure is met by trying the renames again, at once and then by the next run
 // before it reads any of the files. So nothing keeps the old bytes: no second name (a hard link,
-// which FAT does not have, and which a read-only file under Windows keeps for good) and no copy
-// (which would need the room of a third file). Only where the disk refuses the renames twice does
-// a run end with some files new and the others old, and the record it leaves says which.
+// which FAT does not have, and which Windows cannot remove from a read-only file) and no journal
+// of them (which would need room for a third copy beside the old file and the new). Only where the
+// disk refuses the renames twice does a run end with some files new and the others old, and the
+// record it leaves has the next run complete them.
 bool commitStagedFiles(std::vector<StagedFile>* staged, std::string_view recordName, std::string* err) {
   std::vector<StagedFile*> files;
   for (StagedFile& file : *staged) {
