@@ -110,7 +110,8 @@ bool saveStatisticsFiles(StatisticsFiles* files, std::string* err) {
   // which cuts a record in two; so a changed file is replaced whole. And the files change
   // together or not at all: every file is staged before any takes its place, a file that cannot
   // be staged discards them all, and the renames are one step that a kill cannot split (the
-  // commit record). The map's order puts the monthly files first.
+  // commit record, from which they are only ever completed). The map's order puts the monthly
+  // files first.
   // What killed runs left of these files goes first, so that its room is free for the new copies.
   for (const auto& [path, held] : files->held) {
     if (held.changed) platform::removeLeftTemporaries(path);

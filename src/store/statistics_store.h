@@ -34,8 +34,9 @@ void updateYearFile(std::vector<MonthTotals>* totals, int16_t systemYear, Statis
 
 /// Replaces every changed file by its image, all of them or none: when one cannot be written, no
 /// file is changed, and false is returned with *err naming it. Afterwards nothing is changed any
-/// more. A run stopped during the renames leaves a commit record in NETLOG, which
-/// completeInterruptedSave completes.
+/// more. A run stopped during the renames, or one whose renames the disk refused twice (then
+/// false, and *err says so), leaves a commit record in NETLOG, which completeInterruptedSave
+/// completes.
 bool saveStatisticsFiles(StatisticsFiles* files, std::string* err);
 /// Completes the save of a run that was stopped while it renamed the statistics files into place,
 /// from the commit record it left in NETLOG; nothing happens when there is none. The run calls it
