@@ -313,6 +313,7 @@ namespace {
 struct LeftEntry {
   std::string name;
   std::string tempName;
+  std::string secondName;  // of a record that an earlier version wrote, empty for none
 };
 
 // Reads the record's text, which must be of the form commitStagedFiles writes. False, with *why
@@ -342,12 +343,23 @@ bool parseRecord(std::string_view text, const std::vector<std::string>& allowedT
     std::string_view line = lines[n];
     size_t blank = line.find(' ');
     std::string lineName = "line " + std::to_string(n + 1);
-    if (blank == std::string_view::npos || line.find(' ', blank + 1) != std::string_view::npos) {
+    // Earlier versions named a third: a second name of the old file kept while they renamed (a
+    // hard link, or "-"). A record that a run of one of them left is completed all the same, and
+    // the second name goes with it.
+    size_t third = blank == std::string_view::npos ? blank : line.find(' ', blank + 1);
+    if (blank == std::string_view::npos ||
+        (third != std::string_view::npos && line.find(' ', third + 1) != std::string_view::npos)) {
       *why = lineName + " is not a file and its temporary";
       return false;
     }
     std::string_view named = line.substr(0, blank);
-    std::string_view tempName = line.substr(blank + 1);
+    std::string_view tempName = line.substr(blank + 1, third == std::string_view::npos ? third : third - blank - 1);
+    std::string_view secondName = third == std::string_view::npos ? std::string_view() : line.substr(third + 1);
+    if (tempName.empty() || (third != std::string_view::npos && secondName != "-" &&
+                             (!isTemporaryOf(secondName, named) || secondName == tempName))) {
+      *why = lineName + " is not a file and its temporary";
+      return false;
+    }
     // The file as the program spells it, whatever the case the record gives: the record's name
     // leads to the file of that name there is, and never makes a second one beside it.
     auto target = std::find_if(allowedTargets.begin(), allowedTargets.end(),
@@ -366,7 +378,7 @@ bool parseRecord(std::string_view text, const std::vector<std::string>& allowedT
       *why = lineName + " names no temporary file of " + std::string(named);
       return false;
     }
-    entries->push_back({*target, std::string(tempName)});
+    entries->push_back({*target, std::string(tempName), secondName == "-" ? "" : std::string(secondName)});
   }
   return true;
 }
@@ -426,9 +438,20 @@ bool completeLeftCommit(std::string_view recordDosPath, const std::vector<std::s
     }
     entries.push_back(std::move(named));
   }
-  if (completeSave(entries, directory, recordHost, recordDosPath, err)) return true;
-  *err += " (completing the save that a stopped run left in " + std::string(recordDosPath) + ")";
-  return false;
+  if (!completeSave(entries, directory, recordHost, recordDosPath, err)) {
+    *err += " (completing the save that a stopped run left in " + std::string(recordDosPath) + ")";
+    return false;
+  }
+  for (const LeftEntry& entry : left) {
+    NameFacts second;
+    SystemError ignored = 0;
+    std::string path = pathInDirectory(directory, entry.secondName);
+    if (!entry.secondName.empty() && lookUpName(path, FileRole::own, &second, &ignored) &&
+        second.kind == EntryKind::regular) {
+      removeEntry(path, &ignored);
+    }
+  }
+  return true;
 }
 
 }  // namespace quillmere::platform

@@ -195,6 +195,26 @@ TEST(CompleteLeftCommit, CompletesWhatAStoppedRunLeftOfItsSave) {
   EXPECT_EQ(filesIn(dir / "NETLOG"), expected);
 }
 
+TEST(CompleteLeftCommit, ARecordOfAnEarlierVersionIsCompletedAndItsSecondNamesGo) {
+  // Earlier versions kept a second name of each old file while they renamed, and named it third
+  // ("-" for a file that was not there): a run of such a version stopped after its first rename.
+  TempDir dir;
+  writeFile(dir / "NETLOG/NLMONTH.26", "new month");
+  writeFile(dir / "NETLOG/.NLMONTH.26.x9Y8z7", "old month");
+  writeFile(dir / "NETLOG/NLYEAR.26", "old year");
+  writeFile(dir / "NETLOG/.NLYEAR.26.Zz11Aa", "old year");
+  writeFile(dir / "NETLOG/.NLYEAR.26.Qw34Er", "new year");
+  writeFile(dir / "NETLOG/.NLMONTH.27.Mm00Nn", "made");
+  writeFile(dir / "NETLOG/.quillmere-commit",
+            "quillmere commit\nNLMONTH.26 .NLMONTH.26.Ab12Cd .NLMONTH.26.x9Y8z7\nNLYEAR.26 .NLYEAR.26.Qw34Er "
+            ".NLYEAR.26.Zz11Aa\nNLMONTH.27 .NLMONTH.27.Mm00Nn -\nend\n");
+  std::string err;
+  ASSERT_TRUE(completeLeftCommit(dosPathIn(dir, ".quillmere-commit"), kTargets, &err)) << err;
+  EXPECT_EQ(filesIn(dir / "NETLOG"),
+            (std::map<std::string, std::string>{
+                {"NLMONTH.26", "new month"}, {"NLYEAR.26", "new year"}, {"NLMONTH.27", "made"}}));
+}
+
 TEST(CompleteLeftCommit, ANameInAnotherCaseIsTheFileAsTheProgramSpellsIt) {
   // The record's names in lower case: the file that is there is replaced, whatever the case of its
   // name, and a file that is not there is made in the program's own spelling.
@@ -239,8 +259,9 @@ TEST(CompleteLeftCommit, ARecordThatTheProgramDidNotWriteChangesNothing) {
        "line 2 names no temporary file of NLYEAR.26"},
       {"another file's temporary", heading + "NLYEAR.26 .NLMONTH.26.Qw34Er\nend\n", "names no temporary file"},
       {"a file twice", heading + good + "nlyear.26 .nlyear.26.Ab12Cd\nend\n", "line 3 names nlyear.26 a second time"},
-      {"a third field", heading + "NLYEAR.26 .NLYEAR.26.Qw34Er .NLYEAR.26.Zz11Aa\nend\n",
-       "line 2 is not a file and its temporary"},
+      {"a third field that is no second name of the file",
+       heading + "NLYEAR.26 .NLYEAR.26.Qw34Er .NLMONTH.26.Zz11Aa\nend\n", "line 2 is not a file and its temporary"},
+      {"a fourth field", heading + "NLYEAR.26 .NLYEAR.26.Qw34Er - -\nend\n", "line 2 is not a file and its temporary"},
       {"two blanks", heading + "NLYEAR.26  .NLYEAR.26.Qw34Er\nend\n", "line 2 is not a file"},
       {"a zero byte", heading + std::string("NLYEAR.26\0 .NLYEAR.26.Qw34Er\n", 29) + "end\n", "line 2"},
       {"more than a record holds", heading + std::string(70000, 'x') + "\nend\n", "it is 70022 bytes long"},
