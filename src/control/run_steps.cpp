@@ -12,9 +12,9 @@
 #include "records/dates.h"
 #include "records/number_reading.h"
 #include "records/number_text.h"
-#include "records/stats_file.h"
 #include "reports/daily_bulletin.h"
 #include "reports/reports.h"
+#include "store/statistics_files.h"
 #include "store/statistics_store.h"
 
 namespace quillmere {
@@ -164,19 +164,16 @@ ReportPlan planReports(const RunSettings& settings) {
 bool checkOwnFiles(const RunSettings& settings, const ReportPlan& plan, RunEnd* end) {
   std::vector<std::string> written = {dailyBulletinPath(settings.outputDir)};
   for (const PlannedReport& report : plan.reports) written.push_back(report.path);
-  // The statistics files that the bulletin and the reports read after the statistics are saved.
-  std::vector<std::string> paths = written;
-  paths.push_back(yearlyFilePath(twoDigitYear(settings.todayYear)));
-  paths.push_back(monthlyFilePath(twoDigitYear(settings.todayYear)));
-  paths.push_back(monthlyFilePath(twoDigitYear(settings.todayYear - 1)));
-  const RunSwitches& switches = settings.switches;
-  if (plan.yearFits && (switches.yearly || switches.node || switches.local)) {
-    paths.push_back(yearlyFilePath(reportFileYear(plan.year)));
-  }
   std::string err;
-  for (const std::string& path : paths) {
+  for (const std::string& path : written) {
     bool exists = false;
     if (!platform::fileExists(path, platform::FileRole::own, &exists, &err)) return endWithFailure(end, err);
+  }
+  // The statistics files that the fold replaces and the bulletin and the reports read.
+  const RunSwitches& switches = settings.switches;
+  bool reports = plan.yearFits && (switches.yearly || switches.node || switches.local);
+  if (!checkStatisticsFiles(settings.todayYear, reports ? reportFileYear(plan.year) : "", &err)) {
+    return endWithFailure(end, err);
   }
   for (const std::string& path : written) platform::removeLeftTemporaries(path);
   return true;
@@ -206,15 +203,11 @@ bool ingestLogs(const RunSettings& settings, IngestResult* result, RunEnd* end) 
     fold.statistics = &result->statistics;
     end->inHand = "reading " + logs.paths[n];
     if (!foldDayLog(logs, n, &fold, &err)) return endWithFailure(end, err);
-    // The system year's yearly file is there for the bulletin and the reports, whatever the log held.
-    std::string thisYear = yearlyFilePath(twoDigitYear(settings.todayYear));
-    end->inHand = "reading " + thisYear;
-    if (loadStatisticsFile(thisYear, &result->statistics, &err) == nullptr) return endWithFailure(end, err);
-    end->inHand = "reading " + logs.paths[n];
+    // What the log's groups take goes into the held files before the next log meets their marks.
     size_t tableSize = 0;
     monthTotalsOf(table, &totals, &places, &tableSize);
     updateMonthFile(&totals, &places, tableSize, &result->statistics);
-    updateYearFile(&totals, settings.todayYear, &result->statistics);
+    if (!updateYearFile(&totals, settings.todayYear, &result->statistics, &err)) return endWithFailure(end, err);
   }
   result->listedNodes = enteredNodes(table, calloutNodes);
   return true;
@@ -263,34 +256,21 @@ bool writeDailyBulletin(const RunSettings& settings, const IngestResult& ingest,
   return writeOutput(dailyBulletinPath(settings.outputDir), dailyBulletinText(input), end);
 }
 
-bool yearFileMissing(int16_t reportYear, bool* missing, RunEnd* end) {
-  std::string err;
-  bool exists = false;
-  if (!platform::fileExists(yearlyFilePath(reportFileYear(reportYear)), platform::FileRole::own, &exists, &err)) {
-    return endWithFailure(end, err);
-  }
-  *missing = !exists;
-  return true;
-}
-
 namespace {
 
 // The report year (the system year when none was given) and the records of its yearly file; a
 // missing file ends the run with the message that begins with firstLine.
-bool reportYearRecords(RunSettings* settings, std::string_view firstLine, std::vector<NodeStats>* records,
-                       RunEnd* end) {
+bool reportYearRecords(RunSettings* settings, const IngestResult& ingest, std::string_view firstLine,
+                       std::vector<NodeStats>* records, RunEnd* end) {
   if (settings->reportYear == 0) settings->reportYear = settings->todayYear;
-  bool missing = false;
-  if (!yearFileMissing(settings->reportYear, &missing, end)) return false;
-  if (missing) {
-    return endWithMessage(
-        end, {std::string(firstLine), "was specified at the command line : " + decimalText(settings->reportYear), ""});
-  }
+  std::string path = yearlyFilePath(reportFileYear(settings->reportYear));
+  end->inHand = "reading " + path;
   std::string err;
   bool exists = false;
-  end->inHand = "reading " + yearlyFilePath(reportFileYear(settings->reportYear));
-  if (!readStatsFile(yearlyFilePath(reportFileYear(settings->reportYear)), records, &exists, &err)) {
-    return endWithFailure(end, err);
+  if (!savedRecords(ingest.statistics, path, records, &exists, &err)) return endWithFailure(end, err);
+  if (!exists) {
+    return endWithMessage(
+        end, {std::string(firstLine), "was specified at the command line : " + decimalText(settings->reportYear), ""});
   }
   return true;
 }
@@ -313,13 +293,13 @@ const PlannedReport& plannedReport(const ReportPlan& plan, ReportKind kind) {
 
 }  // namespace
 
-bool dispatchReports(RunSettings* settings, const ReportPlan& plan, RunEnd* end) {
+bool dispatchReports(RunSettings* settings, const ReportPlan& plan, const IngestResult& ingest, RunEnd* end) {
   const RunSwitches& switches = settings->switches;
   bool unknown = settings->bbs.messagesUnknown;
   std::vector<NodeStats> records;
   if (switches.yearly) {
     if (!readInt16(switches.yearDigits, "/Y", &settings->reportYear, end)) return false;
-    if (!reportYearRecords(settings, kNoYearlyFile, &records, end)) return false;
+    if (!reportYearRecords(settings, ingest, kNoYearlyFile, &records, end)) return false;
     const PlannedReport& report = plannedReport(plan, ReportKind::monthlyBreakdown);
     if (!switches.node && !writeOutput(report.path, monthlyBreakdownText(records, report.year, unknown), end)) {
       return false;
@@ -332,14 +312,14 @@ bool dispatchReports(RunSettings* settings, const ReportPlan& plan, RunEnd* end)
           end, {"The Node you specified at the command line  " + switches.nodeDigits, "is not valid??", ""});
     }
     const PlannedReport& report = plannedReport(plan, ReportKind::node);
-    if (!reportYearRecords(settings, kNoYearlyFile, &records, end) ||
+    if (!reportYearRecords(settings, ingest, kNoYearlyFile, &records, end) ||
         !writeOutput(report.path, nodeReportText(records, report.node, report.year, unknown), end)) {
       return false;
     }
   }
   if (switches.local) {
     const PlannedReport& report = plannedReport(plan, ReportKind::localArea);
-    if (!reportYearRecords(settings, kNoFile, &records, end) ||
+    if (!reportYearRecords(settings, ingest, kNoFile, &records, end) ||
         !writeOutput(report.path,
                      localAreaReportText(records, report.year, settings->areaCode, settings->lowNode,
                                          settings->highNode, unknown),

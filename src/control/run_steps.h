@@ -10,7 +10,7 @@
 #include "records/day_totals.h"
 #include "records/node_stats.h"
 #include "records/run_settings.h"
-#include "store/statistics_store.h"
+#include "store/statistics_files.h"
 
 namespace quillmere {
 
@@ -92,10 +92,9 @@ bool ingestLogs(const RunSettings& settings, IngestResult* result, RunEnd* end);
 bool saveStatistics(IngestResult* ingest, RunEnd* end);
 /// Writes DAYSTAT.DOC from the saved statistics.
 bool writeDailyBulletin(const RunSettings& settings, const IngestResult& ingest, RunEnd* end);
-/// The /Y, /N and /L reports, with their checks, in that order, each written to its planned file.
-bool dispatchReports(RunSettings* settings, const ReportPlan& plan, RunEnd* end);
-/// True in *missing when NETLOG\NLYEAR of the report year does not exist.
-bool yearFileMissing(int16_t reportYear, bool* missing, RunEnd* end);
+/// The /Y, /N and /L reports, with their checks, in that order, each written to its planned file
+/// from the saved statistics.
+bool dispatchReports(RunSettings* settings, const ReportPlan& plan, const IngestResult& ingest, RunEnd* end);
 
 /// The set-up dialogue at the terminal, then NETLOG.CFG: for CONFIG, and for a normal run that
 /// finds NETLOG.CFG missing or short. No lock is held while it waits for keys; *lock is let go

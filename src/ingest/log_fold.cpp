@@ -5,7 +5,6 @@
 #include "records/dates.h"
 #include "records/number_reading.h"
 #include "records/number_text.h"
-#include "records/stats_file.h"
 
 namespace quillmere {
 
@@ -44,31 +43,16 @@ void addToDay(DayTotals* day, const LogConnection& c) {
   day->rates += c.cps;
 }
 
-// A new group's marks: its yearly record as it stands before this log is folded (a record the
-// yearly file does not have yet is the cleared record it starts from), and its monthly record as
-// the run found it. The files of a year are loaded when the log first meets the year, the monthly
-// one only for a month it has a record for.
-bool markGroup(MonthGroup* group, LogFold* fold) {
-  const NodeStats& key = group->all;
-  std::string yy = twoDigitYear(key.year);
-  if (fold->yearFile == nullptr || fold->heldYear != key.year) {
-    fold->monthFile = nullptr;
-    fold->yearFile = loadStatisticsFile(yearlyFilePath(yy), fold->statistics, &fold->err);
-    if (fold->yearFile == nullptr) return false;
-    fold->heldYear = key.year;
+// A new group's marks, from the statistics files.
+bool markGroup(MonthGroup* group, const LogConnection& c, LogFold* fold) {
+  GroupMarks marks;
+  if (!groupMarks(fold->statistics, &fold->markFiles, c.node, c.year, c.month, fold->systemYear, &marks, &fold->err)) {
+    return false;
   }
-  group->monthFile = key.month >= 1 && key.month <= 12;
-  if (group->monthFile) {
-    if (fold->monthFile == nullptr) {
-      fold->monthFile = loadStatisticsFile(monthlyFilePath(yy), fold->statistics, &fold->err);
-      if (fold->monthFile == nullptr) return false;
-    }
-    group->monthMark = monthPoint(foundRecord(*fold->monthFile, static_cast<size_t>(key.month - 1)));
-    group->monthMarkDay = group->monthMark.day;
-  }
-  int32_t r = findYearRecord(*fold->yearFile, key.node, key.month);
-  NodeStats record = r >= 0 ? heldRecord(*fold->yearFile, static_cast<size_t>(r)) : clearedRecord();
-  group->yearMark = yearPoint(record.lastDate, record.lastTime, fold->systemYear);
+  group->monthFile = marks.monthFile;
+  group->monthMark = marks.month;
+  group->monthMarkDay = marks.month.day;
+  group->yearMark = marks.year;
   return true;
 }
 
@@ -165,7 +149,7 @@ bool foldConnection(const LogConnection& c, LogFold* fold) {
   NodeTable* table = fold->table;
   size_t k = findOrAddGroup(table, c.node, c.year, c.month, &added);
   MonthGroup* group = &table->groups[k];
-  if (added && !markGroup(group, fold)) return false;
+  if (added && !markGroup(group, c, fold)) return false;
   const NodeStats& all = group->all;
   MonthPoint point{c.day, textKey(c.dateText), textKey(c.timeText)};
   MonthPoint last{all.day, textKey(all.lastDate), textKey(all.lastTime)};

@@ -4,7 +4,6 @@
 #include "records/number_reading.h"
 #include "records/number_text.h"
 #include "records/sorts.h"
-#include "records/stats_file.h"
 #include "reports/bulletin_shapes.h"
 #include "reports/summaries.h"
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "ingest/node_table.h"
-#include "records/stats_file.h"
+#include "store/statistics_files.h"
 #include "support/temp_dir.h"
 
 namespace quillmere {
