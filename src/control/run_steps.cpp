@@ -28,10 +28,14 @@ std::string withoutTrailingBlanks(std::string_view line) {
   return std::string(end == std::string_view::npos ? std::string_view() : line.substr(0, end + 1));
 }
 
-// A number of the configuration or the command line, which must fit 16 bits.
-bool readInt16(std::string_view text, const std::string& where, int16_t* value, RunEnd* end) {
-  if (toInt16(textToNumber(text), value)) return true;
+// A number of the configuration or the command line that does not fit 16 bits.
+bool endOutOfRange(RunEnd* end, const std::string& where, std::string_view text) {
   return endWithFailure(end, where + ": " + std::string(text) + " is not a number from -32768 to 32767");
+}
+
+// A number of the configuration, which must fit 16 bits.
+bool readInt16(std::string_view text, const std::string& where, int16_t* value, RunEnd* end) {
+  return toInt16(textToNumber(text), value) || endOutOfRange(end, where, text);
 }
 
 // Every bulletin and report is written whole, or not at all.
@@ -148,16 +152,15 @@ ReportPlan planReports(const RunSettings& settings) {
   }
   if (plan.year == 0) plan.year = settings.todayYear;
   if (switches.yearly && !switches.node) {
-    plan.reports.push_back({ReportKind::monthlyBreakdown, plan.year, 0, monthlyBreakdownPath(dir, plan.year)});
+    plan.reports.push_back({ReportKind::monthlyBreakdown, monthlyBreakdownPath(dir, plan.year)});
   }
   if (switches.node) {
     // A node that does not fit, or lies below 1000, ends the run at its step.
-    int16_t node = 0;
-    if (!toInt16(textToNumber(switches.nodeDigits), &node) || node < 1000) return plan;
-    plan.reports.push_back({ReportKind::node, plan.year, node, nodeReportPath(dir, node, plan.year)});
+    plan.nodeFits = toInt16(textToNumber(switches.nodeDigits), &plan.node);
+    if (!plan.nodeFits || plan.node < 1000) return plan;
+    plan.reports.push_back({ReportKind::node, nodeReportPath(dir, plan.node, plan.year)});
   }
-  if (switches.local)
-    plan.reports.push_back({ReportKind::localArea, plan.year, 0, localAreaReportPath(dir, plan.year)});
+  if (switches.local) plan.reports.push_back({ReportKind::localArea, localAreaReportPath(dir, plan.year)});
   return plan;
 }
 
@@ -238,9 +241,18 @@ bool saveStatistics(IngestResult* ingest, RunEnd* end) {
 }
 
 bool writeDailyBulletin(const RunSettings& settings, const IngestResult& ingest, RunEnd* end) {
+  DailyBulletinInput input;
   // The heading shows the date as the clock gives it when the bulletin is written.
-  DailyBulletinInput input =
-      dailyBulletinInput(settings, ingest.dailyTotals, ingest.listedNodes, platform::todayText());
+  input.dateText = platform::todayText();
+  input.todayMonth = settings.todayMonth;
+  input.todayYear = settings.todayYear;
+  input.areaCode = settings.areaCode;
+  input.lowNode = settings.lowNode;
+  input.highNode = settings.highNode;
+  input.messagesUnknown = settings.bbs.messagesUnknown;
+  input.dailyTotals = ingest.dailyTotals;
+  input.yesterday = dayBefore(CalendarDay{settings.todayYear, settings.todayMonth, settings.todayDay});
+  input.listedNodes = ingest.listedNodes;
   std::string yy = twoDigitYear(settings.todayYear);
   std::string err;
   bool exists = false;
@@ -258,74 +270,52 @@ bool writeDailyBulletin(const RunSettings& settings, const IngestResult& ingest,
 
 namespace {
 
-// The report year (the system year when none was given) and the records of its yearly file; a
-// missing file ends the run with the message that begins with firstLine.
-bool reportYearRecords(RunSettings* settings, const IngestResult& ingest, std::string_view firstLine,
+constexpr char kNoYearlyFile[] = "There is no Yearly Statistics file for the Year that";
+constexpr char kNoFile[] = "There is no Statistics file for the Year that";
+
+// The records of the report year's yearly file; a missing file ends the run with the message that
+// begins with firstLine.
+bool reportYearRecords(int16_t year, const IngestResult& ingest, std::string_view firstLine,
                        std::vector<NodeStats>* records, RunEnd* end) {
-  if (settings->reportYear == 0) settings->reportYear = settings->todayYear;
-  std::string path = yearlyFilePath(reportFileYear(settings->reportYear));
+  std::string path = yearlyFilePath(reportFileYear(year));
   end->inHand = "reading " + path;
   std::string err;
   bool exists = false;
   if (!savedRecords(ingest.statistics, path, records, &exists, &err)) return endWithFailure(end, err);
   if (!exists) {
-    return endWithMessage(
-        end, {std::string(firstLine), "was specified at the command line : " + decimalText(settings->reportYear), ""});
+    return endWithMessage(end,
+                          {std::string(firstLine), "was specified at the command line : " + decimalText(year), ""});
   }
   return true;
 }
 
-constexpr char kNoYearlyFile[] = "There is no Yearly Statistics file for the Year that";
-constexpr char kNoFile[] = "There is no Statistics file for the Year that";
-
 }  // namespace
 
-namespace {
-
-// The planned report of that kind; the plan holds it whenever the run gets as far as writing it.
-const PlannedReport& plannedReport(const ReportPlan& plan, ReportKind kind) {
-  for (const PlannedReport& report : plan.reports) {
-    if (report.kind == kind) return report;
-  }
-  static const PlannedReport kNone;
-  return kNone;
-}
-
-}  // namespace
-
-bool dispatchReports(RunSettings* settings, const ReportPlan& plan, const IngestResult& ingest, RunEnd* end) {
-  const RunSwitches& switches = settings->switches;
-  bool unknown = settings->bbs.messagesUnknown;
+bool dispatchReports(const RunSettings& settings, const ReportPlan& plan, const IngestResult& ingest, RunEnd* end) {
+  const RunSwitches& switches = settings.switches;
   std::vector<NodeStats> records;
   if (switches.yearly) {
-    if (!readInt16(switches.yearDigits, "/Y", &settings->reportYear, end)) return false;
-    if (!reportYearRecords(settings, ingest, kNoYearlyFile, &records, end)) return false;
-    const PlannedReport& report = plannedReport(plan, ReportKind::monthlyBreakdown);
-    if (!switches.node && !writeOutput(report.path, monthlyBreakdownText(records, report.year, unknown), end)) {
-      return false;
-    }
+    if (!plan.yearFits) return endOutOfRange(end, "/Y", switches.yearDigits);
+    // With /N only the node report is written, but the year's file is looked for first all the same.
+    if (!reportYearRecords(plan.year, ingest, kNoYearlyFile, &records, end)) return false;
   }
   if (switches.node) {
-    if (!readInt16(switches.nodeDigits, "/N", &settings->reportNode, end)) return false;
-    if (settings->reportNode < 1000) {
+    if (!plan.nodeFits) return endOutOfRange(end, "/N", switches.nodeDigits);
+    if (plan.node < 1000) {
       return endWithMessage(
           end, {"The Node you specified at the command line  " + switches.nodeDigits, "is not valid??", ""});
     }
-    const PlannedReport& report = plannedReport(plan, ReportKind::node);
-    if (!reportYearRecords(settings, ingest, kNoYearlyFile, &records, end) ||
-        !writeOutput(report.path, nodeReportText(records, report.node, report.year, unknown), end)) {
-      return false;
-    }
   }
-  if (switches.local) {
-    const PlannedReport& report = plannedReport(plan, ReportKind::localArea);
-    if (!reportYearRecords(settings, ingest, kNoFile, &records, end) ||
-        !writeOutput(report.path,
-                     localAreaReportText(records, report.year, settings->areaCode, settings->lowNode,
-                                         settings->highNode, unknown),
-                     end)) {
-      return false;
-    }
+  bool unknown = settings.bbs.messagesUnknown;
+  for (const PlannedReport& report : plan.reports) {
+    bool local = report.kind == ReportKind::localArea;
+    if (!reportYearRecords(plan.year, ingest, local ? kNoFile : kNoYearlyFile, &records, end)) return false;
+    std::string text =
+        report.kind == ReportKind::monthlyBreakdown ? monthlyBreakdownText(records, plan.year, unknown)
+        : report.kind == ReportKind::node
+            ? nodeReportText(records, plan.node, plan.year, unknown)
+            : localAreaReportText(records, plan.year, settings.areaCode, settings.lowNode, settings.highNode, unknown);
+    if (!writeOutput(report.path, text, end)) return false;
   }
   return true;
 }

@@ -188,20 +188,4 @@ void takeYearRecord(DailyBulletinInput* input, const NodeStats& record) {
   addToTotals(&input->yearTotals, record);
 }
 
-DailyBulletinInput dailyBulletinInput(const RunSettings& settings, const DayTotals& dailyTotals,
-                                      const std::vector<int16_t>& listedNodes, const std::string& dateText) {
-  DailyBulletinInput input;
-  input.dateText = dateText;
-  input.todayMonth = settings.todayMonth;
-  input.todayYear = settings.todayYear;
-  input.areaCode = settings.areaCode;
-  input.lowNode = settings.lowNode;
-  input.highNode = settings.highNode;
-  input.messagesUnknown = settings.bbs.messagesUnknown;
-  input.dailyTotals = dailyTotals;
-  input.yesterday = dayBefore(CalendarDay{settings.todayYear, settings.todayMonth, settings.todayDay});
-  input.listedNodes = listedNodes;
-  return input;
-}
-
 }  // namespace quillmere
