@@ -23,11 +23,6 @@ namespace {
 
 constexpr char kConfigPath[] = "NETLOG\\NETLOG.CFG";
 
-std::string withoutTrailingBlanks(std::string_view line) {
-  size_t end = line.find_last_not_of(' ');
-  return std::string(end == std::string_view::npos ? std::string_view() : line.substr(0, end + 1));
-}
-
 // A number of the configuration or the command line that does not fit 16 bits.
 bool endOutOfRange(RunEnd* end, const std::string& where, std::string_view text) {
   return endWithFailure(end, where + ": " + std::string(text) + " is not a number from -32768 to 32767");
@@ -96,19 +91,17 @@ bool readConfig(RunSettings* settings, platform::DirectoryLock* lock, RunEnd* en
   if (!exists) return runSetup(settings, lock, end);
   platform::LineReader reader;
   if (!platform::openLines(kConfigPath, platform::FileRole::own, &reader, &err)) return endWithFailure(end, err);
-  platform::TextLine line;
-  bool got = false;
   int count = 0;
-  bool ok = true;
-  while ((ok = platform::nextLine(&reader, &line, &got, &err)) && got) {
+  for (platform::TextLine line; platform::readLine(&reader, &line, &err);) {
     ++count;
-    std::string text = withoutTrailingBlanks(line.text);
+    std::string text = platform::withoutTrailingBlanks(line.text);
     if (count == 1) settings->areaCode = text;
     if (count == 2 && !readInt16(text, kConfigPath + std::string(" line 2"), &settings->lowNode, end)) break;
     if (count == 3 && !readInt16(text, kConfigPath + std::string(" line 3"), &settings->highNode, end)) break;
   }
+  // Closed before the set-up dialogue, which may write the file anew.
   platform::closeLines(&reader);
-  if (!ok) return endWithFailure(end, err);
+  if (reader.failed) return endWithFailure(end, err);
   if (end->status != 0) return false;
   if (count < 3) return runSetup(settings, lock, end);
   return true;

@@ -22,15 +22,11 @@ bool loadCalloutList(std::string_view dosPath, std::vector<int16_t>* calloutNode
   if (!exists) return true;
   platform::LineReader reader;
   if (!platform::openLines(dosPath, platform::FileRole::input, &reader, err)) return false;
-  platform::TextLine line;
-  bool got = false;
-  bool ok = true;
-  while ((ok = platform::nextLine(&reader, &line, &got, err)) && got) {
+  for (platform::TextLine line; platform::readLine(&reader, &line, err);) {
     int16_t node = 0;
     if (calloutEntry(line.text, &node)) calloutNodes->push_back(node);
   }
-  platform::closeLines(&reader);
-  return ok;
+  return !reader.failed;
 }
 
 namespace {
