@@ -379,13 +379,10 @@ bool isOldLayoutLog(std::string_view dosPath, bool* oldLayout, std::string* err)
   *oldLayout = false;
   platform::LineReader reader;
   if (!platform::openLines(dosPath, platform::FileRole::input, &reader, err)) return false;
-  platform::TextLine line;
-  bool got = false;
-  bool ok = true;
-  while (!*oldLayout && (ok = platform::nextLine(&reader, &line, &got, err)) && got) {
+  for (platform::TextLine line; !*oldLayout && platform::readLine(&reader, &line, err);) {
     *oldLayout = isOldLayoutConnectionLine(line.text);
   }
-  return ok;
+  return !reader.failed;
 }
 
 }  // namespace quillmere
