@@ -23,13 +23,29 @@ all the program reads; no real log is public to say which words it writes):
                 colons, "! Total" and "! Local" in small letters, and longer lines
   hub-bracketed the node in brackets, "Sent" and "Rcvd" with no colon, the minutes ended by "min",
                 the messages with "=" before them, and LF alone for the line ends
-Two more are WWIV 5 systems (config.json, data/networks.json, nets/wwivnet/callout.net, and
+
+The hub size is its first night with these logs: every connection in them is new. Every night
+after that one looks like this one:
+  steady    the hub on a night after the first: its statistics already hold the day before
+            yesterday's log, the log before it and yesterday's up to the hour of the nightly run
+            (18:00), folded by the previous night's run; tonight's logs are the day before
+            yesterday's (all counted), yesterday's (counted up to 18:00) and today's up to 18:00
+The previous night is made as it happened: the hub's BBS as its first night found it one day
+earlier, with that night's logs as they stood at 18:00, and the quillmere that --binary names run
+on it (under today's clock, which gives the same statistics: a connection's year comes from its
+date); then the logs rotate and grow to tonight's.
+
+Three more are WWIV 5 systems (config.json, data/networks.json, nets/wwivnet/callout.net, and
 gfiles/net.log instead of CHAIN.TXT and the NETDAT logs), with the hub's nodes and statistics files:
   wwiv5-days     net.log of a hub's last three days alone: 20,000 sessions a day, 60,000 lines
   wwiv5-decade   net.log of 2,000,000 lines: ten years of older sessions, then the same three days
-Both make the same statistics: a run reads net.log back from its end only as far as it needs.
+  wwiv5-clock    the ten years and three days, and between the day before yesterday's sessions and
+                 yesterday's 200,000 lines a clock set back a week wrote (ten days of the hub's)
+All make the same statistics: a run reads net.log back from its end only as far as it needs, and
+reads through lines a wrong clock wrote.
 
-Usage: make_bbs.py SIZE OUTDIR [--date mm-dd-yyyy] [--nodes N] [--seed S]   (--nodes: not for WWIV 5)
+Usage: make_bbs.py SIZE OUTDIR [--date mm-dd-yyyy] [--nodes N] [--seed S] [--binary QUILLMERE]
+(--nodes: not for WWIV 5; --binary: for steady, which needs it)
 """
 
 import argparse
@@ -37,6 +53,7 @@ import datetime
 import os
 import random
 import struct
+import subprocess
 import sys
 
 SIZES = {
@@ -75,10 +92,17 @@ LAYOUTS = {
 
 MAX_NODES = 30_000
 
+# steady: the hub's size, and the hour of its nightly run; a log of the run's day holds the day up
+# to then.
+STEADY_SIZE = "hub"
+STEADY_HOUR = 18
+
 # WWIV 5 sizes: net.log lines before the last three days; the days' sessions and the nodes.
-WWIV5_SIZES = {"wwiv5-days": 0, "wwiv5-decade": 2_000_000 - 3 * 20_000}
+WWIV5_SIZES = {"wwiv5-days": 0, "wwiv5-decade": 2_000_000 - 3 * 20_000, "wwiv5-clock": 2_000_000 - 3 * 20_000}
 WWIV5_PER_DAY = 20_000
 WWIV5_NODES = 5_000
+# Lines dated a week back, written before yesterday's by a clock set back.
+WWIV5_BACKDATED = {"wwiv5-clock": 200_000}
 
 # The 58-byte record, little-endian: node, year, month, day (int16), lastDate, lastTime (8 bytes),
 # connects (int16), netTime (float32), msgsTotal, kbTotal, cpsValue, kbSent, kbRecd, msgsLocal,
@@ -112,10 +136,11 @@ def time8(seconds):
     return "%02d:%02d:%02d" % (seconds // 3600, seconds // 60 % 60, seconds % 60)
 
 
-def write_log(path, day, connections, calling, rng, layout="benchmark"):
+def write_log(path, day, connections, calling, rng, until=None, layout="benchmark"):
     """One day's log: a heading, then the connections in time order, each a connection line and
     its CPS, TIME, TOTAL and LOCAL lines; now and then a blank line, a connection that moved no
-    kilobytes (not counted), or a line the parser passes over."""
+    kilobytes (not counted), or a line the parser passes over. With until (seconds into the day),
+    the log as it stands then: the same bytes up to its first connection at or after until."""
     dtext = date8(day)
     rand = rng.random
     pick = rng.choice
@@ -126,6 +151,8 @@ def write_log(path, day, connections, calling, rng, layout="benchmark"):
     chunk = []
     for i in range(connections):
         when = int(i * step + rand() * step)
+        if until is not None and when >= until:
+            break
         node = pick(calling)
         r = rand()
         # The words before the node alternate where the layout has them.
@@ -252,6 +279,10 @@ def write_wwiv5(size, root, today, seed):
             write_sessions(f, today - datetime.timedelta(days=2 + back), per_day + (1 if back <= extra else 0),
                            nodes, years)
         for back in (2, 1, 0):
+            if back == 1 and size in WWIV5_BACKDATED:
+                # A generator of their own too, dated a week back, all of them older than the days.
+                write_sessions(f, today - datetime.timedelta(days=7), WWIV5_BACKDATED[size], nodes,
+                               random.Random(seed + 2))
             write_sessions(f, today - datetime.timedelta(days=back), WWIV5_PER_DAY, nodes, rng)
     yy = today.year % 100
     records, month_sums = year_records(nodes, today, rng)
@@ -262,32 +293,8 @@ def write_wwiv5(size, root, today, seed):
     return 0
 
 
-def main():
-    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    parser.add_argument("size", choices=sorted(SIZES) + sorted(WWIV5_SIZES))
-    parser.add_argument("outdir")
-    parser.add_argument("--date", help="the system date, mm-dd-yyyy (default: today)")
-    parser.add_argument("--nodes", type=int, help="nodes instead of the size's own")
-    parser.add_argument("--seed", type=int, default=1)
-    args = parser.parse_args()
-
-    if args.size in WWIV5_SIZES:
-        today = (datetime.datetime.strptime(args.date, "%m-%d-%Y").date() if args.date
-                 else datetime.date.today())
-        return write_wwiv5(args.size, args.outdir, today, args.seed)
-    per_log, node_total, calling_total, callout_total = SIZES[args.size]
-    if args.nodes:
-        node_total = calling_total = min(args.nodes, MAX_NODES)
-    today = (datetime.datetime.strptime(args.date, "%m-%d-%Y").date() if args.date
-             else datetime.date.today())
-    rng = random.Random(args.seed)
-
-    # Node numbers from 1000 up, some inside the local area 3000-3099 of NETLOG.CFG.
-    nodes = sorted(rng.sample(range(1000, 32768), node_total))
-    calling = nodes if calling_total >= node_total else sorted(rng.sample(nodes, calling_total))
-    callout = calling[:callout_total]
-
-    root = args.outdir
+def write_base(root, today, callout):
+    """The BBS's directories, CHAIN.TXT, NETLOG.CFG and the callout list."""
     for sub in ("GFILES", "DATA", "NETLOG"):
         os.makedirs(os.path.join(root, sub), exist_ok=True)
     chain = ["1", "SYSOP", "SYSOP", "", "30", "M", "0", date8(today), "80", "25", "255", "1",
@@ -297,11 +304,9 @@ def main():
     write_text(os.path.join(root, "DATA", "CALLOUT.NET"),
                crlf_lines(["@%d" % n for n in callout] + ["; end of list"]))
 
-    for log_number in (2, 1, 0):
-        day = today - datetime.timedelta(days=log_number)
-        write_log(os.path.join(root, "GFILES", "NETDAT%d.LOG" % log_number), day, per_log,
-                  calling, rng, args.size.split("-")[1] if args.size.startswith("hub-") else "benchmark")
 
+def write_statistics(root, today, nodes, rng):
+    """This year's NLYEAR.yy and NLMONTH.yy after most of a year, and last year's NLMONTH.yy."""
     yy = today.year % 100
     records, month_sums = year_records(nodes, today, rng)
     with open(os.path.join(root, "NETLOG", "NLYEAR.%02d" % yy), "wb") as f:
@@ -312,6 +317,68 @@ def main():
                                      datetime.date(today.year - 1, 12, 28), rng)
     with open(os.path.join(root, "NETLOG", "NLMONTH.%02d" % ((yy - 1) % 100)), "wb") as f:
         f.write(month_file(today.year - 1, last_year_sums, nodes[0], rng))
+
+
+def write_steady(root, today, seed, binary):
+    """The hub on a night after the first: the previous night's run made its statistics."""
+    per_log, node_total, _, callout_total = SIZES[STEADY_SIZE]
+    rng = random.Random(seed)
+    nodes = sorted(rng.sample(range(1000, 32768), node_total))
+    previous = today - datetime.timedelta(days=1)
+    write_base(root, today, nodes[:callout_total])
+    write_statistics(root, previous, nodes, rng)
+
+    def lay_logs(night):
+        # A day's log is the same bytes on every night that finds it, the day of the run's up to
+        # the hour of the run.
+        for log_number in (2, 1, 0):
+            day = night - datetime.timedelta(days=log_number)
+            write_log(os.path.join(root, "GFILES", "NETDAT%d.LOG" % log_number), day, per_log, nodes,
+                      random.Random("%d %s" % (seed, day.isoformat())),
+                      until=STEADY_HOUR * 3600 if log_number == 0 else None)
+
+    lay_logs(previous)
+    run = subprocess.run([binary], cwd=root, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                         stderr=subprocess.PIPE, text=True)
+    if run.returncode != 0:
+        sys.exit("the previous night's run of %s ended with status %d: %s" % (binary, run.returncode, run.stderr))
+    lay_logs(today)
+    return 0
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("size", choices=sorted(SIZES) + ["steady"] + sorted(WWIV5_SIZES))
+    parser.add_argument("outdir")
+    parser.add_argument("--date", help="the system date, mm-dd-yyyy (default: today)")
+    parser.add_argument("--nodes", type=int, help="nodes instead of the size's own")
+    parser.add_argument("--seed", type=int, default=1)
+    parser.add_argument("--binary", help="the quillmere that makes steady's previous night")
+    args = parser.parse_args()
+
+    today = (datetime.datetime.strptime(args.date, "%m-%d-%Y").date() if args.date
+             else datetime.date.today())
+    if args.size in WWIV5_SIZES:
+        return write_wwiv5(args.size, args.outdir, today, args.seed)
+    if args.size == "steady":
+        if not args.binary:
+            sys.exit("steady needs --binary: the quillmere that runs the previous night")
+        return write_steady(args.outdir, today, args.seed, os.path.abspath(args.binary))
+    per_log, node_total, calling_total, callout_total = SIZES[args.size]
+    if args.nodes:
+        node_total = calling_total = min(args.nodes, MAX_NODES)
+    rng = random.Random(args.seed)
+
+    # Node numbers from 1000 up, some inside the local area 3000-3099 of NETLOG.CFG.
+    nodes = sorted(rng.sample(range(1000, 32768), node_total))
+    calling = nodes if calling_total >= node_total else sorted(rng.sample(nodes, calling_total))
+    root = args.outdir
+    write_base(root, today, calling[:callout_total])
+    for log_number in (2, 1, 0):
+        day = today - datetime.timedelta(days=log_number)
+        write_log(os.path.join(root, "GFILES", "NETDAT%d.LOG" % log_number), day, per_log,
+                  calling, rng, layout=args.size.split("-")[1] if args.size.startswith("hub-") else "benchmark")
+    write_statistics(root, today, nodes, rng)
     return 0
 
 

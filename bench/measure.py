@@ -6,10 +6,10 @@ Every run, measured or not, quillmere and `wc -l` alike, is pinned to one proces
 at /proc/stat, or the one --cpu names. The figures are that one processor's. Where taskset is
 missing the script says so and runs unpinned.
 
-For each size (made by make_bbs.py when missing or made on another day) it runs quillmere in the
-BBS directory, each time on a fresh copy of the statistics files, and `wc -l` over the same logs
+For each size (made by make_bbs.py when missing or made on another day; steady's previous night
+by a run of the quillmere measured) it runs quillmere in the BBS directory, each time on a fresh copy of the statistics files, and `wc -l` over the same logs
 (the three NETDAT logs, or a WWIV 5 system's whole net.log), interleaved, after one unmeasured run
-of each (warm page cache); every figure is the median of the runs. The two WWIV 5 sizes' quillmere
+of each (warm page cache); every figure is the median of the runs. The WWIV 5 sizes' quillmere
 runs alternate with each other instead, and their wc -l runs follow apart. Costs come from time_run (wall, user+sys CPU, peak resident memory of the process).
 The start-up cost is quillmere in an empty directory, where it stops at once with its first
 message (no NETLOG.CFG and no NETLOG directory to write one: exit status 2), the least a run can
@@ -37,8 +37,8 @@ LOGS = [os.path.join("GFILES", "NETDAT%d.LOG" % n) for n in (2, 1, 0)]
 # A WWIV 5 system's one log, of which a run reads only the end.
 WWIV5_LOGS = [os.path.join("gfiles", "net.log")]
 # Runs per size: the small ones are cheap and noisy, so they get more.
-DEFAULT_RUNS = {"typical": 61, "hub": 7, "hub-spaced": 7, "hub-bracketed": 7, "tenfold": 5, "wwiv5-days": 21,
-                "wwiv5-decade": 21}
+DEFAULT_RUNS = {"typical": 61, "hub": 7, "hub-spaced": 7, "hub-bracketed": 7, "steady": 7, "tenfold": 5,
+                "wwiv5-days": 21, "wwiv5-decade": 21, "wwiv5-clock": 21}
 STARTUP_RUNS = 21
 MB = 1024 * 1024
 
@@ -113,7 +113,7 @@ def timed(pin, timer, argv, cwd):
     }
 
 
-def generate(size, root, today):
+def generate(size, root, today, binary):
     stamp_path = os.path.join(root, ".stamp")
     with open(os.path.join(HERE, "make_bbs.py"), "rb") as f:
         stamp = "%s %s %s" % (size, today.strftime("%m-%d-%Y"), hashlib.sha256(f.read()).hexdigest())
@@ -121,8 +121,11 @@ def generate(size, root, today):
         return
     shutil.rmtree(root, ignore_errors=True)
     print("generating %s in %s ..." % (size, root), flush=True)
+    # steady's previous night is a run of the quillmere measured; every version makes the same
+    # statistics of it, so a directory made by one serves the others on the same day.
     subprocess.run([sys.executable, os.path.join(HERE, "make_bbs.py"), size, root,
-                    "--date", today.strftime("%m-%d-%Y")], check=True)
+                    "--date", today.strftime("%m-%d-%Y")] + (["--binary", binary] if size == "steady" else []),
+                   check=True)
     # The statistics files as made; every measured run starts again from them.
     shutil.copytree(os.path.join(root, "NETLOG"), os.path.join(root, ".pristine"))
     with open(stamp_path, "w") as f:
@@ -174,7 +177,7 @@ def logs_of(size):
 
 def measure_size(args, size, runs, today, startup_runs=None):
     root = os.path.join(args.work, size)
-    generate(size, root, today)
+    generate(size, root, today, args.binary)
     wc = ["wc", "-l"] + logs_of(size)
     fresh_statistics(root)
     first = timed(args.pin, args.timer, [args.binary], root)
@@ -218,7 +221,7 @@ def measure_together(args, sizes, runs, today):
     colder for one than for the other), and their wc -l runs follow apart."""
     roots = {size: os.path.join(args.work, size) for size in sizes}
     for size in sizes:
-        generate(size, roots[size], today)
+        generate(size, roots[size], today, args.binary)
         fresh_statistics(roots[size])
         first = timed(args.pin, args.timer, [args.binary], roots[size])
         if first["status"] != 0:
@@ -275,7 +278,8 @@ def main():
     parser.add_argument("--timer", required=True)
     parser.add_argument("--work", required=True)
     parser.add_argument("--runs", type=int, help="runs per size instead of the defaults")
-    parser.add_argument("--sizes", default="typical,hub,hub-spaced,hub-bracketed,tenfold,wwiv5-days,wwiv5-decade")
+    parser.add_argument("--sizes", default="typical,hub,hub-spaced,hub-bracketed,steady,tenfold,wwiv5-days,wwiv5-decade",
+                        help="sizes to measure; wwiv5-clock as well is measured only when named")
     parser.add_argument("--cpu", type=int, help="the processor to pin every run to (default: the idlest one)")
     args = parser.parse_args()
     args.binary = os.path.abspath(args.binary)
@@ -359,6 +363,14 @@ def main():
         same = results["wwiv5-decade"]["digest"] == results["wwiv5-days"]["digest"]
         return "same" if same else "DIFFERS", same
 
+    def clock_cpu():
+        ratio = results["wwiv5-clock"]["cpu"] / max(results["wwiv5-days"]["cpu"], 1e-6)
+        return "%.2f x" % ratio, None
+
+    def clock_same():
+        same = results["wwiv5-clock"]["digest"] == results["wwiv5-days"]["digest"]
+        return "same" if same else "DIFFERS", same
+
     targets = [
         ("1. hub day CPU <= 6 x wc -l CPU, same 3 logs", ("hub",), hub_cpu),
         ("1b. hub day, spaced layout, CPU <= 6 x wc -l CPU", ("hub-spaced",), layout_cpu("hub-spaced")),
@@ -370,6 +382,13 @@ def main():
         ("5a. WWIV 5: 10-year net.log CPU <= 1.25 x 3 days'", ("wwiv5-days", "wwiv5-decade"), decade_cpu),
         ("5b. WWIV 5: both give the same statistics", ("wwiv5-days", "wwiv5-decade"), decade_same),
     ]
+    # Not a default size: measured when asked for (--sizes wwiv5-days,wwiv5-clock), its cost is
+    # shown and its statistics must be the three days' own.
+    if "wwiv5-clock" in sizes:
+        targets += [
+            ("   WWIV 5: 200,000 back-dated lines, CPU x 3 days'", ("wwiv5-days", "wwiv5-clock"), clock_cpu),
+            ("5c. WWIV 5: same statistics with them as without", ("wwiv5-days", "wwiv5-clock"), clock_same),
+        ]
     print()
     passed = True
     for name, needs, check in targets:
@@ -379,6 +398,10 @@ def main():
             passed = False
             continue
         value, ok = check()
+        if ok is None:
+            # a figure shown, no target
+            print("%-50s %10s" % (name, value))
+            continue
         print("%-50s %10s  %s" % (name, value, "PASS" if ok else "FAIL"))
         passed = passed and ok
     same = all(r["same_output"] for r in results.values())

@@ -24,7 +24,6 @@ std::string tableBytes(const Parsed& parsed) {
     RecordBytes encoded = encodeRecord(record);
     bytes.append(reinterpret_cast<const char*>(encoded.data()), encoded.size());
   };
-  for (const MonthGroup& group : parsed.table.groups) add(group.all);
   std::vector<MonthTotals> totals;
   std::vector<uint32_t> places;
   size_t tableSize = 0;

@@ -121,9 +121,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Files after = filesUnder(dir);
 
   for (const auto& [name, bytes] : after) {
-    // Temporary files start with a point; TST.TST is deleted as soon as it has proved the directory.
+    // Temporary files start with a point, as the lock file does, which stays empty; TST.TST is
+    // deleted as soon as it has proved the directory.
     std::string leaf = fs::path(name).filename().string();
-    FUZZ_CHECK(leaf[0] != '.');
+    FUZZ_CHECK(leaf[0] != '.' || (leaf == ".quillmere-lock" && bytes.empty()));
     FUZZ_CHECK(leaf != "TST.TST");
     if (!isStatsFile(name)) continue;
     auto old = before.find(name);

@@ -34,6 +34,10 @@ add_test(NAME windows.golden
 add_test(NAME windows.links
          COMMAND ${QUILLMERE_WINE_RUNS} links $<TARGET_FILE:quillmere> --source ${PROJECT_SOURCE_DIR}
                  ${QUILLMERE_WINE_CLOCK} --work ${CMAKE_BINARY_DIR}/wine-work)
+# The save of read-only statistics files, and a commit record that names a file in another case.
+add_test(NAME windows.save
+         COMMAND ${QUILLMERE_WINE_RUNS} save $<TARGET_FILE:quillmere> --source ${PROJECT_SOURCE_DIR}
+                 ${QUILLMERE_WINE_CLOCK} --work ${CMAKE_BINARY_DIR}/wine-work)
 # The reference scenarios of tests/reference, 20 of each kind (the Linux build runs 25).
 add_test(NAME windows.reference_scenarios
          COMMAND ${QUILLMERE_PYTHON} ${CMAKE_CURRENT_LIST_DIR}/reference/compare.py $<TARGET_FILE:quillmere>
@@ -44,7 +48,7 @@ add_test(NAME windows.reference_wwiv5_scenarios
                  --first 100000 --seeds 20 --jobs 2 ${QUILLMERE_WINE_CLOCK}
                  --wine "${CMAKE_CROSSCOMPILING_EMULATOR}" --wine-prefix ${CMAKE_BINARY_DIR}/wine-prefix)
 set_tests_properties(windows.reference_scenarios windows.reference_wwiv5_scenarios PROPERTIES PROCESSORS 2)
-list(APPEND QUILLMERE_WINE_TESTS windows.unit_tests windows.golden windows.links windows.reference_scenarios
+list(APPEND QUILLMERE_WINE_TESTS windows.unit_tests windows.golden windows.links windows.save windows.reference_scenarios
      windows.reference_wwiv5_scenarios)
 
 # The Linux program and quillmere.exe at once on one tree: the Linux program built for the build

@@ -11,11 +11,6 @@ namespace quillmere {
 
 namespace {
 
-std::string withoutTrailingBlanks(std::string_view line) {
-  size_t end = line.find_last_not_of(' ');
-  return std::string(end == std::string_view::npos ? std::string_view() : line.substr(0, end + 1));
-}
-
 // A directory text as a message shows it: control bytes (a UTF-16 file's zero bytes, say) as <hex>,
 // and no more than a line's worth.
 std::string shownText(std::string_view text) {
@@ -60,17 +55,14 @@ LayoutFound readChainFile(BbsLayout* layout, std::string* inHand, std::string* e
   if (!exists) return LayoutFound::noChainFile;
   platform::LineReader reader;
   if (!platform::openLines("CHAIN.TXT", platform::FileRole::input, &reader, err)) return LayoutFound::failed;
-  platform::TextLine line;
-  bool got = false;
   int count = 0;
-  bool ok = true;
-  while (count < 18 && (ok = platform::nextLine(&reader, &line, &got, err)) && got) {
+  for (platform::TextLine line; count < 18 && platform::readLine(&reader, &line, err);) {
     ++count;
-    if (count == 17) layout->textDir = withoutTrailingBlanks(line.text);
-    if (count == 18) layout->dataDir = withoutTrailingBlanks(line.text);
+    if (count == 17) layout->textDir = platform::withoutTrailingBlanks(line.text);
+    if (count == 18) layout->dataDir = platform::withoutTrailingBlanks(line.text);
   }
   platform::closeLines(&reader);
-  if (!ok) return LayoutFound::failed;
+  if (reader.failed) return LayoutFound::failed;
   if (count < 18) {
     *err = "CHAIN.TXT: has " + std::to_string(count) +
            " lines; line 17 (the text-files directory) and line 18 (the data directory) are needed";

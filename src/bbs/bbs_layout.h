@@ -6,9 +6,24 @@
 
 #include <string>
 
-#include "records/run_settings.h"
-
 namespace quillmere {
+
+// Which logs the BBS writes: the day's NETDAT logs, or WWIV 5's net.log, whose whole days play their
+// parts.
+enum class LogKind { netdat, netLog };
+
+// Where the BBS keeps its data, as its own files name it (CHAIN.TXT, or WWIV 5's configuration).
+struct BbsLayout {
+  std::string textDir;  // the day's logs: CHAIN.TXT line 17, or WWIV 5's gfilesdir (net.log)
+  std::string dataDir;  // CALLOUT.NET: CHAIN.TXT line 18, or the WWIV 5 network's directory
+  std::string network;  // WWIV 5: the network whose statistics are kept; empty for CHAIN.TXT
+  // WWIV 5 with net.log in gfiles; without it the NETDAT logs of gfiles that are of the 4.x layout
+  // are read as on 4.x (the DOS network programs' logs).
+  LogKind logs = LogKind::netdat;
+  // The logs keep no message counts (net.log's): a message figure of 0 is unknown, not none, and
+  // the bulletins show it as n/a.
+  bool messagesUnknown = false;
+};
 
 // How the search for the BBS's layout ended.
 enum class LayoutFound {

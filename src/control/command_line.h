@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "records/run_settings.h"
+#include "control/run_settings.h"
 
 namespace quillmere {
 

@@ -108,7 +108,7 @@ bool statisticsRun(RunSettings* settings, platform::DirectoryLock* lock, RunEnd*
   // nothing: every statistics file stays as it was.
   IngestResult ingest;
   return ingestLogs(*settings, &ingest, end) && saveStatistics(&ingest, end) &&
-         writeDailyBulletin(*settings, ingest, end) && dispatchReports(settings, plan, end);
+         writeDailyBulletin(*settings, ingest, end) && dispatchReports(*settings, plan, ingest, end);
 }
 
 // The whole run in its order; the lock is held until it returns, except while the set-up

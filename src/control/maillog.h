@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "control/run_settings.h"
 #include "control/run_steps.h"
-#include "records/run_settings.h"
 
 namespace quillmere {
 

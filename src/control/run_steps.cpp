@@ -12,9 +12,9 @@
 #include "records/dates.h"
 #include "records/number_reading.h"
 #include "records/number_text.h"
-#include "records/stats_file.h"
 #include "reports/daily_bulletin.h"
 #include "reports/reports.h"
+#include "store/statistics_files.h"
 #include "store/statistics_store.h"
 
 namespace quillmere {
@@ -23,15 +23,14 @@ namespace {
 
 constexpr char kConfigPath[] = "NETLOG\\NETLOG.CFG";
 
-std::string withoutTrailingBlanks(std::string_view line) {
-  size_t end = line.find_last_not_of(' ');
-  return std::string(end == std::string_view::npos ? std::string_view() : line.substr(0, end + 1));
+// A number of the configuration or the command line that does not fit 16 bits.
+bool endOutOfRange(RunEnd* end, const std::string& where, std::string_view text) {
+  return endWithFailure(end, where + ": " + std::string(text) + " is not a number from -32768 to 32767");
 }
 
-// A number of the configuration or the command line, which must fit 16 bits.
+// A number of the configuration, which must fit 16 bits.
 bool readInt16(std::string_view text, const std::string& where, int16_t* value, RunEnd* end) {
-  if (toInt16(textToNumber(text), value)) return true;
-  return endWithFailure(end, where + ": " + std::string(text) + " is not a number from -32768 to 32767");
+  return toInt16(textToNumber(text), value) || endOutOfRange(end, where, text);
 }
 
 // Every bulletin and report is written whole, or not at all.
@@ -92,19 +91,17 @@ bool readConfig(RunSettings* settings, platform::DirectoryLock* lock, RunEnd* en
   if (!exists) return runSetup(settings, lock, end);
   platform::LineReader reader;
   if (!platform::openLines(kConfigPath, platform::FileRole::own, &reader, &err)) return endWithFailure(end, err);
-  platform::TextLine line;
-  bool got = false;
   int count = 0;
-  bool ok = true;
-  while ((ok = platform::nextLine(&reader, &line, &got, &err)) && got) {
+  for (platform::TextLine line; platform::readLine(&reader, &line, &err);) {
     ++count;
-    std::string text = withoutTrailingBlanks(line.text);
+    std::string text = platform::withoutTrailingBlanks(line.text);
     if (count == 1) settings->areaCode = text;
     if (count == 2 && !readInt16(text, kConfigPath + std::string(" line 2"), &settings->lowNode, end)) break;
     if (count == 3 && !readInt16(text, kConfigPath + std::string(" line 3"), &settings->highNode, end)) break;
   }
+  // Closed before the set-up dialogue, which may write the file anew.
   platform::closeLines(&reader);
-  if (!ok) return endWithFailure(end, err);
+  if (reader.failed) return endWithFailure(end, err);
   if (end->status != 0) return false;
   if (count < 3) return runSetup(settings, lock, end);
   return true;
@@ -148,35 +145,31 @@ ReportPlan planReports(const RunSettings& settings) {
   }
   if (plan.year == 0) plan.year = settings.todayYear;
   if (switches.yearly && !switches.node) {
-    plan.reports.push_back({ReportKind::monthlyBreakdown, plan.year, 0, monthlyBreakdownPath(dir, plan.year)});
+    plan.reports.push_back({ReportKind::monthlyBreakdown, monthlyBreakdownPath(dir, plan.year)});
   }
   if (switches.node) {
     // A node that does not fit, or lies below 1000, ends the run at its step.
-    int16_t node = 0;
-    if (!toInt16(textToNumber(switches.nodeDigits), &node) || node < 1000) return plan;
-    plan.reports.push_back({ReportKind::node, plan.year, node, nodeReportPath(dir, node, plan.year)});
+    plan.nodeFits = toInt16(textToNumber(switches.nodeDigits), &plan.node);
+    if (!plan.nodeFits || plan.node < 1000) return plan;
+    plan.reports.push_back({ReportKind::node, nodeReportPath(dir, plan.node, plan.year)});
   }
-  if (switches.local)
-    plan.reports.push_back({ReportKind::localArea, plan.year, 0, localAreaReportPath(dir, plan.year)});
+  if (switches.local) plan.reports.push_back({ReportKind::localArea, localAreaReportPath(dir, plan.year)});
   return plan;
 }
 
 bool checkOwnFiles(const RunSettings& settings, const ReportPlan& plan, RunEnd* end) {
   std::vector<std::string> written = {dailyBulletinPath(settings.outputDir)};
   for (const PlannedReport& report : plan.reports) written.push_back(report.path);
-  // The statistics files that the bulletin and the reports read after the statistics are saved.
-  std::vector<std::string> paths = written;
-  paths.push_back(yearlyFilePath(twoDigitYear(settings.todayYear)));
-  paths.push_back(monthlyFilePath(twoDigitYear(settings.todayYear)));
-  paths.push_back(monthlyFilePath(twoDigitYear(settings.todayYear - 1)));
-  const RunSwitches& switches = settings.switches;
-  if (plan.yearFits && (switches.yearly || switches.node || switches.local)) {
-    paths.push_back(yearlyFilePath(reportFileYear(plan.year)));
-  }
   std::string err;
-  for (const std::string& path : paths) {
+  for (const std::string& path : written) {
     bool exists = false;
     if (!platform::fileExists(path, platform::FileRole::own, &exists, &err)) return endWithFailure(end, err);
+  }
+  // The statistics files that the fold replaces and the bulletin and the reports read.
+  const RunSwitches& switches = settings.switches;
+  bool reports = plan.yearFits && (switches.yearly || switches.node || switches.local);
+  if (!checkStatisticsFiles(settings.todayYear, reports ? reportFileYear(plan.year) : "", &err)) {
+    return endWithFailure(end, err);
   }
   for (const std::string& path : written) platform::removeLeftTemporaries(path);
   return true;
@@ -206,15 +199,11 @@ bool ingestLogs(const RunSettings& settings, IngestResult* result, RunEnd* end) 
     fold.statistics = &result->statistics;
     end->inHand = "reading " + logs.paths[n];
     if (!foldDayLog(logs, n, &fold, &err)) return endWithFailure(end, err);
-    // The system year's yearly file is there for the bulletin and the reports, whatever the log held.
-    std::string thisYear = yearlyFilePath(twoDigitYear(settings.todayYear));
-    end->inHand = "reading " + thisYear;
-    if (loadStatisticsFile(thisYear, &result->statistics, &err) == nullptr) return endWithFailure(end, err);
-    end->inHand = "reading " + logs.paths[n];
+    // What the log's groups take goes into the held files before the next log meets their marks.
     size_t tableSize = 0;
     monthTotalsOf(table, &totals, &places, &tableSize);
     updateMonthFile(&totals, &places, tableSize, &result->statistics);
-    updateYearFile(&totals, settings.todayYear, &result->statistics);
+    if (!updateYearFile(&totals, settings.todayYear, &result->statistics, &err)) return endWithFailure(end, err);
   }
   result->listedNodes = enteredNodes(table, calloutNodes);
   return true;
@@ -245,9 +234,18 @@ bool saveStatistics(IngestResult* ingest, RunEnd* end) {
 }
 
 bool writeDailyBulletin(const RunSettings& settings, const IngestResult& ingest, RunEnd* end) {
+  DailyBulletinInput input;
   // The heading shows the date as the clock gives it when the bulletin is written.
-  DailyBulletinInput input =
-      dailyBulletinInput(settings, ingest.dailyTotals, ingest.listedNodes, platform::todayText());
+  input.dateText = platform::todayText();
+  input.todayMonth = settings.todayMonth;
+  input.todayYear = settings.todayYear;
+  input.areaCode = settings.areaCode;
+  input.lowNode = settings.lowNode;
+  input.highNode = settings.highNode;
+  input.messagesUnknown = settings.bbs.messagesUnknown;
+  input.dailyTotals = ingest.dailyTotals;
+  input.yesterday = dayBefore(CalendarDay{settings.todayYear, settings.todayMonth, settings.todayDay});
+  input.listedNodes = ingest.listedNodes;
   std::string yy = twoDigitYear(settings.todayYear);
   std::string err;
   bool exists = false;
@@ -263,89 +261,54 @@ bool writeDailyBulletin(const RunSettings& settings, const IngestResult& ingest,
   return writeOutput(dailyBulletinPath(settings.outputDir), dailyBulletinText(input), end);
 }
 
-bool yearFileMissing(int16_t reportYear, bool* missing, RunEnd* end) {
-  std::string err;
-  bool exists = false;
-  if (!platform::fileExists(yearlyFilePath(reportFileYear(reportYear)), platform::FileRole::own, &exists, &err)) {
-    return endWithFailure(end, err);
-  }
-  *missing = !exists;
-  return true;
-}
-
 namespace {
-
-// The report year (the system year when none was given) and the records of its yearly file; a
-// missing file ends the run with the message that begins with firstLine.
-bool reportYearRecords(RunSettings* settings, std::string_view firstLine, std::vector<NodeStats>* records,
-                       RunEnd* end) {
-  if (settings->reportYear == 0) settings->reportYear = settings->todayYear;
-  bool missing = false;
-  if (!yearFileMissing(settings->reportYear, &missing, end)) return false;
-  if (missing) {
-    return endWithMessage(
-        end, {std::string(firstLine), "was specified at the command line : " + decimalText(settings->reportYear), ""});
-  }
-  std::string err;
-  bool exists = false;
-  end->inHand = "reading " + yearlyFilePath(reportFileYear(settings->reportYear));
-  if (!readStatsFile(yearlyFilePath(reportFileYear(settings->reportYear)), records, &exists, &err)) {
-    return endWithFailure(end, err);
-  }
-  return true;
-}
 
 constexpr char kNoYearlyFile[] = "There is no Yearly Statistics file for the Year that";
 constexpr char kNoFile[] = "There is no Statistics file for the Year that";
 
-}  // namespace
-
-namespace {
-
-// The planned report of that kind; the plan holds it whenever the run gets as far as writing it.
-const PlannedReport& plannedReport(const ReportPlan& plan, ReportKind kind) {
-  for (const PlannedReport& report : plan.reports) {
-    if (report.kind == kind) return report;
+// The records of the report year's yearly file; a missing file ends the run with the message that
+// begins with firstLine.
+bool reportYearRecords(int16_t year, const IngestResult& ingest, std::string_view firstLine,
+                       std::vector<NodeStats>* records, RunEnd* end) {
+  std::string path = yearlyFilePath(reportFileYear(year));
+  end->inHand = "reading " + path;
+  std::string err;
+  bool exists = false;
+  if (!savedRecords(ingest.statistics, path, records, &exists, &err)) return endWithFailure(end, err);
+  if (!exists) {
+    return endWithMessage(end,
+                          {std::string(firstLine), "was specified at the command line : " + decimalText(year), ""});
   }
-  static const PlannedReport kNone;
-  return kNone;
+  return true;
 }
 
 }  // namespace
 
-bool dispatchReports(RunSettings* settings, const ReportPlan& plan, RunEnd* end) {
-  const RunSwitches& switches = settings->switches;
-  bool unknown = settings->bbs.messagesUnknown;
+bool dispatchReports(const RunSettings& settings, const ReportPlan& plan, const IngestResult& ingest, RunEnd* end) {
+  const RunSwitches& switches = settings.switches;
   std::vector<NodeStats> records;
   if (switches.yearly) {
-    if (!readInt16(switches.yearDigits, "/Y", &settings->reportYear, end)) return false;
-    if (!reportYearRecords(settings, kNoYearlyFile, &records, end)) return false;
-    const PlannedReport& report = plannedReport(plan, ReportKind::monthlyBreakdown);
-    if (!switches.node && !writeOutput(report.path, monthlyBreakdownText(records, report.year, unknown), end)) {
-      return false;
-    }
+    if (!plan.yearFits) return endOutOfRange(end, "/Y", switches.yearDigits);
+    // With /N only the node report is written, but the year's file is looked for first all the same.
+    if (!reportYearRecords(plan.year, ingest, kNoYearlyFile, &records, end)) return false;
   }
   if (switches.node) {
-    if (!readInt16(switches.nodeDigits, "/N", &settings->reportNode, end)) return false;
-    if (settings->reportNode < 1000) {
+    if (!plan.nodeFits) return endOutOfRange(end, "/N", switches.nodeDigits);
+    if (plan.node < 1000) {
       return endWithMessage(
           end, {"The Node you specified at the command line  " + switches.nodeDigits, "is not valid??", ""});
     }
-    const PlannedReport& report = plannedReport(plan, ReportKind::node);
-    if (!reportYearRecords(settings, kNoYearlyFile, &records, end) ||
-        !writeOutput(report.path, nodeReportText(records, report.node, report.year, unknown), end)) {
-      return false;
-    }
   }
-  if (switches.local) {
-    const PlannedReport& report = plannedReport(plan, ReportKind::localArea);
-    if (!reportYearRecords(settings, kNoFile, &records, end) ||
-        !writeOutput(report.path,
-                     localAreaReportText(records, report.year, settings->areaCode, settings->lowNode,
-                                         settings->highNode, unknown),
-                     end)) {
-      return false;
-    }
+  bool unknown = settings.bbs.messagesUnknown;
+  for (const PlannedReport& report : plan.reports) {
+    bool local = report.kind == ReportKind::localArea;
+    if (!reportYearRecords(plan.year, ingest, local ? kNoFile : kNoYearlyFile, &records, end)) return false;
+    std::string text =
+        report.kind == ReportKind::monthlyBreakdown ? monthlyBreakdownText(records, plan.year, unknown)
+        : report.kind == ReportKind::node
+            ? nodeReportText(records, plan.node, plan.year, unknown)
+            : localAreaReportText(records, plan.year, settings.areaCode, settings.lowNode, settings.highNode, unknown);
+    if (!writeOutput(report.path, text, end)) return false;
   }
   return true;
 }

@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "control/run_settings.h"
 #include "platform/directory_lock.h"
 #include "records/day_totals.h"
 #include "records/node_stats.h"
-#include "records/run_settings.h"
-#include "store/statistics_store.h"
+#include "store/statistics_files.h"
 
 namespace quillmere {
 
@@ -57,19 +57,20 @@ bool readConfig(RunSettings* settings, platform::DirectoryLock* lock, RunEnd* en
 /// clock. A missing CHAIN.TXT is the console message; a file that cannot be read, or a directory
 /// named that is not there, is a failure.
 bool readBbsLayout(RunSettings* settings, RunEnd* end);
-// A report the switches ask for: its kind, its year and node, and its file.
+// A report the switches ask for: its kind and its file.
 enum class ReportKind { monthlyBreakdown, node, localArea };
 struct PlannedReport {
   ReportKind kind = ReportKind::monthlyBreakdown;
-  int16_t year = 0;
-  int16_t node = 0;
   std::string path;
 };
-// The reports a run writes after DAYSTAT.DOC, in their order, as the switches ask for them.
+// The reports a run writes after DAYSTAT.DOC, as the switches ask for them: /Y's and /N's digits
+// read once, here, for the checks before anything is written and for the writing.
 struct ReportPlan {
-  bool yearFits = true;  // /Y's digits, when given, fit 16 bits
-  int16_t year = 0;      // the report year: /Y's, or the system year
-  std::vector<PlannedReport> reports;
+  bool yearFits = true;                // /Y's digits, when given, fit 16 bits
+  int16_t year = 0;                    // the report year: /Y's, or the system year
+  bool nodeFits = true;                // /N's digits, when given, fit 16 bits
+  int16_t node = 0;                    // /N's node
+  std::vector<PlannedReport> reports;  // in their order
 };
 
 /// The reports the switches ask for, each with the file it is written to: the monthly breakdown for
@@ -92,10 +93,9 @@ bool ingestLogs(const RunSettings& settings, IngestResult* result, RunEnd* end);
 bool saveStatistics(IngestResult* ingest, RunEnd* end);
 /// Writes DAYSTAT.DOC from the saved statistics.
 bool writeDailyBulletin(const RunSettings& settings, const IngestResult& ingest, RunEnd* end);
-/// The /Y, /N and /L reports, with their checks, in that order, each written to its planned file.
-bool dispatchReports(RunSettings* settings, const ReportPlan& plan, RunEnd* end);
-/// True in *missing when NETLOG\NLYEAR of the report year does not exist.
-bool yearFileMissing(int16_t reportYear, bool* missing, RunEnd* end);
+/// The /Y, /N and /L reports, with their checks, in that order, each written to its planned file
+/// from the saved statistics.
+bool dispatchReports(const RunSettings& settings, const ReportPlan& plan, const IngestResult& ingest, RunEnd* end);
 
 /// The set-up dialogue at the terminal, then NETLOG.CFG: for CONFIG, and for a normal run that
 /// finds NETLOG.CFG missing or short. No lock is held while it waits for keys; *lock is let go

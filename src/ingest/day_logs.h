@@ -6,9 +6,9 @@
 #include <cstddef>
 #include <string>
 
+#include "bbs/bbs_layout.h"
 #include "ingest/log_fold.h"
 #include "ingest/net_log.h"
-#include "records/run_settings.h"
 
 namespace quillmere {
 

@@ -1,33 +1,32 @@
 #include "ingest/log_fold.h"
 
 #include <algorithm>
+#include <bit>
 
-#include "records/dates.h"
+#include "records/marks.h"
 #include "records/number_reading.h"
 #include "records/number_text.h"
-#include "records/stats_file.h"
 
 namespace quillmere {
 
 namespace {
 
-// Inlined into the fold whatever the compiler's own measure says: measured on the bench's hub day,
-// a run takes 606 million instructions with it inlined, 615 million with a call.
-[[gnu::always_inline]] inline void addConnection(NodeStats* target, const LogConnection& c) {
-  target->year = c.year;
-  target->month = c.month;
-  target->day = c.day;
-  target->lastTime = c.timeText;
-  target->lastDate = c.dateText;
-  target->connects = saturatingAdd16(target->connects, 1);
-  target->netTime = roundedTenthsReal(static_cast<float>(static_cast<double>(target->netTime) + c.minutes));
-  target->kbTotal = wrapAdd32(wrapAdd32(target->kbTotal, c.kbRecd), c.kbSent);
-  target->cpsValue = wrapAdd32(target->cpsValue, c.cps);
-  target->kbSent = wrapAdd32(target->kbSent, c.kbSent);
-  target->kbRecd = wrapAdd32(target->kbRecd, c.kbRecd);
-  target->msgsTotal = wrapAdd32(target->msgsTotal, c.msgsTotal);
-  target->msgsLocal = wrapAdd32(target->msgsLocal, c.msgsLocal);
-  target->msgsNet = wrapAdd32(target->msgsNet, wrapAdd32(c.msgsTotal, -c.msgsLocal));
+// A sum of connection times with one more added, held to one decimal.
+inline float timeSum(float sum, float minutes) {
+  return roundedTenthsReal(static_cast<float>(static_cast<double>(sum) + minutes));
+}
+
+// A connection added to what a file takes of its group; netTime is the new time sum.
+inline void addToSums(NodeStats* sums, const LogConnection& c, float netTime) {
+  sums->connects = saturatingAdd16(sums->connects, 1);
+  sums->netTime = netTime;
+  sums->kbTotal = wrapAdd32(wrapAdd32(sums->kbTotal, c.kbRecd), c.kbSent);
+  sums->cpsValue = wrapAdd32(sums->cpsValue, c.cps);
+  sums->kbSent = wrapAdd32(sums->kbSent, c.kbSent);
+  sums->kbRecd = wrapAdd32(sums->kbRecd, c.kbRecd);
+  sums->msgsTotal = wrapAdd32(sums->msgsTotal, c.msgsTotal);
+  sums->msgsLocal = wrapAdd32(sums->msgsLocal, c.msgsLocal);
+  sums->msgsNet = wrapAdd32(sums->msgsNet, wrapAdd32(c.msgsTotal, -c.msgsLocal));
 }
 
 // Yesterday's totals: every counted connection of the log, however many.
@@ -36,7 +35,7 @@ void addToDay(DayTotals* day, const LogConnection& c) {
   day->month = c.month;
   day->day = c.day;
   day->connects = wrapAdd32(day->connects, 1);
-  day->netTime = roundedTenthsReal(static_cast<float>(static_cast<double>(day->netTime) + c.minutes));
+  day->netTime = timeSum(day->netTime, c.minutes);
   day->kbTotal = wrapAdd32(wrapAdd32(day->kbTotal, c.kbRecd), c.kbSent);
   day->kbSent = wrapAdd32(day->kbSent, c.kbSent);
   day->kbRecd = wrapAdd32(day->kbRecd, c.kbRecd);
@@ -44,117 +43,17 @@ void addToDay(DayTotals* day, const LogConnection& c) {
   day->rates += c.cps;
 }
 
-// A new group's marks: its yearly record as it stands before this log is folded (a record the
-// yearly file does not have yet is the cleared record it starts from), and its monthly record as
-// the run found it. The files of a year are loaded when the log first meets the year, the monthly
-// one only for a month it has a record for.
-bool markGroup(MonthGroup* group, LogFold* fold) {
-  const NodeStats& key = group->all;
-  std::string yy = twoDigitYear(key.year);
-  if (fold->yearFile == nullptr || fold->heldYear != key.year) {
-    fold->monthFile = nullptr;
-    fold->yearFile = loadStatisticsFile(yearlyFilePath(yy), fold->statistics, &fold->err);
-    if (fold->yearFile == nullptr) return false;
-    fold->heldYear = key.year;
-  }
-  group->monthFile = key.month >= 1 && key.month <= 12;
-  if (group->monthFile) {
-    if (fold->monthFile == nullptr) {
-      fold->monthFile = loadStatisticsFile(monthlyFilePath(yy), fold->statistics, &fold->err);
-      if (fold->monthFile == nullptr) return false;
-    }
-    group->monthMark = monthPoint(foundRecord(*fold->monthFile, static_cast<size_t>(key.month - 1)));
-    group->monthMarkDay = group->monthMark.day;
-  }
-  int32_t r = findYearRecord(*fold->yearFile, key.node, key.month);
-  NodeStats record = r >= 0 ? heldRecord(*fold->yearFile, static_cast<size_t>(r)) : clearedRecord();
-  group->yearMark = yearPoint(record.lastDate, record.lastTime, fold->systemYear);
-  return true;
-}
-
-GroupAside& asideOf(NodeTable* table, MonthGroup* group) {
-  if (group->aside < 0) {
-    group->aside = static_cast<int32_t>(table->aside.size());
-    table->aside.emplace_back();
-  }
-  return table->aside[static_cast<size_t>(group->aside)];
-}
-
-// One connection into what NLMONTH.yy takes of its group (taken or left out), before it is added to
-// the group's sums; last is the group's last connection so far.
-inline void takeInMonth(NodeTable* table, MonthGroup* g, const LogConnection& c, bool taken, const MonthPoint& point,
-                        const MonthPoint& last) {
-  if (taken) {
-    if (!g->monthAny) {
-      g->monthAny = true;
-    } else if (!g->monthLatestAside) {
-      // The latest so far is the group's last connection; one that comes before it by the monthly
-      // order leaves it the latest.
-      if (!notBeforeInMonth(point, last)) {
-        asideOf(table, g).monthLatest = last;
-        g->monthLatestAside = true;
-      }
-    } else if (notBeforeInMonth(point, asideOf(table, g).monthLatest)) {
-      g->monthLatestAside = false;
-    }
-    if (g->monthLeftOut) addConnection(&asideOf(table, g).monthSums, c);
-    return;
-  }
-  // Left out: the group's last connection no longer is the latest taken, and the sums taken are
-  // those of the connections before this one.
-  if (g->monthAny && !g->monthLatestAside) {
-    asideOf(table, g).monthLatest = last;
-    g->monthLatestAside = true;
-  }
-  if (!g->monthLeftOut) {
-    asideOf(table, g).monthSums = g->all;
-    g->monthLeftOut = true;
-  }
-}
-
-// The same for NLYEAR.yy, by the yearly order.
-inline void takeInYear(NodeTable* table, MonthGroup* g, const LogConnection& c, bool taken, const YearPoint& point,
-                       const YearPoint& last) {
-  if (taken) {
-    if (!g->yearAny) {
-      g->yearAny = true;
-    } else if (!g->yearLatestAside) {
-      if (laterInYear(last, point)) {
-        GroupAside& aside = asideOf(table, g);
-        aside.yearLatest = last;
-        aside.yearLatestDay = g->all.day;
-        g->yearLatestAside = true;
-      }
-    } else if (!laterInYear(asideOf(table, g).yearLatest, point)) {
-      g->yearLatestAside = false;
-    }
-    if (g->yearLeftOut) addConnection(&asideOf(table, g).yearSums, c);
-    return;
-  }
-  if (g->yearAny && !g->yearLatestAside) {
-    GroupAside& aside = asideOf(table, g);
-    aside.yearLatest = last;
-    aside.yearLatestDay = g->all.day;
-    g->yearLatestAside = true;
-  }
-  if (!g->yearLeftOut) {
-    asideOf(table, g).yearSums = g->all;
-    g->yearLeftOut = true;
-  }
-}
-
-// What a file takes of a group: the sums, the group's node, year and month, and the day, date and
-// time of the latest connection taken.
-NodeStats keptRecord(const MonthGroup& group, bool any, bool leftOut, const NodeStats* asideSums, bool latestAside,
-                     int16_t asideDay, uint64_t asideDate, uint64_t asideTime) {
-  if (!any) return NodeStats{};
-  NodeStats r = leftOut ? *asideSums : group.all;
-  r.node = group.all.node;
-  r.year = group.all.year;
-  r.month = group.all.month;
-  r.day = latestAside ? asideDay : group.all.day;
-  r.lastDate = latestAside ? keyText(asideDate) : group.all.lastDate;
-  r.lastTime = latestAside ? keyText(asideTime) : group.all.lastTime;
+// What a file takes of a group: its sums with the group's node, year and month and its latest
+// connection's day, date and time; all 0 when it takes none.
+NodeStats takenRecord(const MonthGroup& group, const NodeStats& sums, int16_t day, uint64_t date, uint64_t time) {
+  if (sums.connects == 0) return NodeStats{};
+  NodeStats r = sums;
+  r.node = group.node;
+  r.year = group.year;
+  r.month = group.month;
+  r.day = day;
+  r.lastDate = keyText(date);
+  r.lastTime = keyText(time);
   return r;
 }
 
@@ -162,38 +61,37 @@ NodeStats keptRecord(const MonthGroup& group, bool any, bool leftOut, const Node
 
 bool foldConnection(const LogConnection& c, LogFold* fold) {
   bool added = false;
-  NodeTable* table = fold->table;
-  size_t k = findOrAddGroup(table, c.node, c.year, c.month, &added);
-  MonthGroup* group = &table->groups[k];
-  if (added && !markGroup(group, fold)) return false;
-  const NodeStats& all = group->all;
-  MonthPoint point{c.day, textKey(c.dateText), textKey(c.timeText)};
-  MonthPoint last{all.day, textKey(all.lastDate), textKey(all.lastTime)};
-  // Most connections come after their group's last one, which both files took, in both files'
-  // orders: the same date and no earlier time (a connection's day is read from its date text, so
-  // the day is the same too), or a later date and day (and a day after the monthly mark's). Both
-  // files take such a connection too, and it becomes the latest of each.
-  bool inStep = group->simple && (point.date == last.date ? point.time >= last.time
-                                                          : point.date > last.date && point.day > last.day &&
-                                                                point.day > group->monthMarkDay &&
-                                                                isDateKey(point.date) && isDateKey(last.date));
-  if (!inStep) {
-    // NLYEAR.yy takes the connections after its (node, month) record's mark as it stood before this
-    // log; a connection of a log read before, or of one that grew since, is left out. NLMONTH.yy
-    // takes the same connections where they lie after its month's mark as the run found it: its
-    // one mark stands for all nodes, and a session that ran across a rotation of the logs stands in
-    // the later log under a time before other nodes' sessions of the earlier one, so the node's
-    // own mark decides what is new, and the month's keeps a yearly file made anew (or deleted)
-    // from bringing back what the month holds.
-    YearPoint yearAt{isDateKey(point.date) ? dateRank(c.year) : 0, point.date, point.time};
-    bool inYear = laterInYear(yearAt, group->yearMark);
-    if (group->monthFile) takeInMonth(table, group, c, inYear && laterInMonth(point, group->monthMark), point, last);
-    takeInYear(table, group, c, inYear, yearAt,
-               YearPoint{isDateKey(last.date) ? dateRank(all.year) : 0, last.date, last.time});
-    group->simple = (!group->monthFile || (group->monthAny && !group->monthLeftOut && !group->monthLatestAside)) &&
-                    group->yearAny && !group->yearLeftOut && !group->yearLatestAside;
+  MonthGroup* g = &fold->table->groups[findOrAddGroup(fold->table, c.node, c.year, c.month, &added)];
+  if (added && !groupMarks(fold->statistics, &fold->markFiles, c.node, c.year, c.month, fold->systemYear, &g->marks,
+                           &fold->err)) {
+    return false;
   }
-  addConnection(&group->all, c);
+  // NLYEAR.yy takes the connections after its (node, month) record's mark as it stood before this
+  // log; a connection of a log read before, or of one that grew since, is left out. NLMONTH.yy
+  // takes the same connections where they lie after its month's mark as the run found it: its one
+  // mark stands for all nodes, and a session that ran across a rotation of the logs stands in the
+  // later log under a time before other nodes' sessions of the earlier one, so the node's own mark
+  // decides what is new, and the month's keeps a yearly file made anew (or deleted) from bringing
+  // back what the month holds. Each file sums what it takes and keeps the latest of it by its own
+  // order, the last in file order among equals.
+  MonthPoint point{c.day, textKey(c.dateText), textKey(c.timeText)};
+  YearPoint yearAt{isDateKey(point.date) ? dateRank(c.year) : 0, point.date, point.time};
+  if (laterInYear(yearAt, g->marks.year)) {
+    float yearTime = timeSum(g->yearSums.netTime, c.minutes);
+    if (g->marks.monthFile && laterInMonth(point, g->marks.month)) {
+      // Mostly both files take the same connections, and one time sum is the other's (measured on
+      // the bench's hub day, a run takes 438 million instructions so, 464 million summing twice).
+      bool sameTime = std::bit_cast<uint32_t>(g->monthSums.netTime) == std::bit_cast<uint32_t>(g->yearSums.netTime);
+      if (g->monthSums.connects == 0 || notBeforeInMonth(point, g->monthLatest)) g->monthLatest = point;
+      addToSums(&g->monthSums, c, sameTime ? yearTime : timeSum(g->monthSums.netTime, c.minutes));
+    }
+    if (g->yearSums.connects == 0 || !laterInYear(g->yearLatest, yearAt)) {
+      g->yearLatest = yearAt;
+      g->yearLatestDay = c.day;
+    }
+    addToSums(&g->yearSums, c, yearTime);
+  }
+  g->lastTime = c.timeText;
   if (fold->logNumber == 1) addToDay(fold->dailyTotals, c);
   return true;
 }
@@ -201,20 +99,10 @@ bool foldConnection(const LogConnection& c, LogFold* fold) {
 void monthTotalsOf(const NodeTable& table, std::vector<MonthTotals>* totals, std::vector<uint32_t>* places,
                    size_t* tableSize) {
   size_t count = table.groups.size();
-  totals->resize(count);
-  for (size_t k = 0; k < count; ++k) {
-    const MonthGroup& group = table.groups[k];
-    MonthTotals& t = (*totals)[k];
-    const GroupAside* aside = group.aside >= 0 ? &table.aside[static_cast<size_t>(group.aside)] : nullptr;
-    t.monthly = group.monthFile
-                    ? keptRecord(group, group.monthAny, group.monthLeftOut, aside ? &aside->monthSums : nullptr,
-                                 group.monthLatestAside, aside ? aside->monthLatest.day : 0,
-                                 aside ? aside->monthLatest.date : 0, aside ? aside->monthLatest.time : 0)
-                    : NodeStats{};
-    t.yearly = keptRecord(group, group.yearAny, group.yearLeftOut, aside ? &aside->yearSums : nullptr,
-                          group.yearLatestAside, aside ? aside->yearLatestDay : 0, aside ? aside->yearLatest.date : 0,
-                          aside ? aside->yearLatest.time : 0);
-    t.lastTime = group.all.lastTime;
+  totals->clear();
+  for (const MonthGroup& g : table.groups) {
+    totals->push_back({takenRecord(g, g.monthSums, g.monthLatest.day, g.monthLatest.date, g.monthLatest.time),
+                       takenRecord(g, g.yearSums, g.yearLatestDay, g.yearLatest.date, g.yearLatest.time), g.lastTime});
   }
   *places = table.places;
   *tableSize = quillmere::tableSize(table);

@@ -10,14 +10,14 @@
 #include "ingest/log_connection.h"
 #include "ingest/node_table.h"
 #include "records/day_totals.h"
-#include "records/month_totals.h"
 #include "records/node_stats.h"
-#include "records/statistics_images.h"
+#include "store/statistics_files.h"
+#include "store/statistics_store.h"
 
 namespace quillmere {
 
-// What the connections of one log are folded into. The statistics files give the marks: the files of
-// a year are loaded when the log's first connection of that year comes.
+// What the connections of one log are folded into. The statistics files give the marks, each
+// group's when its first connection comes.
 struct LogFold {
   int logNumber = 0;  // 2, 1 or 0; log 1 is yesterday's and feeds the day's totals
   int16_t systemYear = 0;
@@ -25,10 +25,7 @@ struct LogFold {
   DayTotals* dailyTotals = nullptr;
   StatisticsFiles* statistics = nullptr;
   std::string err;  // why a statistics file could not be loaded; the fold takes nothing more then
-  // the files of the year met last; the monthly one null until a month 1 to 12 of it comes
-  int16_t heldYear = 0;
-  HeldStatsFile* monthFile = nullptr;
-  HeldStatsFile* yearFile = nullptr;
+  MarkFiles markFiles;
 };
 
 /// Adds one counted connection to its node's group of its month, to what each statistics file takes

@@ -202,27 +202,60 @@ namespace {
 constexpr size_t kLongestLine = 1024;
 // Sessions that end at about the same time may be written in either order, and a clock may be set
 // back an hour: only a session that ended this long before the day before yesterday began is older
-// than the days.
+// than the days; and a stretch of older lines joins the lines after it when its latest session
+// ended at most this long before the earliest of theirs.
 constexpr int64_t kOldMarginSeconds = 3600;
 // Longer than any session, and than the days between any two lines of a log.
 constexpr double kLongestSessionSeconds = 1e9;
 
 // One whole line met going back, without its LF.
+//
+// Where the scan ends. The lines stand in the order they were written, whatever date a clock gave
+// them, and each is written when its session ends. A line of the network whose session ended before
+// the day before yesterday began, if its clock was right, was therefore written before the days
+// began, and so was every line before it: none of them is a session of the days. The scan ends at a
+// stretch of the network's older lines, 64 KB on end, that joins the lines written after it: its
+// latest session ended at most an hour before the earliest end among the network's lines met since
+// the log's end that are not older, so that line ended in the last hour before the days began, and
+// the stretch bears its clock out. A line set wrong alone (one session, a line pasted from an older
+// log) makes no stretch. A stretch that a clock set back wrote is older than the lines written
+// after it by as long as the clock was behind: behind by more than an hour, it joins nothing,
+// however long it is, and the scan reads through it and on before it until a stretch joins; behind
+// by an hour or less, it dates a line older than the days only if the line was written before they
+// began. Only a line that a wrong clock dated to the last hour before the days, with such a
+// stretch before it, can end the scan before a session of the days.
+//
+// Cost: the days, today's lines and 64 KB more on a log with sessions ending in that hour (a hub's
+// hour of lines, a quiet system's months); lines a clock dated back, read through once more; a log
+// with no session ending in that hour after its older lines (a quiet system, a log of older lines
+// only) is read to its start, once, at the parser's pace (1 GB in about two seconds).
+//
+// Lines dated after today (a clock set forward, then back) are no session of the days: they make
+// no stretch, break none and join none.
 void takeLine(NetLogScan* scan, std::string_view line) {
   NetLogLine read;
   if (!readNetLogLine(withoutLineEnd(line), scan->systemYear, &read)) return;
   if (!sameNetworkName(read.network, scan->network)) return;
+  int64_t day = dayNumber(read.day);
+  if (day > scan->today) return;
   // A damaged minutes field may read as more than any session lasts, even as infinite.
   double seconds = static_cast<double>(read.connection.minutes) * 60.0;
   if (!(seconds < kLongestSessionSeconds)) seconds = kLongestSessionSeconds;
-  int64_t ended = dayNumber(read.day) * 86400 + read.startSecond + static_cast<int64_t>(std::floor(seconds));
+  int64_t ended = day * 86400 + read.startSecond + static_cast<int64_t>(std::floor(seconds));
   if (ended < scan->oldBefore) {
     // The line's bytes as the file holds them, with its LF.
     scan->oldStretch += static_cast<int64_t>(line.size()) + 1;
-    if (scan->oldStretch >= kOldStretchBytes) scan->done = true;
+    scan->stretchLatestEnd = std::max(scan->stretchLatestEnd, ended);
+    if (scan->oldStretch >= kOldStretchBytes && scan->laterSeen &&
+        scan->stretchLatestEnd >= scan->laterEarliestEnd - kOldMarginSeconds) {
+      scan->done = true;
+    }
     return;
   }
   scan->oldStretch = 0;
+  scan->stretchLatestEnd = INT64_MIN;
+  scan->laterEarliestEnd = scan->laterSeen ? std::min(scan->laterEarliestEnd, ended) : ended;
+  scan->laterSeen = true;
   if (!isConnectionNode(read.node) || (read.connection.kbSent <= 0 && read.connection.kbRecd <= 0)) return;
   if (sameDay(read.day, scan->yesterday)) {
     scan->yesterdayBack.push_back(read.connection);
@@ -256,6 +289,7 @@ void startNetLogScan(std::string_view network, int16_t systemYear, const Calenda
   *scan = NetLogScan{};
   scan->network = std::string(network);
   scan->systemYear = systemYear;
+  scan->today = dayNumber(today);
   scan->yesterday = dayBefore(today);
   scan->dayBeforeYesterday = dayBefore(scan->yesterday);
   scan->oldBefore = dayNumber(scan->dayBeforeYesterday) * 86400 - kOldMarginSeconds;
@@ -345,13 +379,10 @@ bool isOldLayoutLog(std::string_view dosPath, bool* oldLayout, std::string* err)
   *oldLayout = false;
   platform::LineReader reader;
   if (!platform::openLines(dosPath, platform::FileRole::input, &reader, err)) return false;
-  platform::TextLine line;
-  bool got = false;
-  bool ok = true;
-  while (!*oldLayout && (ok = platform::nextLine(&reader, &line, &got, err)) && got) {
+  for (platform::TextLine line; !*oldLayout && platform::readLine(&reader, &line, err);) {
     *oldLayout = isOldLayoutConnectionLine(line.text);
   }
-  return ok;
+  return !reader.failed;
 }
 
 }  // namespace quillmere

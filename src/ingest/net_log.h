@@ -56,11 +56,15 @@ struct NetLogDays {
   std::vector<LogConnection> yesterday;
 };
 
-// Going back through net.log from its end, block by block. Sessions are appended as they end, so
-// once the network's lines have all ended well before the day before yesterday began for a long
-// stretch, no line before them belongs to the days wanted. One line out of that order (a clock
-// set wrong for a session, a line of an old log pasted in) is not such a stretch; nor are lines of
-// other networks, or lines that are no session lines, which neither make a stretch nor break one.
+// Going back through net.log from its end, block by block. Sessions are appended as they end, so a
+// line written before the day before yesterday began has no session of the days wanted before it.
+// The scan ends at a long stretch of the network's lines whose sessions all ended well before the
+// days, when the stretch joins the lines written after it: its latest session ended within the hour
+// before the earliest end among them. A stretch that a clock gone wrong dated back does not join,
+// however long: the scan reads through it (see takeLine in net_log.cpp). One line out of time order
+// (a clock set wrong for a session, a line of an old log pasted in) is not such a stretch; lines of
+// other networks, lines that are no session lines and lines dated after today neither make a
+// stretch nor break one.
 struct NetLogScan {
   std::string network;
   int16_t systemYear = 0;
@@ -74,6 +78,11 @@ struct NetLogScan {
   bool endsWithEof = false;     // the log's last byte is a ^Z: its last line is whole, line end or none
   bool lineEndSeen = false;     // the log's last line end was met; the text after it is left for the next run
   bool done = false;
+
+  int64_t today = 0;                     // the run's day, in days since 1970
+  int64_t stretchLatestEnd = INT64_MIN;  // the latest end of a session of the stretch (seconds since 1970, local)
+  bool laterSeen = false;                // a line of the network was met that was neither older nor after today
+  int64_t laterEarliestEnd = 0;          // the earliest end of a session of those lines
   // in the reverse of file order
   std::vector<LogConnection> yesterdayBack;
   std::vector<LogConnection> dayBeforeBack;
@@ -87,8 +96,9 @@ bool takeEarlierBlock(NetLogScan* scan, std::string_view block);
 /// Ends the scan, at the start of the log or when it was done, with the days' connections in order.
 void finishNetLogScan(NetLogScan* scan, NetLogDays* days);
 
-/// Bytes of the network's lines, all older than the days wanted, that end the scan: about 850
-/// lines, an hour of a hub's sessions or months of a quiet system's; a few blocks to read.
+/// Bytes of the network's lines, all older than the days wanted, that end the scan when they join
+/// the lines after them: about 850 lines, an hour of a hub's sessions or months of a quiet system's;
+/// a few blocks to read.
 inline constexpr int64_t kOldStretchBytes = 65536;
 
 /// The days of a whole log held in memory.

@@ -22,15 +22,11 @@ bool loadCalloutList(std::string_view dosPath, std::vector<int16_t>* calloutNode
   if (!exists) return true;
   platform::LineReader reader;
   if (!platform::openLines(dosPath, platform::FileRole::input, &reader, err)) return false;
-  platform::TextLine line;
-  bool got = false;
-  bool ok = true;
-  while ((ok = platform::nextLine(&reader, &line, &got, err)) && got) {
+  for (platform::TextLine line; platform::readLine(&reader, &line, err);) {
     int16_t node = 0;
     if (calloutEntry(line.text, &node)) calloutNodes->push_back(node);
   }
-  platform::closeLines(&reader);
-  return ok;
+  return !reader.failed;
 }
 
 namespace {
@@ -61,10 +57,9 @@ void resetNodeTable(NodeTable* table, const std::vector<int16_t>& calloutNodes) 
     table->groupOfNode.reset(static_cast<int32_t*>(std::calloc(kNodeNumbers, sizeof(int32_t))));
     if (table->groupOfNode == nullptr) throw std::bad_alloc();
   }
-  for (const MonthGroup& group : table->groups) table->groupOfNode[static_cast<uint16_t>(group.all.node)] = 0;
+  for (const MonthGroup& group : table->groups) table->groupOfNode[static_cast<uint16_t>(group.node)] = 0;
   table->groups.clear();
   table->places.clear();
-  table->aside.clear();
   table->addedNodes.clear();
   table->calloutCount = calloutNodes.size();
   // The last log's size is kept: the next log most likely brings as many nodes.
@@ -91,8 +86,8 @@ size_t findOrAddOtherGroup(NodeTable* table, int16_t node, int16_t year, int16_t
   if (current >= 0) {
     for (int32_t g = table->groups[static_cast<size_t>(current)].nextOfNode; g != current;
          g = table->groups[static_cast<size_t>(g)].nextOfNode) {
-      const NodeStats& all = table->groups[static_cast<size_t>(g)].all;
-      if (all.year == year && all.month == month) {
+      const MonthGroup& other = table->groups[static_cast<size_t>(g)];
+      if (other.year == year && other.month == month) {
         groupOfNode = g + 1;
         return static_cast<size_t>(g);
       }
@@ -112,9 +107,9 @@ size_t findOrAddOtherGroup(NodeTable* table, int16_t node, int16_t year, int16_t
   *added = true;
   int32_t index = static_cast<int32_t>(table->groups.size());
   MonthGroup group;
-  group.all.node = node;
-  group.all.year = year;
-  group.all.month = month;
+  group.node = node;
+  group.year = year;
+  group.month = month;
   // Into the node's ring after its current group, or a ring of its own.
   if (current >= 0) {
     group.nextOfNode = table->groups[static_cast<size_t>(current)].nextOfNode;

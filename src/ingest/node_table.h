@@ -13,40 +13,25 @@
 
 #include "records/marks.h"
 #include "records/node_stats.h"
+#include "store/statistics_files.h"
 
 namespace quillmere {
 
-// One node's connections of one month (and year) in the log being read, and how each statistics
-// file takes them: only those after the file's record's mark as it stood before this log. Mostly a
-// file takes every connection and the last one in file order is its latest; only what differs from
-// that is held aside, so that the common case touches no more than this. What a connection that
-// comes in step with its group reads and writes is in the first 64 bytes.
-struct alignas(64) MonthGroup {
-  NodeStats all;             // node, year, month, date and time of the last connection in file order; sums of all
-  int16_t monthMarkDay = 0;  // monthMark.day, beside the sums
-  bool simple = false;       // each file took every connection, and its latest is the last one
-  bool monthFile = false;    // a month 1 to 12, which NLMONTH.yy has a record for
-  MonthPoint monthMark;      // NLMONTH.yy's record's mark as the run found it
-  YearPoint yearMark;        // NLYEAR.yy's (node, month) record's mark before this log
-  int32_t nextOfNode = 0;    // the node's groups form a ring: the index of the next one (itself when alone)
-  int32_t aside = -1;        // index of what is held aside, -1 while nothing is
-  // For each file: some connection taken; some left out (the sums taken are held aside); the latest
-  // taken is not the group's last connection (it is held aside).
-  bool monthAny = false;
-  bool monthLeftOut = false;
-  bool monthLatestAside = false;
-  bool yearAny = false;
-  bool yearLeftOut = false;
-  bool yearLatestAside = false;
-};
-static_assert(offsetof(MonthGroup, monthMark) == 64, "what the common case reads fills the first 64 bytes");
-
-// What a month group holds aside for the two files.
-struct GroupAside {
-  NodeStats monthSums;     // the sums NLMONTH.yy takes
-  NodeStats yearSums;      // the sums NLYEAR.yy takes
-  MonthPoint monthLatest;  // the latest connection NLMONTH.yy takes, by the monthly order
-  YearPoint yearLatest;    // the latest NLYEAR.yy takes, by the yearly order
+// One node's connections of one month (and year) in the log being read, and what each statistics
+// file takes of them: only those after the file's record's mark as it stood before this log. For
+// each file the sums of what it takes (connects 0 while it takes none) and where the latest of it
+// stands by the file's own order.
+struct MonthGroup {
+  int16_t node = 0;
+  int16_t year = 0;
+  int16_t month = 0;
+  int32_t nextOfNode = 0;  // the node's groups form a ring: the index of the next one (itself when alone)
+  Text8 lastTime{};        // the last connection's in file order: where the group stands in the fold's order
+  GroupMarks marks;        // the marks of its records of the two files
+  NodeStats monthSums;     // NLMONTH.yy's
+  MonthPoint monthLatest;
+  NodeStats yearSums;  // NLYEAR.yy's
+  YearPoint yearLatest;
   int16_t yearLatestDay = 0;
 };
 
@@ -76,7 +61,6 @@ struct CallocFree {
 struct NodeTable {
   std::vector<MonthGroup> groups;   // in the order of their first connections
   std::vector<uint32_t> places;     // each group's node's place
-  std::vector<GroupAside> aside;    // what the groups hold aside
   size_t calloutCount = 0;          // the places of the callout entries: 0 to calloutCount - 1
   std::vector<int16_t> addedNodes;  // the nodes after the callout list, in the order they came
   // node -> index + 1 of the group its last connection went to, 0 while none: one entry for every
@@ -122,7 +106,7 @@ size_t findOrAddOtherGroup(NodeTable* table, int16_t node, int16_t year, int16_t
 inline size_t findOrAddGroup(NodeTable* table, int16_t node, int16_t year, int16_t month, bool* added) {
   int32_t group = table->groupOfNode[static_cast<uint16_t>(node)];
   if (group != 0) {
-    const NodeStats& last = table->groups[static_cast<size_t>(group - 1)].all;
+    const MonthGroup& last = table->groups[static_cast<size_t>(group - 1)];
     if (last.year == year && last.month == month) {
       *added = false;
       return static_cast<size_t>(group - 1);

@@ -5,7 +5,6 @@
 
 #include "platform/directory_lock_system.h"
 #include "platform/dos_path.h"
-#include "platform/file_replacement.h"
 
 namespace quillmere::platform {
 
@@ -21,41 +20,31 @@ bool lockDirectoryBeside(const DirectoryLock& other, std::string_view dosPath, i
 
 DirectoryLock::~DirectoryLock() { unlockDirectory(this); }
 
-void unlockDirectory(DirectoryLock* lock) {
-  if (!lock->file.isOpen()) return;
-  letGo(lock);
-  lock->file.close();
-  lock->directory.close();
-}
+// Closing the lock file lets go of its lock, on both systems.
+void unlockDirectory(DirectoryLock* lock) { lock->file.close(); }
 
 bool heldBy(const DirectoryLock* other, uint64_t device, uint64_t fileNumber) {
   return other != nullptr && other->file.isOpen() && other->device == device && other->fileNumber == fileNumber;
 }
 
-void holdLock(std::string_view dosPath, Descriptor* file, std::string host, uint64_t device, uint64_t fileNumber,
-              DirectoryLock* lock, bool* held) {
+void holdLock(Descriptor* file, uint64_t device, uint64_t fileNumber, DirectoryLock* lock, bool* held) {
   lock->file = std::move(*file);
-  lock->host = std::move(host);
   lock->device = device;
   lock->fileNumber = fileNumber;
   *held = true;
-  // A run killed while it let go left the lock file under its name on the way out: the lock file's
-  // own name followed by "." and six letters and digits, as a temporary file of it.
-  removeLeftTemporaries(joinDosPath(dosPath, kLockFileName + 1));
 }
 
 std::string lockFilePath(std::string_view dosPath) { return joinDosPath(dosPath, kLockFileName); }
 
 std::string notALockFile(std::string_view dosPath, EntryKind kind) {
   return lockFilePath(dosPath) + ": is " + wrongKindName(kind) +
-         "; the lock of a run is a regular file of this name, which it makes, locks and deletes only as itself "
-         "(remove it)";
+         "; the lock of a run is a regular file of this name, which it makes and locks only as itself (remove it)";
 }
 
 std::string lockFileWithOtherNames(std::string_view dosPath) {
   return lockFilePath(dosPath) +
-         ": has other names (hard links) too; the lock of a run is a file of this one name, which it makes, locks "
-         "and deletes only as itself (remove it)";
+         ": has other names (hard links) too; the lock of a run is a file of this one name, which it makes and "
+         "locks only as itself (remove it)";
 }
 
 std::string cannotLock(std::string_view dosPath, const std::string& why) {

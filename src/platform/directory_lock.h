@@ -3,10 +3,11 @@
 // of the statistics, and so do runs of two BBS directories that write into one /P directory. The
 // lock is a byte-range lock on byte 0 of a hidden lock file in the directory, .quillmere-lock,
 // taken the same way on both systems, so a Linux run and a Windows run (under wine) on one tree
-// take turns too. The run makes the file when there is none and deletes it when it lets go;
-// the operating system lets go of the lock when the run ends, however it ends, and a file that a
-// killed run left is taken over by the next run. The lock file is only ever opened as itself: a
-// link, a file of another kind or one with other names (hard links) there ends the run instead.
+// take turns too. The run makes the file when there is none, and it stays: locked and unlocked,
+// never deleted, so that the name a waiting run opened is always the file that the run before it
+// locked. The operating system lets go of the lock when the run ends, however it ends. The lock
+// file is only ever opened as itself: a link, a file of another kind or one with other names (hard
+// links) there ends the run instead.
 #pragma once
 
 #include <cstdint>
@@ -19,10 +20,8 @@ namespace quillmere::platform {
 
 /// The lock while it is held; it lets go when it goes out of scope.
 struct DirectoryLock {
-  Descriptor file;       // the lock file, open while the lock is held
-  Descriptor directory;  // POSIX systems: the directory the lock file lies in
-  std::string host;      // the lock file's host path
-  uint64_t device = 0;   // the lock file's device (the volume on Windows) and number there
+  Descriptor file;      // the lock file, open while the lock is held
+  uint64_t device = 0;  // the lock file's device (the volume on Windows) and number there
   uint64_t fileNumber = 0;
 
   DirectoryLock() = default;
@@ -43,7 +42,7 @@ bool lockDirectory(std::string_view dosPath, int waitMilliseconds, DirectoryLock
 /// through a link), `other` guards it already and nothing more is taken (*held false).
 bool lockDirectoryBeside(const DirectoryLock& other, std::string_view dosPath, int waitMilliseconds,
                          DirectoryLock* lock, bool* held, bool* busy, std::string* err);
-/// Lets go of the lock early, deleting the lock file; nothing happens when none is held.
+/// Lets go of the lock early; the lock file stays. Nothing happens when none is held.
 void unlockDirectory(DirectoryLock* lock);
 
 }  // namespace quillmere::platform

@@ -22,16 +22,10 @@ inline constexpr int kLockPollMilliseconds = 50;
 /// Each system's own taking of the lock: lockDirectory without `other`, lockDirectoryBeside with it.
 bool takeLock(const DirectoryLock* other, std::string_view dosPath, int waitMilliseconds, DirectoryLock* lock,
               bool* held, bool* busy, std::string* err);
-/// Each system's letting go: the lock file's name goes first, then the lock with the descriptors.
-void letGo(DirectoryLock* lock);
-
 /// True when `other` holds the lock on the lock file of that identity.
 bool heldBy(const DirectoryLock* other, uint64_t device, uint64_t fileNumber);
-/// Makes *lock the held lock on the open lock file at host, of that identity, and removes what a
-/// run killed while it let go left of its lock file (a Windows run renames the lock file on the
-/// way out).
-void holdLock(std::string_view dosPath, Descriptor* file, std::string host, uint64_t device, uint64_t fileNumber,
-              DirectoryLock* lock, bool* held);
+/// Makes *lock the held lock on the open lock file of that identity.
+void holdLock(Descriptor* file, uint64_t device, uint64_t fileNumber, DirectoryLock* lock, bool* held);
 /// The lock file as a DOS path in the directory dosPath: "NETLOG\.quillmere-lock".
 std::string lockFilePath(std::string_view dosPath);
 /// "NETLOG\.quillmere-lock: is a symbolic link; ...": a lock file of the wrong kind.

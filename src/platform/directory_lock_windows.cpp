@@ -1,9 +1,7 @@
 // The run's lock on a directory on Windows: LockFileEx on byte 0 of the lock file, which wine
 // takes as a lock on the host's file, so that a Linux run on the same tree and this one exclude
 // each other. The lock file is opened as itself and must be a regular file of one name; it is
-// made only where no name is (CREATE_NEW makes nothing through a link), and at the end it is
-// renamed out of the way while the lock is still held, then deleted through its own handle: a
-// file opened by a waiting run cannot lose its name only after its lock was let go.
+// made only where no name is (CREATE_NEW makes nothing through a link).
 #include <windows.h>
 
 #include <string>
@@ -20,20 +18,36 @@ namespace quillmere::platform {
 
 namespace {
 
-// The lock file's identity, as the directory lock keeps it.
-uint64_t volumeOf(const OpenedName& opened) { return opened.information.dwVolumeSerialNumber; }
-uint64_t fileNumberOf(const OpenedName& opened) {
-  return (static_cast<uint64_t>(opened.information.nFileIndexHigh) << 32) | opened.information.nFileIndexLow;
-}
+// How an attempt to open the lock file went.
+enum class Opening { open, again, nothingToGuard, failed };
 
-// True when the name still holds the file of that identity: a run that waited on a lock file finds
-// it gone (or another there) once the run before it let go.
-bool nameHolds(const std::string& path, uint64_t volume, uint64_t fileNumber) {
-  Descriptor file;
-  OpenedName opened;
-  DWORD error = 0;
-  return openAsItself(path, 0, &file, &opened, &error) && opened.kind == EntryKind::regular &&
-         volumeOf(opened) == volume && fileNumberOf(opened) == fileNumber;
+// Opens the lock file as itself for reading and writing (a lock needs it), making it where no name
+// is. Again when another run made it meanwhile, or a run of an older version holds it open without
+// sharing it or deletes it on its way out; nothingToGuard when this run may not make a file there.
+Opening openLockFile(const std::string& path, std::string_view dosPath, Descriptor* file, OpenedName* opened,
+                     DWORD* error, std::string* err) {
+  if (openAsItself(path, GENERIC_READ | GENERIC_WRITE, file, opened, error)) return Opening::open;
+  file->close();
+  if (isMissing(*error)) {
+    *file = descriptorOf(::CreateFileW(wide(path).c_str(), GENERIC_READ | GENERIC_WRITE, kShareAll, nullptr, CREATE_NEW,
+                                       FILE_ATTRIBUTE_HIDDEN, nullptr));
+    *error = file->isOpen() ? ERROR_SUCCESS : ::GetLastError();
+    if (file->isOpen() && whatWasOpened(handleOf(*file), path, opened, error)) return Opening::open;
+    file->close();
+    if (*error == ERROR_ACCESS_DENIED || *error == ERROR_WRITE_PROTECT) return Opening::nothingToGuard;
+    if (*error == ERROR_FILE_EXISTS) return Opening::again;
+  }
+  // Not to be opened for writing: a directory or a socket, say, is told as what it is.
+  NameFacts facts;
+  SystemError ignored = 0;
+  if (lookUpName(path, FileRole::own, &facts, &ignored) && facts.kind != EntryKind::none &&
+      facts.kind != EntryKind::regular) {
+    *err = notALockFile(dosPath, facts.kind);
+    return Opening::failed;
+  }
+  if (*error == ERROR_SHARING_VIOLATION || *error == ERROR_ACCESS_DENIED) return Opening::again;
+  *err = cannotLock(dosPath, systemMessage(*error));
+  return Opening::failed;
 }
 
 }  // namespace
@@ -47,89 +61,56 @@ bool takeLock(const DirectoryLock* other, std::string_view dosPath, int waitMill
   DWORD attributes = ::GetFileAttributesW(wide(host).c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) return true;
   std::string path = joinDosPath(host, kLockFileName);
+  Descriptor file;
+  OpenedName opened;
+  DWORD error = 0;
   // Polled rather than blocking, so the wait has an end.
-  int dangling = 0;
-  for (int waited = 0;; waited += kLockPollMilliseconds) {
-    Descriptor file;
-    OpenedName opened;
-    DWORD error = 0;
-    bool open = openAsItself(path, GENERIC_READ | GENERIC_WRITE, &file, &opened, &error);
-    if (!open && error == ERROR_ACCESS_DENIED) {
-      // Not to be opened for writing: a directory, say, is told as what it is.
-      Descriptor look;
-      OpenedName seen;
-      DWORD ignored = 0;
-      if (openAsItself(path, 0, &look, &seen, &ignored) && seen.kind != EntryKind::regular) {
-        *err = notALockFile(dosPath, seen.kind);
-        return false;
-      }
-    }
-    if (!open && isMissing(error)) {
-      file = descriptorOf(::CreateFileW(wide(path).c_str(), GENERIC_READ | GENERIC_WRITE, kShareAll, nullptr,
-                                        CREATE_NEW, FILE_ATTRIBUTE_HIDDEN, nullptr));
-      error = file.isOpen() ? ERROR_SUCCESS : ::GetLastError();
-      open = file.isOpen() && whatWasOpened(handleOf(file), path, &opened, &error);
-      // This run may not make a file there: nothing there for it to guard.
-      if (error == ERROR_ACCESS_DENIED || error == ERROR_WRITE_PROTECT) return true;
-      // The name is there, yet opens as nothing: twice in a row, and it is a link that leads nowhere.
-      dangling = error == ERROR_FILE_EXISTS ? dangling + 1 : 0;
-      if (dangling == 2) {
+  for (int waited = 0, madeMeanwhile = 0;; waited += kLockPollMilliseconds) {
+    if (!file.isOpen()) {
+      Opening opening = openLockFile(path, dosPath, &file, &opened, &error, err);
+      if (opening == Opening::nothingToGuard) return true;
+      if (opening == Opening::failed) return false;
+      // Made meanwhile by another run: opened again at once. A name that is there, yet opens as
+      // nothing, twice in a row: a link that leads nowhere.
+      madeMeanwhile = error == ERROR_FILE_EXISTS ? madeMeanwhile + 1 : 0;
+      if (madeMeanwhile == 2) {
         *err = notALockFile(dosPath, EntryKind::link);
         return false;
       }
-    }
-    bool taken = error == ERROR_SHARING_VIOLATION;  // a run of an older version, which shared nothing
-    bool passing = error == ERROR_ACCESS_DENIED || error == ERROR_FILE_EXISTS;  // on its way out, or just made
-    if (open) {
-      if (opened.kind != EntryKind::regular) {
+      if (madeMeanwhile == 1) continue;
+      if (opening == Opening::open && opened.kind != EntryKind::regular) {
         *err = notALockFile(dosPath, opened.kind);
         return false;
       }
-      if (opened.links != 1) {
+      if (opening == Opening::open && opened.links != 1) {
         *err = lockFileWithOtherNames(dosPath);
         return false;
       }
-      if (heldBy(other, volumeOf(opened), fileNumberOf(opened))) return true;
+    }
+    if (file.isOpen()) {
+      uint64_t volume = opened.information.dwVolumeSerialNumber;
+      uint64_t fileNumber =
+          (static_cast<uint64_t>(opened.information.nFileIndexHigh) << 32) | opened.information.nFileIndexLow;
+      if (heldBy(other, volume, fileNumber)) return true;
       OVERLAPPED first = {};
       if (::LockFileEx(handleOf(file), LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &first)) {
-        if (nameHolds(path, volumeOf(opened), fileNumberOf(opened))) {
-          holdLock(dosPath, &file, path, volumeOf(opened), fileNumberOf(opened), lock, held);
-          return true;
-        }
-        passing = true;  // locked but gone: the run before let go as this one got the lock
-      } else {
-        error = ::GetLastError();
-        taken = error == ERROR_LOCK_VIOLATION;
+        holdLock(&file, volume, fileNumber, lock, held);
+        return true;
+      }
+      error = ::GetLastError();
+      if (error != ERROR_LOCK_VIOLATION) {
+        *err = cannotLock(dosPath, systemMessage(error));
+        return false;
       }
     }
-    if (!taken && !passing) {
-      *err = cannotLock(dosPath, systemMessage(error));
-      return false;
-    }
     if (waited >= waitMilliseconds) {
-      *busy = taken || open;
+      // Held by another run, or open in one that shares nothing; a file that would not open for
+      // some other reason says why.
+      *busy = error == ERROR_LOCK_VIOLATION || error == ERROR_SHARING_VIOLATION;
       if (!*busy) *err = cannotLock(dosPath, systemMessage(error));
       return false;
     }
-    if (!open || taken) ::Sleep(kLockPollMilliseconds);
-  }
-}
-
-void letGo(DirectoryLock* lock) {
-  // Windows takes a file's name away only when its last handle closes, after the lock has gone:
-  // so the name goes first, by a rename while the lock is held, and the file under its new name
-  // is then deleted as itself. A run that waits on this file finds it gone once the lock is its
-  // own. Nothing is deleted but a file that is still this very one.
-  if (!nameHolds(lock->host, lock->device, lock->fileNumber)) return;
-  std::string directory;
-  std::string name;
-  splitHostPath(lock->host, &directory, &name);
-  std::string away = pathInDirectory(directory, std::string(kLockFileName) + "." + nameSuffix());
-  if (::MoveFileExW(wide(lock->host).c_str(), wide(away).c_str(), 0) &&
-      nameHolds(away, lock->device, lock->fileNumber)) {
-    OpenedName opened;
-    DWORD error = 0;
-    deleteAsItself(away, &opened, &error);
+    ::Sleep(kLockPollMilliseconds);
   }
 }
 

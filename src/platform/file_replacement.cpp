@@ -193,11 +193,10 @@ bool writeFileAtomically(std::string_view dosPath, std::string_view bytes, std::
 
 namespace {
 
-// The commit record, line by line: the heading, one line per file ("NAME TEMPORARY SECOND", the
-// second name "-" for a file that did not exist), and the end line; each line ends with LF.
+// The commit record, line by line: the heading, one line per file ("NAME TEMPORARY"), and the end
+// line; each line ends with LF.
 constexpr std::string_view kRecordHeading = "quillmere commit";
 constexpr std::string_view kRecordEnd = "end";
-constexpr std::string_view kNoSecondName = "-";
 // It holds names only: a few hundred bytes for the files of a run.
 constexpr uint64_t kRecordLimit = 64 * 1024;
 
@@ -205,84 +204,73 @@ std::string flushFailure(std::string_view dosPath, SystemError error) {
   return directoryNamed(dosPath) + ": cannot write: its names cannot be flushed to the disk: " + systemErrorText(error);
 }
 
-// One file of a commit.
-struct CommitEntry {
-  StagedFile* staged = nullptr;
-  std::string tempName;    // the temporary's name in the directory
-  std::string secondName;  // the old file's second name; empty for a file that did not exist
-  std::string second;      // its host path
-  bool hasSecond = false;  // the second name was made
-  bool renamed = false;    // the temporary has taken the file's place
+// One file of a save as its record names it: the temporary and the file it replaces, as host
+// paths, and the file as a message names it.
+struct RecordEntry {
+  std::string temp;
+  std::string file;
+  std::string dosPath;
 };
 
-// Gives the file that an entry replaces its second name in the record: one that no file has.
-bool chooseSecondName(CommitEntry* entry, const std::string& directory, std::string* err) {
-  const StagedFile& file = *entry->staged;
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    std::string name = "." + file.name + "." + nameSuffix();
-    std::string path = pathInDirectory(directory, name);
-    NameFacts facts;
-    SystemError error = 0;
-    if (!lookUpName(path, FileRole::own, &facts, &error)) {
-      *err = describe(file.dosPath, "cannot write", error);
+// Completes a save whose record is on the disk: each of its temporaries that is still there is
+// renamed over its file, the renames are flushed to the disk, and the record goes. The run that
+// wrote the record and any run that finds it complete the save this one way. False, with *err
+// naming the file or the directory, when a rename or the flush fails; then the record stays.
+bool completeSave(const std::vector<RecordEntry>& entries, const std::string& directory, const std::string& recordHost,
+                  std::string_view recordDosPath, std::string* err) {
+  SystemError error = 0;
+  for (const RecordEntry& entry : entries) {
+    NameFacts temp;
+    bool ok = lookUpName(entry.temp, FileRole::own, &temp, &error) &&
+              (temp.kind == EntryKind::none || renameEntry(entry.temp, entry.file, &error));
+    if (!ok) {
+      *err = describe(entry.dosPath, "cannot write", error);
       return false;
     }
-    if (facts.kind == EntryKind::none && name != entry->tempName) {
-      entry->secondName = std::move(name);
-      entry->second = std::move(path);
-      return true;
-    }
   }
-  *err = file.dosPath + ": cannot write: no free name for a copy of the old file";
-  return false;
-}
-
-// Puts a renamed file back as it was: the new bytes back under the temporary's name, which the
-// record names, then the old bytes under the file's name. Killed in between, the next run finds
-// the temporary and the record, and completes the commit.
-bool putBack(CommitEntry* entry, SystemError* error) {
-  StagedFile& file = *entry->staged;
-  if (!entry->second.empty() && !entry->hasSecond) return false;
-  if (!renameEntry(file.host, file.temp, error)) return false;
-  entry->renamed = false;
-  if (entry->hasSecond) {
-    if (!renameEntry(entry->second, file.host, error)) return false;
-    entry->hasSecond = false;
+  if (!syncDirectory(directory, &error)) {
+    *err = flushFailure(recordDosPath, error);
+    return false;
   }
+  // Every file is in place. A record that will not go names only temporaries that are gone: the
+  // next run renames nothing by it and removes it.
+  SystemError ignored = 0;
+  if (removeEntry(recordHost, &ignored)) syncDirectory(directory, &ignored);
   return true;
 }
 
 }  // namespace
 
+// The save goes one way only, forward from its record: the record there, the save is completed;
+// the record gone, it is given up. Before the record is on the disk no file has changed, and a
+// failure removes it and discards the temporaries; once it is, the temporaries belong to the
+// record, and a failure is met by trying the renames again, at once and then by the next run
+// before it reads any of the files. So nothing keeps the old bytes: no second name (a hard link,
+// which FAT does not have, and which Windows cannot remove from a read-only file) and no journal
+// of them (which would need room for a third copy beside the old file and the new). Only where the
+// disk refuses the renames twice does a run end with some files new and the others old, and the
+// record it leaves has the next run complete them.
 bool commitStagedFiles(std::vector<StagedFile>* staged, std::string_view recordName, std::string* err) {
-  std::vector<CommitEntry> entries;
+  std::vector<StagedFile*> files;
   for (StagedFile& file : *staged) {
-    if (file.temp.empty()) continue;
-    entries.emplace_back();
-    entries.back().staged = &file;
+    if (!file.temp.empty()) files.push_back(&file);
   }
-  if (entries.empty()) return true;
-  if (entries.size() == 1) return commitStagedFile(entries[0].staged, err);
-  const std::string recordDosPath = dosDirectoryOf(entries[0].staged->dosPath) + std::string(recordName);
-  const std::string& directory = entries[0].staged->directory;
+  if (files.empty()) return true;
+  if (files.size() == 1) return commitStagedFile(files[0], err);
+  const std::string recordDosPath = dosDirectoryOf(files[0]->dosPath) + std::string(recordName);
+  const std::string& directory = files[0]->directory;
   std::string text = std::string(kRecordHeading) + "\n";
-  for (CommitEntry& entry : entries) {
-    StagedFile& file = *entry.staged;
-    if (file.directory != directory) {
-      *err = file.dosPath + ": cannot write: it lies outside the directory of " + entries[0].staged->dosPath;
+  std::vector<RecordEntry> entries;
+  for (StagedFile* file : files) {
+    if (file->directory != directory) {
+      *err = file->dosPath + ": cannot write: it lies outside the directory of " + files[0]->dosPath;
       return false;
     }
     std::string tempDirectory;
-    splitHostPath(file.temp, &tempDirectory, &entry.tempName);
-    NameFacts facts;
-    SystemError error = 0;
-    if (!lookUpName(file.host, FileRole::own, &facts, &error)) {
-      *err = describe(file.dosPath, "cannot write", error);
-      return false;
-    }
-    if (facts.kind != EntryKind::none && !chooseSecondName(&entry, directory, err)) return false;
-    text += file.name + " " + entry.tempName + " " +
-            (entry.secondName.empty() ? std::string(kNoSecondName) : entry.secondName) + "\n";
+    std::string tempName;
+    splitHostPath(file->temp, &tempDirectory, &tempName);
+    text += file->name + " " + tempName + "\n";
+    entries.push_back({file->temp, file->host, file->dosPath});
   }
   text += std::string(kRecordEnd) + "\n";
 
@@ -290,102 +278,45 @@ bool commitStagedFiles(std::vector<StagedFile>* staged, std::string_view recordN
   // before the first rename.
   StagedFile record;
   if (!stageFile(recordDosPath, text, &record, err)) return false;
-  const std::string recordHost = record.host;
   SystemError error = 0;
   if (!syncDirectory(directory, &error)) {
     *err = flushFailure(recordDosPath, error);
     return false;
   }
-  if (!renameEntry(record.temp, recordHost, &error)) {
+  if (!renameEntry(record.temp, record.host, &error)) {
     *err = std::string(recordDosPath) + ": cannot write: " + systemErrorText(error);
     return false;
   }
+  const std::string recordHost = record.host;
   releaseStagedFile(&record);
-
-  // From here until the outcome is settled nothing is allocated: memory running out now would
-  // unwind through the staged files, and remove temporaries that the record names.
-  enum class Failed { nothing, recordFlush, rename, renamesFlush };
-  Failed failed = syncDirectory(directory, &error) ? Failed::nothing : Failed::recordFlush;
-  CommitEntry* failedEntry = nullptr;
-  if (failed == Failed::nothing) {
-    SystemError ignored = 0;
-    // Where the file system takes no second names, that file cannot be put back; it is renamed
-    // last, so that a failed rename finds only files before it that can.
-    for (CommitEntry& entry : entries) {
-      if (!entry.second.empty()) entry.hasSecond = linkEntry(entry.staged->host, entry.second, &ignored);
-    }
-    for (int pass = 0; pass < 2 && failed == Failed::nothing; ++pass) {
-      for (CommitEntry& entry : entries) {
-        bool canGoBack = entry.second.empty() || entry.hasSecond;
-        if (canGoBack != (pass == 0)) continue;
-        if (!renameEntry(entry.staged->temp, entry.staged->host, &error)) {
-          failed = Failed::rename;
-          failedEntry = &entry;
-          break;
-        }
-        entry.renamed = true;
-      }
-    }
-    if (failed == Failed::nothing && !syncDirectory(directory, &error)) failed = Failed::renamesFlush;
-  }
   SystemError ignored = 0;
-  if (failed == Failed::nothing) {
-    // Every file is in place: the old files' second names go, then the record that names them. A
-    // run stopped in between, or a name that would not go, leaves the record, and the next run
-    // finds nothing left to rename and removes what remains.
-    bool secondsGone = true;
-    for (CommitEntry& entry : entries) {
-      if (entry.hasSecond && !removeEntry(entry.second, &ignored)) secondsGone = false;
-      releaseStagedFile(entry.staged);
-    }
-    if (secondsGone) removeEntry(recordHost, &ignored);
-    syncDirectory(directory, &ignored);
-    return true;
-  }
-
-  // Every file goes back as it was, the record goes, and the temporaries are discarded with the
-  // staged files. Only a file that cannot be put back leaves the record for the next run.
-  CommitEntry* stuck = nullptr;
-  SystemError stuckError = 0;
-  for (auto entry = entries.rbegin(); entry != entries.rend() && stuck == nullptr; ++entry) {
-    if (entry->renamed && !putBack(&*entry, &stuckError)) stuck = &*entry;
-  }
-  // A second name that would not go is a leftover like any other, removed when the file is next
-  // saved (this run changed nothing, so the next run saves it).
-  for (CommitEntry& entry : entries) {
-    if (stuck == nullptr && entry.hasSecond) removeEntry(entry.second, &ignored);
-  }
-  bool recordStays = stuck != nullptr || !removeEntry(recordHost, &stuckError);
-  if (recordStays) {
-    for (CommitEntry& entry : entries) releaseStagedFile(entry.staged);
-  } else {
-    syncDirectory(directory, &ignored);
-  }
-  // Settled: the temporaries that the record names, if it stays, are no longer the staged files'.
-  std::string failure = failed == Failed::rename
-                            ? failedEntry->staged->dosPath + ": cannot write: " + systemErrorText(error)
-                            : flushFailure(recordDosPath, error);
-  if (!recordStays) {
-    *err = failure;
+  if (!syncDirectory(directory, &error) && removeEntry(recordHost, &ignored)) {
+    // The record may not have reached the disk, and no file has been renamed: the save is given
+    // up with it, and the staged files are discarded. A record that would not go takes the save on.
+    *err = flushFailure(recordDosPath, error);
     return false;
   }
-  std::string what = stuck != nullptr ? stuck->staged->dosPath + " cannot be put back as it was"
-                                      : std::string(recordDosPath) + " cannot be removed";
-  *err = failure + "; " + what + " (" + systemErrorText(stuckError) + "), so the next run completes the save that " +
-         std::string(recordDosPath) + " names";
+  for (StagedFile* file : files) releaseStagedFile(file);
+  std::string failure;
+  if (completeSave(entries, directory, recordHost, recordDosPath, &failure) ||
+      completeSave(entries, directory, recordHost, recordDosPath, &failure)) {
+    return true;
+  }
+  *err = failure + "; the next run completes the save that " + recordDosPath + " names";
   return false;
 }
 
 namespace {
 
-// A file of a commit record left by a stopped run.
+// A file of a commit record found on the disk: its name as the program spells it, and the name of
+// its temporary as the record gives it.
 struct LeftEntry {
   std::string name;
   std::string tempName;
-  std::string secondName;  // empty for "-"
+  std::string secondName;  // of a record that an earlier version wrote, empty for none
 };
 
-// Reads the record's text, which must be exactly what commitStagedFiles writes. False, with *why
+// Reads the record's text, which must be of the form commitStagedFiles writes. False, with *why
 // saying what is wrong with it.
 bool parseRecord(std::string_view text, const std::vector<std::string>& allowedTargets, std::vector<LeftEntry>* entries,
                  std::string* why) {
@@ -410,38 +341,44 @@ bool parseRecord(std::string_view text, const std::vector<std::string>& allowedT
   }
   for (size_t n = 1; n + 1 < lines.size(); ++n) {
     std::string_view line = lines[n];
-    size_t first = line.find(' ');
-    size_t second = first == std::string_view::npos ? first : line.find(' ', first + 1);
+    size_t blank = line.find(' ');
     std::string lineName = "line " + std::to_string(n + 1);
-    if (second == std::string_view::npos || line.find(' ', second + 1) != std::string_view::npos) {
-      *why = lineName + " is not a file, its temporary and its old file's second name";
+    // Earlier versions named a third: a second name of the old file kept while they renamed (a
+    // hard link, or "-"). A record that a run of one of them left is completed all the same, and
+    // the second name goes with it.
+    size_t third = blank == std::string_view::npos ? blank : line.find(' ', blank + 1);
+    if (blank == std::string_view::npos ||
+        (third != std::string_view::npos && line.find(' ', third + 1) != std::string_view::npos)) {
+      *why = lineName + " is not a file and its temporary";
       return false;
     }
-    LeftEntry entry{std::string(line.substr(0, first)), std::string(line.substr(first + 1, second - first - 1)),
-                    std::string(line.substr(second + 1))};
-    bool allowed = false;
-    for (const std::string& target : allowedTargets) allowed = allowed || sameIgnoringCase(target, entry.name);
-    if (!allowed) {
+    std::string_view named = line.substr(0, blank);
+    std::string_view tempName = line.substr(blank + 1, third == std::string_view::npos ? third : third - blank - 1);
+    std::string_view secondName = third == std::string_view::npos ? std::string_view() : line.substr(third + 1);
+    if (tempName.empty() || (third != std::string_view::npos && secondName != "-" &&
+                             (!isTemporaryOf(secondName, named) || secondName == tempName))) {
+      *why = lineName + " is not a file and its temporary";
+      return false;
+    }
+    // The file as the program spells it, whatever the case the record gives: the record's name
+    // leads to the file of that name there is, and never makes a second one beside it.
+    auto target = std::find_if(allowedTargets.begin(), allowedTargets.end(),
+                               [named](const std::string& allowed) { return sameIgnoringCase(allowed, named); });
+    if (target == allowedTargets.end()) {
       *why = lineName + " names a file that the program does not save this way";
       return false;
     }
     for (const LeftEntry& before : *entries) {
-      if (sameIgnoringCase(before.name, entry.name)) {
-        *why = lineName + " names " + entry.name + " a second time";
+      if (before.name == *target) {
+        *why = lineName + " names " + std::string(named) + " a second time";
         return false;
       }
     }
-    if (!isTemporaryOf(entry.tempName, entry.name)) {
-      *why = lineName + " names no temporary file of " + entry.name;
+    if (!isTemporaryOf(tempName, named)) {
+      *why = lineName + " names no temporary file of " + std::string(named);
       return false;
     }
-    if (entry.secondName == kNoSecondName) {
-      entry.secondName.clear();
-    } else if (!isTemporaryOf(entry.secondName, entry.name) || entry.secondName == entry.tempName) {
-      *why = lineName + " names no second name of " + entry.name;
-      return false;
-    }
-    entries->push_back(std::move(entry));
+    entries->push_back({*target, std::string(tempName), secondName == "-" ? "" : std::string(secondName)});
   }
   return true;
 }
@@ -469,10 +406,10 @@ bool completeLeftCommit(std::string_view recordDosPath, const std::vector<std::s
   }
   std::vector<uint8_t> bytes;
   if (!readFileBytes(recordDosPath, FileRole::own, &bytes, err)) return false;
-  std::vector<LeftEntry> entries;
+  std::vector<LeftEntry> left;
   std::string why;
-  if (!parseRecord(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), allowedTargets,
-                   &entries, &why)) {
+  if (!parseRecord(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), allowedTargets, &left,
+                   &why)) {
     *err = refusedRecord(recordDosPath, why);
     return false;
   }
@@ -481,15 +418,16 @@ bool completeLeftCommit(std::string_view recordDosPath, const std::vector<std::s
   std::string directory;
   std::string recordName;
   splitHostPath(recordHost, &directory, &recordName);
-  std::string dosDirectory = dosDirectoryOf(recordDosPath);
   // Everything is looked at before anything is renamed: a temporary that is there must be one
   // that a run made, a regular file with no other name.
-  std::vector<bool> present;
-  SystemError error = 0;
-  for (const LeftEntry& entry : entries) {
+  std::vector<RecordEntry> entries;
+  for (const LeftEntry& entry : left) {
+    RecordEntry named{pathInDirectory(directory, entry.tempName), "", dosDirectoryOf(recordDosPath) + entry.name};
+    if (!hostPath(named.dosPath, &named.file, err)) return false;
     NameFacts temp;
-    if (!lookUpName(pathInDirectory(directory, entry.tempName), FileRole::own, &temp, &error)) {
-      *err = describe(dosDirectory + entry.tempName, "cannot look it up", error);
+    SystemError error = 0;
+    if (!lookUpName(named.temp, FileRole::own, &temp, &error)) {
+      *err = describe(dosDirectoryOf(recordDosPath) + entry.tempName, "cannot look it up", error);
       return false;
     }
     if (temp.kind != EntryKind::none && (temp.kind != EntryKind::regular || temp.names != 1)) {
@@ -498,29 +436,21 @@ bool completeLeftCommit(std::string_view recordDosPath, const std::vector<std::s
       *err = refusedRecord(recordDosPath, "it names " + entry.tempName + ", which is " + what);
       return false;
     }
-    present.push_back(temp.kind != EntryKind::none);
+    entries.push_back(std::move(named));
   }
-  for (size_t k = 0; k < entries.size(); ++k) {
-    if (present[k] && !renameEntry(pathInDirectory(directory, entries[k].tempName),
-                                   pathInDirectory(directory, entries[k].name), &error)) {
-      *err = dosDirectory + entries[k].name + ": cannot complete the save that a stopped run began (" +
-             std::string(recordDosPath) + "): " + systemErrorText(error);
-      return false;
+  if (!completeSave(entries, directory, recordHost, recordDosPath, err)) {
+    *err += " (completing the save that a stopped run left in " + std::string(recordDosPath) + ")";
+    return false;
+  }
+  for (const LeftEntry& entry : left) {
+    NameFacts second;
+    SystemError ignored = 0;
+    std::string path = pathInDirectory(directory, entry.secondName);
+    if (!entry.secondName.empty() && lookUpName(path, FileRole::own, &second, &ignored) &&
+        second.kind == EntryKind::regular) {
+      removeEntry(path, &ignored);
     }
   }
-  if (!syncDirectory(directory, &error)) {
-    *err = flushFailure(recordDosPath, error);
-    return false;
-  }
-  SystemError ignored = 0;
-  for (const LeftEntry& entry : entries) {
-    if (!entry.secondName.empty()) removeEntry(pathInDirectory(directory, entry.secondName), &ignored);
-  }
-  if (!removeEntry(recordHost, &error)) {
-    *err = std::string(recordDosPath) + ": cannot delete: " + systemErrorText(error);
-    return false;
-  }
-  syncDirectory(directory, &ignored);
   return true;
 }
 

@@ -46,26 +46,28 @@ void discardStagedFile(StagedFile* staged);
 // Several staged files put into place as one step that a kill cannot split. Each rename is one
 // step of the file system, but a run killed between two of them would leave some files new and
 // the others old. So, with more than one file, a commit record (a small hidden file in the
-// files' directory) first names each staged temporary, the file it replaces and a second name
-// (a hard link) kept of that file's old bytes; it is written and flushed to the disk after every
-// file is staged and before the first rename, and removed after the last. A run stopped in
-// between leaves it, and the next run completes the renames it names before it reads any of the
-// files (completeLeftCommit). Its format is in docs/file-formats.md.
+// files' directory) first names each staged temporary and the file it replaces; it is written and
+// flushed to the disk after every file is staged and before the first rename, and removed after
+// the last. A run stopped in between leaves it, and the next run completes the renames it names
+// before it reads any of the files (completeLeftCommit). Its format is in docs/file-formats.md.
 
 /// Puts every staged file into place, all or none; with more than one, through the commit record
 /// of that name in the staged files' directory, which they must share. True when all files are in
 /// place. False, with *err naming the file and the cause, when something failed before the record
-/// was flushed, or a rename or flush after it: then every file is put back as it was (its old
-/// bytes by their second name) and the temporaries are discarded. Only when putting a file back
-/// fails too, or the file system takes no second names, does the record stay, with the
-/// temporaries it names, for the next run to complete; *err then says so.
+/// was on the disk: then no file has changed, the record is gone and the temporaries are discarded
+/// with the staged files. After that a rename or a flush that fails is tried again at once; only
+/// when it fails again is false returned, the record and the temporaries it names left for the
+/// next run to complete, and *err says so.
 bool commitStagedFiles(std::vector<StagedFile>* staged, std::string_view recordName, std::string* err);
 /// Completes what the commit record at recordDosPath names, if there is one: renames each of its
-/// temporaries that is still there over its file, removes the old files' second names, then the
-/// record. Nothing happens when there is none. The record must be exactly what commitStagedFiles
-/// writes, name only files of allowedTargets (compared whatever the case) in its own directory,
-/// and each temporary still there must be a regular file with no other name; otherwise nothing is
-/// renamed or deleted, and false is returned with *err naming the record and what is wrong with it.
+/// temporaries that is still there over its file, then removes the record. Nothing happens when
+/// there is none. The record must be of the form commitStagedFiles writes, name each file once
+/// and only files of allowedTargets (compared whatever the case; each is renamed over as the
+/// program spells it, so over the file of that name whatever its case, and never beside it), each
+/// with a temporary of that file's name in the record's directory; and each temporary still there
+/// must be a regular file with no other name. Otherwise nothing is renamed or deleted, and false
+/// is returned with *err naming the record and what is wrong with it; false also when a rename
+/// fails.
 bool completeLeftCommit(std::string_view recordDosPath, const std::vector<std::string>& allowedTargets,
                         std::string* err);
 

@@ -18,8 +18,7 @@ namespace quillmere::platform {
 
 // ---- Shared (files.cpp) ----
 
-/// errno on POSIX systems, GetLastError() on Windows: kept as a code, not a message, so that the
-/// commit of several files allocates nothing between its first rename and its last.
+/// errno on POSIX systems, GetLastError() on Windows: kept as a code, not a message.
 using SystemError = unsigned long;
 
 /// What a name is, as a look-up or an opening found it.
@@ -91,8 +90,6 @@ std::string pathInDirectory(const std::string& directory, const std::string& nam
 std::vector<std::string> namesIn(const std::string& directory);
 /// Renames a name, replacing what the new name holds (a link itself, never its target).
 bool renameEntry(const std::string& from, const std::string& to, SystemError* error);
-/// Gives an existing file a second name (a hard link).
-bool linkEntry(const std::string& existing, const std::string& second, SystemError* error);
 /// Removes a name (a link itself, never its target); true also when there is no such name.
 bool removeEntry(const std::string& host, SystemError* error);
 /// Makes the renames and removals in a directory durable before it returns.

@@ -80,6 +80,7 @@ struct LineReader {
   size_t begin = 0;
   size_t end = 0;
   bool atEnd = false;
+  bool failed = false;   // a read failed (readLine)
   std::string longLine;  // the kept bytes of a line longer than the buffer
 };
 
@@ -118,8 +119,23 @@ inline bool nextLine(LineReader* reader, TextLine* line, bool* got, std::string*
   return true;
 }
 
+/// nextLine for the loop of a reader that takes the lines one by one: true with the next line in
+/// *line; false at the end of the file, or when a read fails, with reader->failed set and *err
+/// saying why.
+inline bool readLine(LineReader* reader, TextLine* line, std::string* err) {
+  bool got = false;
+  reader->failed = !nextLine(reader, line, &got, err);
+  return got && !reader->failed;
+}
+
 /// Closes the file early; the reader's destructor does it otherwise.
 void closeLines(LineReader* reader);
+
+/// A line's text without the blanks at its end.
+inline std::string withoutTrailingBlanks(std::string_view text) {
+  size_t end = text.find_last_not_of(' ');
+  return std::string(end == std::string_view::npos ? std::string_view() : text.substr(0, end + 1));
+}
 
 /// A file named by a host path as it is given on a tool's command line, open for reading; it
 /// closes itself. Links are followed: kind is what the name leads to.

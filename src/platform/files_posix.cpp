@@ -266,12 +266,6 @@ bool renameEntry(const std::string& from, const std::string& to, SystemError* er
   return false;
 }
 
-bool linkEntry(const std::string& existing, const std::string& second, SystemError* error) {
-  if (::link(existing.c_str(), second.c_str()) == 0) return true;
-  *error = lastError();
-  return false;
-}
-
 bool removeEntry(const std::string& host, SystemError* error) {
   if (::unlink(host.c_str()) == 0 || errno == ENOENT) return true;
   *error = lastError();

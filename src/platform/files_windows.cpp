@@ -17,6 +17,9 @@ namespace quillmere::platform {
 
 namespace {
 
+// ERROR_NO_SUCH_DEVICE, which the MinGW headers lack.
+constexpr DWORD kNoSuchDevice = 433;
+
 // The DOS device names (CON, NUL, COM1 ...) stand for devices in every directory, with any
 // extension.
 bool isDeviceName(const std::string& host) {
@@ -150,7 +153,11 @@ bool openAsItself(const std::string& host, DWORD access, Descriptor* file, Opene
                                      FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr));
   if (!file->isOpen()) {
     *error = ::GetLastError();
-    return false;
+    // Wine opens a socket of the host as no device at all: the name is there, and it is no file.
+    if (*error != kNoSuchDevice) return false;
+    *opened = OpenedName();
+    opened->kind = EntryKind::socket;
+    return true;
   }
   return whatWasOpened(handleOf(*file), host, opened, error);
 }
@@ -404,18 +411,18 @@ std::vector<std::string> namesIn(const std::string& directory) {
 }
 
 bool renameEntry(const std::string& from, const std::string& to, SystemError* error) {
-  // One step of the file system, written through to the disk before it returns.
-  if (::MoveFileExW(wide(from).c_str(), wide(to).c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-    return true;
-  }
-  *error = ::GetLastError();
-  return false;
-}
-
-bool linkEntry(const std::string& existing, const std::string& second, SystemError* error) {
-  if (::CreateHardLinkW(wide(second).c_str(), wide(existing).c_str(), nullptr)) return true;
-  *error = ::GetLastError();
-  return false;
+  // One step of the file system, written through to the disk before it returns. Windows renames
+  // nothing over a read-only file: the attribute is lifted for the rename, and the file that takes
+  // the old one's place gets the old one's attributes, read-only and all (they are the old one's
+  // again when the rename fails).
+  std::wstring target = wide(to);
+  DWORD kept = ::GetFileAttributesW(target.c_str());
+  bool readOnly = kept != INVALID_FILE_ATTRIBUTES && (kept & FILE_ATTRIBUTE_READONLY) != 0;
+  if (readOnly) ::SetFileAttributesW(target.c_str(), kept & ~FILE_ATTRIBUTE_READONLY);
+  bool moved = ::MoveFileExW(wide(from).c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
+  if (!moved) *error = ::GetLastError();
+  if (readOnly) ::SetFileAttributesW(target.c_str(), kept);
+  return moved;
 }
 
 bool removeEntry(const std::string& host, SystemError* error) {
@@ -430,7 +437,7 @@ bool removeEntry(const std::string& host, SystemError* error) {
     *error = failure;
     return false;
   }
-  if (opened.followed) {
+  if (opened.followed || !file.isOpen()) {
     *error = ERROR_CANT_ACCESS_FILE;
     return false;
   }

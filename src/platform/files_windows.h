@@ -41,7 +41,8 @@ bool isMissing(DWORD error);
 bool whatWasOpened(HANDLE handle, const std::string& host, OpenedName* opened, DWORD* error);
 /// Opens an existing name as itself with the access given (0 to look only) and the sharing of
 /// kShareAll, and says what it is. False, with *error, when it cannot be opened: isMissing(*error)
-/// when there is no such name.
+/// when there is no such name. A host's socket, which wine opens as no device at all, is kind
+/// socket with nothing open.
 bool openAsItself(const std::string& host, DWORD access, Descriptor* file, OpenedName* opened, DWORD* error);
 /// Deletes the name when it is a regular file of one name, opened as itself: a link, a file of
 /// another kind or one with other names is left alone (*opened says what it is, *error

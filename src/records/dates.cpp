@@ -4,6 +4,7 @@
 #include <chrono>
 
 #include "records/number_reading.h"
+#include "records/number_text.h"
 
 namespace quillmere {
 
@@ -31,6 +32,11 @@ bool readClockDate(std::string_view text, int16_t* month, int16_t* day, int16_t*
 std::string twoDigitYear(int32_t year) {
   int32_t yy = ((year % 100) + 100) % 100;
   return std::string{static_cast<char>('0' + yy / 10), static_cast<char>('0' + yy % 10)};
+}
+
+std::string reportFileYear(int32_t year) {
+  std::string text = decimalText(year);
+  return text.size() > 2 ? text.substr(text.size() - 2) : text;
 }
 
 bool connectionYear(std::string_view twoChars, int16_t systemYear, int16_t* year) {

@@ -36,6 +36,9 @@ bool readClockDate(std::string_view text, int16_t* month, int16_t* day, int16_t*
 
 /// The file-name year of a statistics file: the last two digits, always two characters (2005 -> "05").
 std::string twoDigitYear(int32_t year);
+/// The year part of a report's file names and of the year check before a report: the last two
+/// characters of the year's decimal text (1994 -> "94", a year typed as 5 -> "5").
+std::string reportFileYear(int32_t year);
 /// The four-digit year of a date's two-character year, as a log line or a record's lastDate holds
 /// it: two digits give the year ending in them that lies nearest to the system year (a tie to the
 /// earlier); anything else is read as "19" followed by the two characters. False when the result

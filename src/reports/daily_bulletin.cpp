@@ -4,7 +4,6 @@
 #include "records/number_reading.h"
 #include "records/number_text.h"
 #include "records/sorts.h"
-#include "records/stats_file.h"
 #include "reports/bulletin_shapes.h"
 #include "reports/summaries.h"
 
@@ -187,22 +186,6 @@ std::string dailyBulletinPath(const std::string& outputDir) {
 void takeYearRecord(DailyBulletinInput* input, const NodeStats& record) {
   if (record.month == input->todayMonth) input->yearMonthRecords.push_back(record);
   addToTotals(&input->yearTotals, record);
-}
-
-DailyBulletinInput dailyBulletinInput(const RunSettings& settings, const DayTotals& dailyTotals,
-                                      const std::vector<int16_t>& listedNodes, const std::string& dateText) {
-  DailyBulletinInput input;
-  input.dateText = dateText;
-  input.todayMonth = settings.todayMonth;
-  input.todayYear = settings.todayYear;
-  input.areaCode = settings.areaCode;
-  input.lowNode = settings.lowNode;
-  input.highNode = settings.highNode;
-  input.messagesUnknown = settings.bbs.messagesUnknown;
-  input.dailyTotals = dailyTotals;
-  input.yesterday = dayBefore(CalendarDay{settings.todayYear, settings.todayMonth, settings.todayDay});
-  input.listedNodes = listedNodes;
-  return input;
 }
 
 }  // namespace quillmere

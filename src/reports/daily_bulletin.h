@@ -9,7 +9,6 @@
 #include "records/dates.h"
 #include "records/day_totals.h"
 #include "records/node_stats.h"
-#include "records/run_settings.h"
 #include "reports/summaries.h"
 
 namespace quillmere {
@@ -42,10 +41,5 @@ std::string dailyBulletinText(const DailyBulletinInput& input);
 
 /// Where DAYSTAT.DOC goes: the /P directory, or NETLOG.
 std::string dailyBulletinPath(const std::string& outputDir);
-
-/// The bulletin's input but for the statistics files' records: the settings, yesterday's totals,
-/// the listed nodes and the date of the heading.
-DailyBulletinInput dailyBulletinInput(const RunSettings& settings, const DayTotals& dailyTotals,
-                                      const std::vector<int16_t>& listedNodes, const std::string& dateText);
 
 }  // namespace quillmere

@@ -1,10 +1,10 @@
 #include "reports/reports.h"
 
 #include "records/bulletin_figures.h"
+#include "records/dates.h"
 #include "records/number_reading.h"
 #include "records/number_text.h"
 #include "records/sorts.h"
-#include "records/stats_file.h"
 #include "reports/bulletin_shapes.h"
 #include "reports/summaries.h"
 

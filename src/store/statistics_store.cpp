@@ -8,7 +8,6 @@
 #include "records/number_reading.h"
 #include "records/number_text.h"
 #include "records/sorts.h"
-#include "records/stats_file.h"
 
 namespace quillmere {
 
@@ -69,7 +68,8 @@ void updateMonthFile(std::vector<MonthTotals>* totals, std::vector<uint32_t>* pl
   }
 }
 
-void updateYearFile(std::vector<MonthTotals>* totals, int16_t systemYear, StatisticsFiles* files) {
+bool updateYearFile(std::vector<MonthTotals>* totals, int16_t systemYear, StatisticsFiles* files, std::string* err) {
+  if (loadStatisticsFile(yearlyFilePath(twoDigitYear(systemYear)), files, err) == nullptr) return false;
   for (const MonthTotals& t : *totals) {
     if (t.yearly.connects <= 0) continue;
     HeldStatsFile* held = heldFile(files, yearlyFilePath(twoDigitYear(t.yearly.year)));
@@ -84,6 +84,7 @@ void updateYearFile(std::vector<MonthTotals>* totals, int16_t systemYear, Statis
       appendYearRecord(held, addedRecord(t.yearly, record));
     }
   }
+  return true;
 }
 
 namespace {
@@ -110,7 +111,8 @@ bool saveStatisticsFiles(StatisticsFiles* files, std::string* err) {
   // which cuts a record in two; so a changed file is replaced whole. And the files change
   // together or not at all: every file is staged before any takes its place, a file that cannot
   // be staged discards them all, and the renames are one step that a kill cannot split (the
-  // commit record). The map's order puts the monthly files first.
+  // commit record, from which they are only ever completed). The map's order puts the monthly
+  // files first.
   // What killed runs left of these files goes first, so that its room is free for the new copies.
   for (const auto& [path, held] : files->held) {
     if (held.changed) platform::removeLeftTemporaries(path);

@@ -53,6 +53,12 @@ TEST(ReportPlan, TheSwitchesChooseTheReportsTheirYearAndTheirFiles) {
   ReportPlan plan = planReports(tooBig);
   EXPECT_FALSE(plan.yearFits);
   EXPECT_TRUE(plan.reports.empty());
+  // So does a node beyond 16 bits, at the node's step; one that fits is read once, for the writing.
+  RunSettings nodeTooBig = settingsForTail("/N40000 /L");
+  EXPECT_FALSE(planReports(nodeTooBig).nodeFits);
+  RunSettings node = settingsForTail("/N03021 /L");
+  EXPECT_TRUE(planReports(node).nodeFits);
+  EXPECT_EQ(planReports(node).node, 3021);
 }
 
 TEST(ReportPlan, EachSwitchIsReadOnceWithItsValue) {

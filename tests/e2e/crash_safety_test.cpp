@@ -32,13 +32,15 @@ using namespace quillmere::testing;
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
-// The files of a NETLOG directory by name.
+// The files of a NETLOG directory by name, but for the lock file.
 using Netlog = std::map<std::string, std::string>;
 
 Netlog netlogOf(const fs::path& bbs) {
   Netlog files;
   for (const auto& entry : fs::directory_iterator(bbs / "NETLOG")) {
-    if (entry.is_regular_file()) files[entry.path().filename().string()] = readFile(entry.path());
+    if (entry.is_regular_file() && !isLockFile(entry.path())) {
+      files[entry.path().filename().string()] = readFile(entry.path());
+    }
   }
   return files;
 }

@@ -33,11 +33,11 @@ Files statisticsOf(const fs::path& bbs) {
   return files;
 }
 
-// Temporary files of the atomic writes start with a point.
+// Temporary files of the atomic writes start with a point (the lock file too, which is none).
 std::vector<std::string> temporaryFilesIn(const fs::path& dir) {
   std::vector<std::string> found;
   for (const auto& entry : fs::recursive_directory_iterator(dir)) {
-    if (entry.path().filename().string()[0] == '.') found.push_back(entry.path().string());
+    if (entry.path().filename().string()[0] == '.' && !isLockFile(entry.path())) found.push_back(entry.path().string());
   }
   return found;
 }

@@ -16,6 +16,7 @@ namespace quillmere {
 namespace {
 
 namespace fs = std::filesystem;
+using quillmere::testing::isLockFile;
 using quillmere::testing::readFile;
 using quillmere::testing::runQuillmere;
 using quillmere::testing::TempDir;
@@ -26,12 +27,13 @@ void copyOver(const fs::path& from, const fs::path& to) {
   if (fs::exists(from)) fs::copy(from, to, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
 }
 
-// Every file under dir, relative to it.
+// Every file under dir, relative to it, but for the lock file.
 std::vector<std::string> filesUnder(const fs::path& dir) {
   std::vector<std::string> names;
   if (!fs::exists(dir)) return names;
   for (const auto& entry : fs::recursive_directory_iterator(dir)) {
-    if (entry.is_regular_file()) names.push_back(entry.path().lexically_relative(dir).string());
+    if (entry.is_regular_file() && !isLockFile(entry.path()))
+      names.push_back(entry.path().lexically_relative(dir).string());
   }
   std::sort(names.begin(), names.end());
   return names;

@@ -2,7 +2,8 @@
 // directory (a caller's upload, another program) could plant them before a nightly run as root:
 // symbolic links, FIFOs, devices and directories. None is read or written through, none holds the
 // run, and none changes anything: the run ends at once with one line naming it. Files the program
-// replaces keep their owner and group, and only their permission bits.
+// replaces keep their owner and group, and only their permission bits, read-only ones too; a
+// commit record planted in the program's form makes no second file beside one it names.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -424,6 +425,33 @@ TEST_F(HostilePaths, ARunAsTheBbsUserKeepsTheGroupWhereItMay) {
   ASSERT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(ownershipOf(bbs() / "NETLOG/NLYEAR.26"), (Ownership{kBbsUser, kSysopGroup, 0664}));
   EXPECT_EQ(ownershipOf(bbs() / "NETLOG/NLMONTH.26"), (Ownership{kBbsUser, kBbsGroup, 0644}));
+}
+
+TEST_F(HostilePaths, ReadOnlyStatisticsFilesAreReplacedStayReadOnlyAndLeaveNothingBehind) {
+  // The sysop made the statistics read-only; the run replaces them all the same, keeps their
+  // permission bits, and leaves NETLOG holding what a run on writable files leaves.
+  fs::copy(bbs(), dir_ / "twin", fs::copy_options::recursive);
+  ASSERT_EQ(runQuillmere(dir_ / "twin", {}).status, 0);
+  ASSERT_EQ(::chmod((bbs() / "NETLOG/NLYEAR.26").c_str(), 0444), 0);
+  ASSERT_EQ(::chmod((bbs() / "NETLOG/NLMONTH.26").c_str(), 0400), 0);
+  auto run = runQuillmere(bbs(), {});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(netlogOf(bbs()), netlogOf(dir_ / "twin"));
+  EXPECT_EQ(ownershipOf(bbs() / "NETLOG/NLYEAR.26").mode, 0444u);
+  EXPECT_EQ(ownershipOf(bbs() / "NETLOG/NLMONTH.26").mode, 0400u);
+}
+
+TEST_F(HostilePaths, ACommitRecordInAnotherCaseMakesNoTwinAndLeavesNothingBehind) {
+  // A record of the program's form planted with its temporary, naming the yearly file in lower
+  // case (the bytes of the file as it is): the run completes it over NLYEAR.26, makes no
+  // nlyear.26 beside it, and leaves what a run leaves without the plant.
+  fs::copy(bbs(), dir_ / "twin", fs::copy_options::recursive);
+  ASSERT_EQ(runQuillmere(dir_ / "twin", {}).status, 0);
+  writeFile(bbs() / "NETLOG/.nlyear.26.Pl4nt3", readFile(bbs() / "NETLOG/NLYEAR.26"));
+  writeFile(bbs() / "NETLOG/.quillmere-commit", "quillmere commit\nnlyear.26 .nlyear.26.Pl4nt3\nend\n");
+  auto run = runQuillmere(bbs(), {});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(netlogOf(bbs()), netlogOf(dir_ / "twin"));
 }
 
 }  // namespace

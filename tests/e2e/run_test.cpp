@@ -21,6 +21,7 @@ namespace quillmere {
 namespace {
 
 using quillmere::testing::copySampleBbs;
+using quillmere::testing::isLockFile;
 using quillmere::testing::readFile;
 using quillmere::testing::recordsOf;
 using quillmere::testing::runQuillmere;
@@ -336,7 +337,8 @@ TEST_F(RunTest, SwitchesChooseTheReports) {
     std::vector<std::string> written;
     for (const auto& entry : std::filesystem::directory_iterator(dir / "bbs/NETLOG")) {
       std::string name = entry.path().filename().string();
-      if (name != "NETLOG.CFG" && name.rfind("NLYEAR.", 0) != 0 && name.rfind("NLMONTH.", 0) != 0) {
+      if (name != "NETLOG.CFG" && name.rfind("NLYEAR.", 0) != 0 && name.rfind("NLMONTH.", 0) != 0 &&
+          !isLockFile(entry.path())) {
         written.push_back(name);
       }
     }

@@ -1,9 +1,10 @@
 // The save of the statistics files under faults, made by strace in the system calls of a real run:
 // an error injected at every write, flush, rename and the other calls of the save, and a SIGKILL at
 // each of them. A run that fails leaves every file of NETLOG as it was; a run that gets through
-// leaves the new statistics files; a killed run leaves the old pair, the new pair, or its commit
-// record for the next run; and whatever happened, a run after it leaves NETLOG byte for byte as an
-// undisturbed twin's. Skipped where strace is missing or may not trace.
+// leaves the new statistics files, and once the save's commit record is on the disk one fault does
+// not stop it; a killed run leaves the old pair, the new pair, or its commit record for the next
+// run; and whatever happened, a run after it leaves NETLOG byte for byte as an undisturbed twin's.
+// Skipped where strace is missing or may not trace.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -35,14 +36,17 @@ std::pair<std::string, std::string> pairOf(const Netlog& files) {
   return {find("NLMONTH.26"), find("NLYEAR.26")};
 }
 
+// NETLOG as given, with the lock file that every run before has left there, so that each run
+// makes the same calls as the one it is compared with.
 void restoreNetlog(const fs::path& bbs, const Netlog& files) {
   fs::remove_all(bbs / "NETLOG");
   fs::create_directory(bbs / "NETLOG");
   for (const auto& [name, bytes] : files) writeFile(bbs / "NETLOG" / name, bytes);
+  writeFile(bbs / "NETLOG/.quillmere-lock", "");
 }
 
 // The system calls that the save is made of, and that strace counts.
-constexpr char kTraced[] = "trace=openat,read,write,fchmod,fchown,fsync,close,rename,link,unlink";
+constexpr char kTraced[] = "trace=openat,read,write,fchmod,fchown,fsync,close,rename,link,linkat,unlink";
 
 // strace where it is installed and may trace a program here; empty otherwise.
 std::string straceProgram() {
@@ -194,6 +198,7 @@ class SaveFaults : public ::testing::TestWithParam<Scenario> {
                                                   "=12/22/26 05:00:00 To  3021   Sent:    5k, Recd    7k\r\n\r\n");
     }
     before_ = netlogOf(bbs());
+    restoreNetlog(bbs(), before_);
     fs::copy(bbs(), dir_ / "twin", fs::copy_options::recursive);
     ASSERT_EQ(runQuillmere(dir_ / "twin", {}, dateTime_).status, 0);
     twin_ = netlogOf(dir_ / "twin");
@@ -205,6 +210,8 @@ class SaveFaults : public ::testing::TestWithParam<Scenario> {
     reference_ = tracedCalls(readFile(trace));
     save_ = saveCalls(reference_);
     ASSERT_FALSE(save_.empty());
+    // The old files keep no second name while the new ones take their places.
+    for (const TracedCall& call : save_) EXPECT_NE(call.name.rfind("link", 0), 0u) << call.line;
     restoreNetlog(bbs(), before_);
   }
   fs::path bbs() const { return dir_ / "bbs"; }
@@ -229,17 +236,21 @@ class SaveFaults : public ::testing::TestWithParam<Scenario> {
   std::vector<TracedCall> save_;
 };
 
-TEST_P(SaveFaults, AFaultAtAnyCallOfTheSaveLeavesEveryFileAsItWas) {
+TEST_P(SaveFaults, AFaultAtAnyCallOfTheSaveLeavesTheOldFilesOrCompletesTheNew) {
   int faults = 0;
   int failedRuns = 0;
-  bool afterTheRecord = false;
+  int forward = 0;
+  // The save's record is on the disk once the directory is flushed after its rename: before, a
+  // fault leaves the old files; from there on the save goes forward only.
+  bool recordRenamed = false;
+  bool committed = false;
   for (const TracedCall& call : save_) {
-    bool recordGone = afterTheRecord;
-    afterTheRecord =
-        afterTheRecord || (call.name == "unlink" && call.line.find(".quillmere-commit") != std::string::npos);
+    bool afterTheRecord = committed;
+    committed = committed || (recordRenamed && call.name == "fsync");
+    recordRenamed = recordRenamed ||
+                    (call.name == "rename" && call.line.find("\"NETLOG/.quillmere-commit\")") != std::string::npos);
     std::vector<std::string> errors = {"EIO"};
-    if (call.name == "write" || call.name == "fsync" || call.name == "rename" || call.name == "openat" ||
-        call.name == "link") {
+    if (call.name == "write" || call.name == "fsync" || call.name == "rename" || call.name == "openat") {
       errors.insert(errors.end(), {"ENOSPC", "EDQUOT"});
     }
     for (const std::string& error : errors) {
@@ -257,17 +268,22 @@ TEST_P(SaveFaults, AFaultAtAnyCallOfTheSaveLeavesEveryFileAsItWas) {
         EXPECT_EQ(run.status, 0) << what << ": " << run.err;
         EXPECT_EQ(pairOf(after), pairOf(twin_)) << what;
       }
-      // The writes, renames and flushes that the new files need all fail the run; only the last
-      // flush, after the record has gone, is one the run can do without.
-      bool mustFail = call.name == "write" || call.name == "rename" || (call.name == "fsync" && !recordGone);
-      if (mustFail) {
+      if (afterTheRecord) {
+        // One fault is met by trying again: the run goes through with the new files.
+        ++forward;
+        EXPECT_EQ(run.status, 0) << what << ": " << run.err;
+      } else if (call.name == "write" || call.name == "rename" || call.name == "fsync") {
+        // The writes, renames and flushes that the new files and their record need all fail the run.
         EXPECT_EQ(run.status, 2) << what;
       }
       expectRerunGivesTwin(what);
     }
   }
-  std::printf("%s: %zu calls of the save, %d faults injected, %d runs failed and changed nothing\n", GetParam().name,
-              save_.size(), faults, failedRuns);
+  std::printf(
+      "%s: %zu calls of the save, %d faults injected, %d runs failed and changed nothing, %d faults after the record "
+      "was on the disk met by trying again\n",
+      GetParam().name, save_.size(), faults, failedRuns, forward);
+  EXPECT_GT(forward, 0);
 }
 
 TEST_P(SaveFaults, AKillAtAnyCallOfTheSaveIsCompletedByTheNextRun) {

@@ -21,6 +21,10 @@
       plants the host's symbolic and hard links where the run makes, reads, replaces, deletes or
       locks a file of its own, and checks that the run opens none of them as the file it names:
       what they lead to is never read, written, made or deleted;
+  wine_runs.py --wine WINE --prefix DIR save QUILLMERE.EXE --source TREE --work DIR [--faketime LIB]
+      runs quillmere.exe on read-only statistics files, and on a commit record planted in the
+      program's form that names a statistics file in lower case: the files are replaced, the
+      read-only ones stay read-only, and nothing is left beside them, no second file of that name;
   wine_runs.py --wine WINE --prefix DIR together QUILLMERE.EXE --linux QUILLMERE --source TREE
           --work DIR [--faketime LIB]
       runs the Linux program and quillmere.exe at once on one tree, again and again, and checks that
@@ -40,6 +44,7 @@ import json
 import os
 import shutil
 import signal
+import socket
 import struct
 import subprocess
 import sys
@@ -276,7 +281,7 @@ def golden_case(wine, args, case, bbs, drive_paths, failures):
                 if not same_bytes(os.path.join(each, name), os.path.join(bbs, name)):
                     failures.append(f"{label} step {number}: {name} differs")
     expected = [n for n in files_under(os.path.join(cases, "expected")) if n.startswith("NETLOG/")]
-    written = ["NETLOG/" + n for n in files_under(os.path.join(bbs, "NETLOG")) if n != "NETLOG.CFG"]
+    written = ["NETLOG/" + n for n in files_under(os.path.join(bbs, "NETLOG")) if n not in ("NETLOG.CFG", ".quillmere-lock")]
     if written != expected:
         failures.append(f"{label}: NETLOG holds {written}, expected {expected}")
     for name in expected:
@@ -300,7 +305,7 @@ def sample_bbs(wine, args, bbs, failures):
     if status != 0 or output:
         failures.append(f"sample BBS: exit {status}, output {output!r}")
         return
-    bulletins = files_under(out)
+    bulletins = [name for name in files_under(out) if name != ".quillmere-lock"]
     if bulletins != ["DAYSTAT.DOC", "LOCALST.26", "N3021.26"] or os.listdir(os.path.join(bbs, "NETLOG")) == []:
         failures.append(f"sample BBS: /P holds {bulletins}")
     with open(os.path.join(out, "DAYSTAT.DOC"), "rb") as f:
@@ -334,14 +339,15 @@ def run_golden(wine, args):
     return 1 if failures or compared == 0 else 0
 
 
-# The links a caller may plant: where, of what kind, the exit status the run must end with and the
-# start of its message (None for a run that goes on and leaves the link alone), and whether the run
-# finds it before it writes anything. A bulletin with other names is refused only when it comes to
+# The links (and a socket) a caller may plant: where, of what kind, the exit status the run must end
+# with and the start of its message (None for a run that goes on and leaves the link alone), and
+# whether the run finds it before it writes anything. A bulletin with other names is refused only when it comes to
 # be written, after the statistics were saved.
 LINK_CASES = [
     ("NETLOG/.quillmere-lock", "symlink", 2, "NETLOG\\.quillmere-lock: is a symbolic link", True),
     ("NETLOG/.quillmere-lock", "dangling", 2, "NETLOG\\.quillmere-lock: is a symbolic link", True),
     ("NETLOG/.quillmere-lock", "hardlink", 2, "NETLOG\\.quillmere-lock: has other names", True),
+    ("NETLOG/.quillmere-lock", "socket", 2, "NETLOG\\.quillmere-lock: is a socket, not a regular file", True),
     ("OUT/.quillmere-lock", "symlink", 2, "OUT\\.quillmere-lock: is a symbolic link", True),
     ("OUT/TST.TST", "symlink", 2, "OUT\\TST.TST: is a symbolic link", True),
     ("OUT/TST.TST", "dangling", 1, "The path you specified", True),
@@ -354,8 +360,21 @@ LINK_CASES = [
     ("OUT/DAYSTAT.DOC", "hardlink", 2, "OUT\\DAYSTAT.DOC: has other names", False),
     ("NETLOG/.quillmere-commit", "symlink", 2, "NETLOG\\.quillmere-commit", True),  # a stopped save's record
     ("NETLOG/.NLYEAR.26.abc123", "symlink", 0, None, False),  # a killed run's temporary file, by its name
-    ("NETLOG/.quillmere-lock.abc123", "symlink", 0, None, False),  # a killed run's lock on its way out
+    ("NETLOG/.quillmere-lock.abc123", "symlink", 0, None, False),  # where an older version's lock went on its way out
 ]
+
+
+def regular_files(top):
+    """The regular files under top (no link, no socket) with their bytes, but for the empty lock
+    files that runs leave."""
+    files = {}
+    for name in files_under(top):
+        path = os.path.join(top, name)
+        if os.path.isfile(path) and not os.path.islink(path):
+            data = open(path, "rb").read()
+            if data or os.path.basename(name) != ".quillmere-lock":
+                files[name] = data
+    return files
 
 
 def plant(at, kind, secret, nowhere):
@@ -365,6 +384,14 @@ def plant(at, kind, secret, nowhere):
         os.symlink(secret, at)
     elif kind == "dangling":
         os.symlink(nowhere, at)
+    elif kind == "socket":
+        # Bound by its name in its directory: a socket's path has to be short.
+        here = os.getcwd()
+        os.chdir(os.path.dirname(at))
+        try:
+            socket.socket(socket.AF_UNIX).bind(os.path.basename(at))
+        finally:
+            os.chdir(here)
     else:
         os.link(secret, at)
 
@@ -392,8 +419,7 @@ def run_links(wine, args):
         os.makedirs(os.path.join(case, "private"))
         nowhere = os.path.join(case, "private", "made")
         plant(os.path.join(bbs, at), kind, secret, nowhere)
-        before = {name: open(os.path.join(bbs, name), "rb").read() for name in files_under(bbs)
-                  if not os.path.islink(os.path.join(bbs, name))}
+        before = regular_files(bbs)
         got, output = wine.run(args.exe, ["/POUT\\", "/L"], cwd=bbs, date_time=when)
         label = f"{at} a {kind}"
         text = output.decode(errors="replace")
@@ -410,21 +436,74 @@ def run_links(wine, args):
         if not os.path.lexists(os.path.join(bbs, at)):
             failures.append(f"{label}: the link was deleted")
         if up_front:
-            after = {name: open(os.path.join(bbs, name), "rb").read() for name in files_under(bbs)
-                     if not os.path.islink(os.path.join(bbs, name))}
+            after = regular_files(bbs)
             if after != before:
                 changed = sorted(set(after.items()) ^ set(before.items()))
                 failures.append(f"{label}: the run changed {[name for name, _ in changed]}")
         secret_number = os.stat(secret).st_ino if os.path.exists(secret) else None
-        for name in files_under(bbs):
+        for name, data in regular_files(bbs).items():
             path = os.path.join(bbs, name)
-            if not os.path.islink(path) and os.stat(path).st_ino != secret_number and \
-                    b"root's own" in open(path, "rb").read():
+            if os.stat(path).st_ino != secret_number and b"root's own" in data:
                 failures.append(f"{label}: what the link leads to was copied into {name}")
         print(f"{label}: exit {got}{', ' + text.strip() if text.strip() else ''}")
     for failure in failures:
         print("FAILED: " + failure)
     print(f"{len(LINK_CASES)} planted links, {len(failures)} failures")
+    return 1 if failures else 0
+
+
+def run_save(wine, args):
+    """Read-only statistics files, and a commit record in the program's form planted with its
+    temporary, naming the yearly file in lower case: the run replaces the read-only files, which
+    stay read-only, completes the record over NLYEAR.26 without a second file beside it, and each
+    leaves NETLOG holding what a run on writable files without a record leaves."""
+    needs_clock(wine, args)
+    when = "2026-12-22 06:00:00"
+    top = os.path.join(args.work, "save")
+    shutil.rmtree(top, ignore_errors=True)
+    base = os.path.join(top, "base")
+    shutil.copytree(os.path.join(args.source, "examples", "sample-bbs"), base)
+    got, output = wine.run(args.exe, [], cwd=base, date_time=when)
+    if got != 0:
+        print(f"FAILED: the first run: exit {got}, {output!r}")
+        return 1
+    with open(os.path.join(base, "GFILES", "NETDAT0.LOG"), "ab") as f:
+        f.write(b"=12/22/26 05:00:00 To  3021   Sent:    5k, Recd    7k\r\n\r\n")
+    shutil.copytree(base, os.path.join(top, "twin"))
+    wine.run(args.exe, [], cwd=os.path.join(top, "twin"), date_time=when)
+    expected = regular_files(os.path.join(top, "twin", "NETLOG"))
+
+    def read_only(netlog):
+        for name in ("NLMONTH.26", "NLYEAR.26"):
+            os.chmod(os.path.join(netlog, name), 0o444)
+
+    def record_in_lower_case(netlog):
+        shutil.copy(os.path.join(netlog, "NLYEAR.26"), os.path.join(netlog, ".nlyear.26.Pl4nt3"))
+        with open(os.path.join(netlog, ".quillmere-commit"), "wb") as f:
+            f.write(b"quillmere commit\nnlyear.26 .nlyear.26.Pl4nt3\nend\n")
+
+    failures = []
+    for label, plant in (("read-only statistics files", read_only), ("a record naming nlyear.26", record_in_lower_case)):
+        bbs = os.path.join(top, plant.__name__)
+        shutil.copytree(base, bbs)
+        netlog = os.path.join(bbs, "NETLOG")
+        plant(netlog)
+        got, output = wine.run(args.exe, [], cwd=bbs, date_time=when)
+        left = regular_files(netlog)
+        if got != 0 or output:
+            failures.append(f"{label}: exit {got}, {output!r}")
+        elif left != expected:
+            differ = sorted(n for n in set(left) | set(expected) if left.get(n) != expected.get(n))
+            failures.append(f"{label}: NETLOG differs from a run's on writable files in {differ}")
+        if plant is read_only:
+            writable = [name for name in ("NLMONTH.26", "NLYEAR.26")
+                        if os.stat(os.path.join(netlog, name)).st_mode & 0o222]
+            if writable:
+                failures.append(f"{label}: {writable} no longer read-only")
+        print(f"{label}: exit {got}, NETLOG holds {sorted(left)}")
+    for failure in failures:
+        print("FAILED: " + failure)
+    print(f"2 saves, {len(failures)} failures")
     return 1 if failures else 0
 
 
@@ -577,7 +656,7 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--wine", help="the wine loader")
     parser.add_argument("--prefix", help="the wine prefix to use")
-    parser.add_argument("mode", choices=["prepare", "stop", "run", "unit", "golden", "links", "together"])
+    parser.add_argument("mode", choices=["prepare", "stop", "run", "unit", "golden", "links", "save", "together"])
     parser.add_argument("exe", nargs="?", help="the Windows program (prepare: one whose word size the prefix serves)")
     parser.add_argument("--source", help="the source tree")
     parser.add_argument("--faketime", help="libfaketime of the build machine, for 64-bit programs")
@@ -602,7 +681,7 @@ def main():
     skip_without_wine(wine)
     if args.mode in ("run", "unit"):
         return subprocess.run(wine.command(args.exe, rest), env=wine.environment()).returncode
-    return {"golden": run_golden, "links": run_links, "together": run_together}[args.mode](wine, args)
+    return {"golden": run_golden, "links": run_links, "save": run_save, "together": run_together}[args.mode](wine, args)
 
 
 ARGS = None

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <set>
 #include <string>
@@ -328,6 +329,40 @@ TEST_F(Wwiv5Run, EveryFormOfNetLogLineCountsWhatASysopCountsByHand) {
     std::vector<std::string> connects = figuresAfter(readFile(here / "NETLOG/DAYSTAT.DOC"), "Total Connects");
     ASSERT_FALSE(connects.empty()) << c.name;
     EXPECT_EQ(connects[0], std::to_string(c.connects)) << c.name;
+  }
+}
+
+TEST_F(Wwiv5Run, LinesAClockGoneWrongWroteHideNoSessionOfTheDays) {
+  ASSERT_EQ(runQuillmere(bbs(), {"/L"}, kSampleDay).status, 0);
+  const auto expected = snapshot(bbs() / "NETLOG");
+  const std::string log = readFile(bbs() / "gfiles/net.log");
+  const size_t yesterdaysFirst = log.find("12/21/26 00:01:10");
+  ASSERT_NE(yesterdaysFirst, std::string::npos);
+  // 900 sessions of the sample's nodes, more than the 64 KB of older lines that once ended the
+  // reading: a week back, the date of a dead battery, and tomorrow's, a clock set forward.
+  for (const char* date : {"12/15/26", "01/01/00", "12/23/26"}) {
+    std::string stretch;
+    const int nodes[] = {1, 3021, 3050, 3099, 4200};
+    for (int k = 0; k < 900; ++k) {
+      char line[100];
+      std::snprintf(line, sizeof line, "%s %02d:%02d:%02d To %5d, S:  12k, R:  34k            0.5 min  wwivnet\n", date,
+                    k / 60 % 24, k % 60, k * 7 % 60, nodes[k % 5]);
+      stretch += line;
+    }
+    const std::pair<const char*, std::string> logs[] = {
+        {"at the end", log + stretch},
+        {"before yesterday's first line", log.substr(0, yesterdaysFirst) + stretch + log.substr(yesterdaysFirst)},
+    };
+    for (const auto& [where, text] : logs) {
+      TempDir scratch;
+      fs::path here = scratch / "bbs";
+      fs::copy(fs::path(QUILLMERE_SOURCE_DIR) / "examples/wwiv5-bbs", here, fs::copy_options::recursive);
+      writeFile(here / "gfiles/net.log", text);
+      auto run = runQuillmere(here, {"/L"}, kSampleDay);
+      ASSERT_EQ(run.status, 0) << date << " " << where << ": " << run.err;
+      EXPECT_EQ(run.out + run.err, "") << date << " " << where;
+      EXPECT_EQ(snapshot(here / "NETLOG"), expected) << date << " " << where;
+    }
   }
 }
 

@@ -14,7 +14,7 @@
 
 #include "records/number_reading.h"
 #include "records/number_text.h"
-#include "records/stats_file.h"
+#include "store/statistics_files.h"
 #include "support/record_images.h"
 
 namespace quillmere {

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "ingest/node_table.h"
-#include "records/stats_file.h"
+#include "store/statistics_files.h"
 #include "support/temp_dir.h"
 
 namespace quillmere {
@@ -37,8 +37,17 @@ std::string localLine(const std::string& value) { return "!  LOCAL  " + value; }
 struct Parsed {
   NodeTable table;
   DayTotals daily;
-  std::vector<NodeStats> elements;  // each month group's connections, all of them
+  std::vector<NodeStats> elements;  // what NLYEAR.yy takes of each month group: of new files, every connection
 };
+
+// What the statistics files take of each month group of the table.
+std::vector<MonthTotals> takenOf(const NodeTable& table) {
+  std::vector<MonthTotals> totals;
+  std::vector<uint32_t> places;
+  size_t tableSize = 0;
+  monthTotalsOf(table, &totals, &places, &tableSize);
+  return totals;
+}
 
 Parsed parse(const std::vector<std::string>& lines, std::vector<int16_t> callout = {}, int logNumber = 1) {
   Parsed p;
@@ -62,7 +71,7 @@ Parsed parse(const std::vector<std::string>& lines, std::vector<int16_t> callout
     parseLine(&parser, line, allBlank);
   }
   EXPECT_TRUE(finishLog(&parser)) << fold.err;
-  for (const MonthGroup& group : p.table.groups) p.elements.push_back(group.all);
+  for (const MonthTotals& taken : takenOf(p.table)) p.elements.push_back(taken.yearly);
   return p;
 }
 
@@ -393,8 +402,11 @@ TEST_P(WrittenBlock, ReadAtOnceOrLineByLineToTheSameConnection) {
     ASSERT_TRUE(parseLog((dir / "NETDAT1.LOG").string(), &logFold, &err)) << err;
     Parsed plain = parse(splitLines(log));
     ASSERT_EQ(whole.table.groups.size(), plain.elements.size()) << (last ? "last" : "among others");
+    std::vector<MonthTotals> wholeTaken = takenOf(whole.table);
+    std::vector<MonthTotals> plainTaken = takenOf(plain.table);
     for (size_t k = 0; k < plain.elements.size(); ++k) {
-      EXPECT_EQ(recordBytes(whole.table.groups[k].all), recordBytes(plain.elements[k])) << k;
+      EXPECT_EQ(recordBytes(wholeTaken[k].yearly), recordBytes(plainTaken[k].yearly)) << k;
+      EXPECT_EQ(recordBytes(wholeTaken[k].monthly), recordBytes(plainTaken[k].monthly)) << k;
     }
     EXPECT_TRUE(whole.daily == plain.daily);
     EXPECT_EQ(whole.table.places, plain.table.places);

@@ -351,15 +351,37 @@ TEST(NetLogDays, ASessionThatEndedInTheLastHourBeforeTheDaysDoesNotEndTheSearch)
 
 // n lines of the network, each ended long before the day before yesterday.
 std::vector<std::string> olderLines(size_t n, const std::string& date = "05/01/26",
-                                    const std::string& network = "wwivnet") {
+                                    const std::string& network = "wwivnet", const std::string& time = "10:00:00") {
   std::vector<std::string> older;
   for (size_t k = 0; k < n; ++k) {
-    older.push_back(session(date, "10:00:00", static_cast<int>(1 + k % 50), 1, 1, "0.1", network));
+    older.push_back(session(date, time, static_cast<int>(1 + k % 50), 1, 1, "0.1", network));
   }
   return older;
 }
 
-TEST(NetLogDays, OnlyALongStretchOfOlderLinesEndsTheSearch) {
+// The log read back in blocks of blockSize, as a run reads the file: the days, whether the scan
+// ended before the log's start, and the bytes of the blocks it took.
+struct ScanBack {
+  NetLogDays days;
+  bool ended = false;
+  size_t bytesTaken = 0;
+};
+
+ScanBack scanBack(std::string_view log, size_t blockSize = size_t{1} << 16) {
+  ScanBack back;
+  NetLogScan scan;
+  startNetLogScan("wwivnet", 2026, kMay10, &scan);
+  for (size_t end = log.size(); end > 0 && !back.ended;) {
+    size_t start = end > blockSize ? end - blockSize : 0;
+    back.bytesTaken += end - start;
+    back.ended = !takeEarlierBlock(&scan, log.substr(start, end - start));
+    end = start;
+  }
+  finishNetLogScan(&scan, &back.days);
+  return back;
+}
+
+TEST(NetLogDays, OnlyALongStretchOfOlderLinesThatJoinsTheLinesAfterItEndsTheSearch) {
   const std::vector<std::string> dayBefore = {session("05/08/26", "01:00:00", 1, 1, 1),
                                               session("05/08/26", "02:00:00", 2, 1, 1)};
   const std::vector<std::string> yesterday = {session("05/09/26", "01:00:00", 3, 1, 1),
@@ -373,47 +395,99 @@ TEST(NetLogDays, OnlyALongStretchOfOlderLinesEndsTheSearch) {
   const size_t lineBytes = dayBefore[0].size() + 1;
   // The fewest lines that make the stretch that ends the search, and one fewer.
   const size_t stretch = (kOldStretchBytes + lineBytes - 1) / lineBytes;
+  // A session of the last hour before the day before yesterday began (it ended at 23:10:06), the
+  // lines of older sessions that end at 22:30:06, 22:10:06 (an hour before it) and 22:00:06.
+  const std::vector<std::string> lastHour = {session("05/07/26", "23:10:00", 9, 1, 1)};
+  const auto olderAt = [](size_t n, const std::string& time) { return olderLines(n, "05/07/26", "wwivnet", time); };
   struct Case {
     std::string name;
     std::string log;
     std::string found;  // the day before yesterday's connections | yesterday's
+    bool ends;          // the scan ends before the log's start
   };
   const Case cases[] = {
-      {"in order", join({olderLines(5), dayBefore, yesterday}), bothDays},
+      {"in order", join({olderLines(5), dayBefore, yesterday}), bothDays, false},
       {"a back-dated line at the end",
-       join({olderLines(5), dayBefore, yesterday, {session("01/01/80", "00:00:00", 9, 1, 1)}}), bothDays},
+       join({olderLines(5), dayBefore, yesterday, {session("01/01/80", "00:00:00", 9, 1, 1)}}), bothDays, false},
       {"a back-dated line in the middle of yesterday",
        join({olderLines(5), dayBefore, {yesterday[0]}, {session("01/01/80", "00:00:00", 9, 1, 1)}, {yesterday[1]}}),
-       bothDays},
+       bothDays, false},
       {"a line of three days before, between the two days",
-       join({olderLines(5), dayBefore, {session("05/06/26", "12:00:00", 9, 1, 1)}, yesterday}), bothDays},
+       join({olderLines(5), dayBefore, {session("05/06/26", "12:00:00", 9, 1, 1)}, yesterday}), bothDays, false},
       {"a clock set back a month for a while, before yesterday",
-       join({olderLines(5), dayBefore, olderLines(stretch - 1, "04/08/26"), yesterday}), bothDays},
+       join({olderLines(5), dayBefore, olderLines(stretch - 1, "04/08/26"), yesterday}), bothDays, false},
       {"many older lines of another network",
        join({olderLines(5),
              dayBefore,
              olderLines(3 * stretch, "05/01/26", "fsxnet"),
              {session("04/08/26", "00:00:00", 9, 1, 1)},
              yesterday}),
-       bothDays},
+       bothDays, false},
       {"many lines that are no session lines",
        join({olderLines(5),
              dayBefore,
              {session("04/08/26", "00:00:00", 9, 1, 1)},
              std::vector<std::string>(3 * stretch, std::string(70, '#')),
              yesterday}),
-       bothDays},
-      // a whole stretch of older lines is the end
+       bothDays, false},
+      // A whole stretch of older lines that a clock set back wrote does not join the lines after it:
+      // it is read through.
       {"a stretch of older lines before yesterday", join({olderLines(5), dayBefore, olderLines(stretch), yesterday}),
-       " | 3@01:00:00 4@02:00:00"},
+       bothDays, false},
       {"a stretch with other lines among them",
        join({olderLines(5), dayBefore, olderLines(stretch / 2), olderLines(40, "05/01/26", "fsxnet"),
              std::vector<std::string>(40, "garbage"), olderLines(stretch - stretch / 2), yesterday}),
-       " | 3@01:00:00 4@02:00:00"},
+       bothDays, false},
+      {"a stretch of older lines at the end", join({olderLines(5), dayBefore, yesterday, olderLines(stretch)}),
+       bothDays, false},
+      // A stretch that ends within the hour before a line of the hour before the days is the end.
+      {"a stretch that joins the hour before the days",
+       join({olderLines(5), olderAt(stretch, "22:30:00"), lastHour, dayBefore, yesterday}), bothDays, true},
+      {"one line short of a stretch", join({olderAt(stretch - 1, "22:30:00"), lastHour, dayBefore, yesterday}),
+       bothDays, false},
+      {"a stretch that ended an hour before that line",
+       join({olderLines(5), olderAt(stretch, "22:10:00"), lastHour, dayBefore, yesterday}), bothDays, true},
+      {"a stretch that ended more than an hour before it",
+       join({olderLines(5), olderAt(stretch, "22:00:00"), lastHour, dayBefore, yesterday}), bothDays, false},
+      {"a joining stretch with other lines among them",
+       join({olderLines(5),
+             olderAt(stretch / 2, "22:30:00"),
+             olderLines(40, "05/07/26", "fsxnet", "22:50:00"),
+             std::vector<std::string>(40, "garbage"),
+             {session("05/12/26", "12:00:00", 9, 1, 1)},
+             olderAt(stretch - stretch / 2, "22:30:00"),
+             lastHour,
+             dayBefore,
+             yesterday}),
+       bothDays, true},
+      {"a stretch of another network's lines",
+       join({olderLines(5), olderLines(3 * stretch, "05/07/26", "fsxnet", "22:30:00"), lastHour, dayBefore, yesterday}),
+       bothDays, false},
+      // Written in the order the sessions began, a long one may stand between: the stretch joins the
+      // line that ended first.
+      {"a long session just after the stretch",
+       join({olderLines(5),
+             olderAt(stretch, "22:30:00"),
+             {session("05/07/26", "22:40:00", 8, 1, 1, "90.0")},
+             lastHour,
+             dayBefore,
+             yesterday}),
+       bothDays, true},
+      // Nor does a session of the days join: the stretch may be a clock's, set back while they ran.
+      {"a stretch before the days' first session",
+       join({olderLines(5),
+             olderAt(stretch, "22:59:00"),
+             {session("05/08/26", "00:00:00", 7, 1, 1)},
+             dayBefore,
+             yesterday}),
+       "7@00:00:00 " + bothDays, false},
   };
   for (const auto& c : cases) {
     NetLogDays days = netLogDays(c.log, "wwivnet", 2026, kMay10);
     EXPECT_EQ(shown(days.dayBeforeYesterday) + " | " + shown(days.yesterday), c.found) << c.name;
+    ScanBack back = scanBack(c.log, c.log.size());
+    EXPECT_EQ(shown(back.days.dayBeforeYesterday) + " | " + shown(back.days.yesterday), c.found) << c.name;
+    EXPECT_EQ(back.ended, c.ends) << c.name;
   }
 }
 
@@ -468,6 +542,92 @@ TEST(NetLogDays, ALongLogIsReadBackOnlyAsFarAsTheDaysItNeeds) {
   size_t threeDays = 150 * log.substr(0, log.find('\n') + 1).size();
   EXPECT_LE(taken * blockSize, threeDays + static_cast<size_t>(kOldStretchBytes) + 4 * blockSize);
   EXPECT_GT(end, log.size() / 100);
+}
+
+// A day's sessions spread over it, as longLog writes them.
+std::vector<std::string> daySessions(const CalendarDay& d, int sessions) {
+  char date[16];
+  char time[16];
+  std::snprintf(date, sizeof date, "%02d/%02d/%02d", d.month, d.day, d.year % 100);
+  std::vector<std::string> day;
+  for (int s = 0; s < sessions; ++s) {
+    int second = s * 86000 / sessions;
+    std::snprintf(time, sizeof time, "%02d:%02d:%02d", second / 3600, second / 60 % 60, second % 60);
+    day.push_back(session(date, time, 1 + s % 40, s % 7, 1 + s % 13));
+  }
+  return day;
+}
+
+// n lines a clock gone wrong wrote, all dated the one day, their times running through it.
+std::string wrongClockLines(size_t n, const std::string& date) {
+  std::string stretch;
+  char time[16];
+  for (size_t k = 0; k < n; ++k) {
+    int second = static_cast<int>(k * 86000 / n);
+    std::snprintf(time, sizeof time, "%02d:%02d:%02d", second / 3600, second / 60 % 60, second % 60);
+    stretch += session(date, time, static_cast<int>(1 + k % 50), 1, 1) + "\n";
+  }
+  return stretch;
+}
+
+TEST(NetLogDays, AClockAccidentHidesNoSessionOfTheDays) {
+  // Five weeks of a system's sessions, 60 a day, the last of them today's: the scan ends in the
+  // days before the day before yesterday, and a stretch dated a week back is dated later than
+  // most of them.
+  std::string before;
+  CalendarDay day = kMay10;
+  std::vector<CalendarDay> days;
+  for (int i = 0; i < 35; ++i) {
+    days.insert(days.begin(), day);
+    day = dayBefore(day);
+  }
+  for (const auto& d : days) {
+    if (sameDay(d, {2026, 5, 9})) break;
+    for (const auto& line : daySessions(d, 60)) before += line + "\n";
+  }
+  std::string after;
+  for (const auto& line : daySessions({2026, 5, 9}, 60)) after += line + "\n";
+  for (const auto& line : daySessions(kMay10, 30)) after += line + "\n";
+  const ScanBack clean = scanBack(before + after);
+  ASSERT_EQ(clean.days.dayBeforeYesterday.size(), 60u);
+  ASSERT_EQ(clean.days.yesterday.size(), 60u);
+  ASSERT_TRUE(clean.ended);
+  const std::string expected = shown(clean.days.dayBeforeYesterday) + " | " + shown(clean.days.yesterday);
+  // A week back, the clock of a dead battery, DOS's first day; and tomorrow, a clock set forward.
+  for (const char* date : {"05/03/26", "01/01/00", "01/01/80", "05/11/26"}) {
+    for (size_t n : {size_t{1}, size_t{900}, size_t{20000}, size_t{200000}}) {
+      const std::string stretch = wrongClockLines(n, date);
+      const std::pair<const char*, std::string> logs[] = {
+          {"at the end", before + after + stretch},
+          {"before yesterday's first line", before + stretch + after},
+      };
+      for (const auto& [where, log] : logs) {
+        ScanBack back = scanBack(log);
+        EXPECT_EQ(shown(back.days.dayBeforeYesterday) + " | " + shown(back.days.yesterday), expected)
+            << n << " lines dated " << date << " " << where;
+        // The stretch is read once, and the scan still ends where the log's own days do.
+        EXPECT_TRUE(back.ended) << n << " lines dated " << date << " " << where;
+        EXPECT_LE(back.bytesTaken, clean.bytesTaken + stretch.size() + (size_t{2} << 16))
+            << n << " lines dated " << date << " " << where;
+      }
+    }
+  }
+}
+
+TEST(NetLogDays, ALogOfOlderLinesOnlyIsReadToItsStart) {
+  // No line of the hour before the days to join: the older lines may all be a wrong clock's, with
+  // the days before them.
+  std::string older;
+  for (int d = 1; d <= 28; ++d) {
+    for (const auto& line : daySessions({2026, 4, d}, 60)) older += line + "\n";
+  }
+  const std::string theDays = session("05/08/26", "12:00:00", 7, 1, 1) + "\n";
+  for (const auto& log : {older, theDays + older, older + theDays + older}) {
+    ScanBack back = scanBack(log, 4096);
+    EXPECT_FALSE(back.ended);
+    EXPECT_EQ(back.bytesTaken, log.size());
+    EXPECT_EQ(shown(back.days.dayBeforeYesterday), log == older ? "" : "7@12:00:00");
+  }
 }
 
 TEST(NetLogDays, EveryBlockSizeGivesTheSameDays) {

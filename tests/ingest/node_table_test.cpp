@@ -39,7 +39,7 @@ TEST(NodeTable, FindsTheFirstPlaceOfANodeAsASearchInIndexOrderWould) {
       bool added = false;
       size_t group = findOrAddGroup(&table, node, 2026, 12, &added);
       ASSERT_EQ(table.places[group], searchedIndex(&searched, node)) << "log " << log << ", node " << node;
-      ASSERT_EQ(table.groups[group].all.node, node);
+      ASSERT_EQ(table.groups[group].node, node);
       ASSERT_EQ(added, !looked[static_cast<uint16_t>(node)]);
       if (!looked[static_cast<uint16_t>(node)]) ++held;
       looked[static_cast<uint16_t>(node)] = true;

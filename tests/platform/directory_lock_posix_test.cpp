@@ -1,9 +1,12 @@
-// The directory lock where only POSIX systems go: links and FIFOs planted at the lock file, and the
-// owner and permissions a lock file gets when root makes it.
+// The directory lock where only POSIX systems go: links, FIFOs and sockets planted at the lock
+// file, and the owner and permissions a lock file gets when root makes it.
 #include <gtest/gtest.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <filesystem>
 #include <string>
 
@@ -19,12 +22,12 @@ using quillmere::testing::TempDir;
 using quillmere::testing::writeFile;
 namespace fs = std::filesystem;
 
-TEST(DirectoryLockPosix, ALinkOrAFifoAtTheLockFileIsNeitherFollowedNorWaitedOn) {
+TEST(DirectoryLockPosix, ALinkAFifoOrASocketAtTheLockFileIsNeitherFollowedNorWaitedOn) {
   TempDir dir;
   CurrentDir here(dir.path());
   writeFile(dir / "secret", "not the lock's");
   fs::create_directory(dir / "private");
-  enum class Plant { link, dangling, fifo };
+  enum class Plant { link, dangling, fifo, socket };
   struct Case {
     Plant plant;
     const char* expected;
@@ -33,6 +36,7 @@ TEST(DirectoryLockPosix, ALinkOrAFifoAtTheLockFileIsNeitherFollowedNorWaitedOn) 
       {Plant::link, "NETLOG\\.quillmere-lock: is a symbolic link; "},
       {Plant::dangling, "NETLOG\\.quillmere-lock: is a symbolic link; "},
       {Plant::fifo, "NETLOG\\.quillmere-lock: is a FIFO, not a regular file; "},
+      {Plant::socket, "NETLOG\\.quillmere-lock: is a socket, not a regular file; "},
   };
   for (const Case& c : cases) {
     fs::remove_all(dir / "NETLOG");
@@ -43,6 +47,15 @@ TEST(DirectoryLockPosix, ALinkOrAFifoAtTheLockFileIsNeitherFollowedNorWaitedOn) 
     if (c.plant == Plant::fifo) {
       ASSERT_EQ(::mkfifo(at.c_str(), 0600), 0);
     }
+    int listening = -1;
+    if (c.plant == Plant::socket) {
+      // A relative name: a socket's path must be short.
+      listening = ::socket(AF_UNIX, SOCK_STREAM, 0);
+      sockaddr_un address = {};
+      address.sun_family = AF_UNIX;
+      std::strcpy(address.sun_path, "NETLOG/.quillmere-lock");
+      ASSERT_EQ(::bind(listening, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    }
     DirectoryLock refused;
     bool held = false;
     bool busy = false;
@@ -50,7 +63,8 @@ TEST(DirectoryLockPosix, ALinkOrAFifoAtTheLockFileIsNeitherFollowedNorWaitedOn) 
     EXPECT_FALSE(lockDirectory("NETLOG", 1000, &refused, &held, &busy, &err)) << c.expected;
     EXPECT_FALSE(busy) << c.expected;
     EXPECT_EQ(err.rfind(c.expected, 0), 0u) << err;
-    EXPECT_TRUE(fs::is_symlink(at) || fs::is_fifo(at)) << c.expected;
+    EXPECT_TRUE(fs::is_symlink(at) || fs::is_fifo(at) || fs::is_socket(at)) << c.expected;
+    if (listening >= 0) ::close(listening);
     EXPECT_EQ(readFile(dir / "secret"), "not the lock's") << c.expected;
     EXPECT_TRUE(fs::is_empty(dir / "private")) << c.expected;
   }

@@ -1,5 +1,5 @@
-// The directory lock on both systems: one holder at a time, the lock file made and deleted with the
-// lock, one directory named twice guarded once, a killed run's file taken over, and a lock file
+// The directory lock on both systems: one holder at a time, the lock file made once and kept, one
+// directory named twice guarded once, a lock file found there taken over as it is, and a lock file
 // that is not a regular file of one name refused without touching it.
 #include "platform/directory_lock.h"
 
@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <map>
 #include <string>
 
 #include "support/temp_dir.h"
@@ -38,7 +39,15 @@ Outcome lock(std::string_view dosPath, DirectoryLock* held, int waitMilliseconds
   return outcome;
 }
 
-TEST(DirectoryLock, OneHolderAtATimeAndTheLockFileGoesWithTheLock) {
+// The names in a directory with their bytes.
+std::map<std::string, std::string> filesIn(const fs::path& dir) {
+  std::map<std::string, std::string> files;
+  for (const auto& entry : fs::directory_iterator(dir))
+    files[entry.path().filename().string()] = readFile(entry.path());
+  return files;
+}
+
+TEST(DirectoryLock, OneHolderAtATimeAndTheLockFileStays) {
   TempDir dir;
   CurrentDir here(dir.path());
   fs::create_directory(dir / "NETLOG");
@@ -54,12 +63,16 @@ TEST(DirectoryLock, OneHolderAtATimeAndTheLockFileGoesWithTheLock) {
   EXPECT_TRUE(waited.busy);
   EXPECT_EQ(waited.err, "");
   EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(200));
+  // Let go, the lock file stays, empty, and the next holder takes the lock on that same file.
+  const std::map<std::string, std::string> kept = {{".quillmere-lock", ""}};
   unlockDirectory(&first);
-  EXPECT_TRUE(fs::is_empty(dir / "NETLOG"));
+  EXPECT_EQ(filesIn(dir / "NETLOG"), kept);
   Outcome again = lock("NETLOG", &second);
   EXPECT_TRUE(again.ok && again.held) << again.err;
+  EXPECT_EQ(second.device, first.device);
+  EXPECT_EQ(second.fileNumber, first.fileNumber);
   unlockDirectory(&second);
-  EXPECT_TRUE(fs::is_empty(dir / "NETLOG"));
+  EXPECT_EQ(filesIn(dir / "NETLOG"), kept);
   // No directory: nothing to guard.
   DirectoryLock none;
   Outcome missing = lock("NOSUCH", &none);
@@ -88,16 +101,15 @@ TEST(DirectoryLock, OneDirectoryNamedTwiceIsGuardedOnce) {
   EXPECT_TRUE(fs::is_regular_file(dir / "OUT/.quillmere-lock"));
 }
 
-TEST(DirectoryLock, ALockFileThatAKilledRunLeftIsTakenOverAndDeleted) {
+TEST(DirectoryLock, ALockFileFoundThereIsTakenOverAsItIs) {
   TempDir dir;
   CurrentDir here(dir.path());
   writeFile(dir / "NETLOG/.quillmere-lock", "");
-  writeFile(dir / "NETLOG/.quillmere-lock.k1ll3d", "");  // on its way out when a Windows run was killed
   DirectoryLock taken;
   Outcome outcome = lock("NETLOG", &taken);
   EXPECT_TRUE(outcome.ok && outcome.held) << outcome.err;
   unlockDirectory(&taken);
-  EXPECT_TRUE(fs::is_empty(dir / "NETLOG"));
+  EXPECT_EQ(filesIn(dir / "NETLOG"), (std::map<std::string, std::string>{{".quillmere-lock", ""}}));
 }
 
 TEST(DirectoryLock, ALockFileOfAnotherKindOrWithOtherNamesIsLeftAlone) {

@@ -1,6 +1,7 @@
 // The Windows side of the platform tests: DOS paths used as they are, whole-file replacement (never
-// of a file with other names), and the NETLOG lock that leaves no file behind.
+// of a file with other names), and the NETLOG lock, whose file stays hidden and takes the next lock.
 #include <gtest/gtest.h>
+#include <windows.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -92,7 +93,7 @@ TEST(FilesWindows, AFileWithOtherNamesIsNeitherReplacedNorDeleted) {
   EXPECT_FALSE(std::filesystem::exists(dir / "TST.TST"));
 }
 
-TEST(DirectoryLockWindows, ASecondLockIsBusyAndNoFileStaysBehind) {
+TEST(DirectoryLockWindows, ASecondLockIsBusyAndTheHiddenLockFileStays) {
   TempDir dir;
   std::string netlog = (dir / "NETLOG").string();
   std::filesystem::create_directory(dir / "NETLOG");
@@ -106,12 +107,18 @@ TEST(DirectoryLockWindows, ASecondLockIsBusyAndNoFileStaysBehind) {
     EXPECT_FALSE(lockDirectory(netlog, 100, &second, &held, &busy, &err));
     EXPECT_TRUE(busy);
   }
-  EXPECT_TRUE(std::filesystem::is_empty(dir / "NETLOG"));
+  std::filesystem::path lockFile = dir / "NETLOG/.quillmere-lock";
+  auto onlyTheLockFile = [&] {
+    auto entries = std::filesystem::directory_iterator(dir / "NETLOG");
+    return std::distance(begin(entries), end(entries)) == 1 && std::filesystem::file_size(lockFile) == 0;
+  };
+  EXPECT_TRUE(onlyTheLockFile());
+  EXPECT_NE(::GetFileAttributesW(lockFile.wstring().c_str()) & FILE_ATTRIBUTE_HIDDEN, 0u);
   DirectoryLock again;
   EXPECT_TRUE(lockDirectory(netlog, 0, &again, &held, &busy, &err)) << err;
   EXPECT_TRUE(held);
   unlockDirectory(&again);
-  EXPECT_TRUE(std::filesystem::is_empty(dir / "NETLOG"));
+  EXPECT_TRUE(onlyTheLockFile());
   DirectoryLock none;
   EXPECT_TRUE(lockDirectory((dir / "NOSUCH").string(), 0, &none, &held, &busy, &err));
   EXPECT_FALSE(held);

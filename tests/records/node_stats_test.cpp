@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "records/sorts.h"
-#include "records/stats_file.h"
 
 namespace quillmere {
 namespace {
@@ -86,29 +85,6 @@ TEST(NodeStatsRecord, NetTimeKeepsItsBitPattern) {
   bytes[29] = 0xff;  // a NaN with a payload
   EXPECT_EQ(encodeRecord(decodeRecord(bytes))[26], 0x01);
   EXPECT_EQ(encodeRecord(decodeRecord(bytes))[29], 0xff);
-}
-
-TEST(StatsFile, RecordCountRoundsHalfToEven) {
-  struct Case {
-    uint64_t length;
-    int64_t count;
-  };
-  const Case cases[] = {{0, 0}, {28, 0}, {29, 0}, {30, 1}, {58, 1}, {87, 2}, {116, 2}, {145, 2}, {146, 3}, {696, 12}};
-  for (const auto& c : cases) EXPECT_EQ(recordCountOf(c.length), c.count) << c.length;
-}
-
-TEST(StatsFile, RecordsBeyondTheEndAreZeroBytes) {
-  std::vector<uint8_t> image(58 + 10, 0);
-  image[0] = 5;
-  image[58] = 9;
-  EXPECT_EQ(recordAt(image, 1).node, 5);
-  EXPECT_EQ(recordAt(image, 2).node, 9);
-  EXPECT_EQ(encodeRecord(recordAt(image, 3)), RecordBytes{});
-  EXPECT_EQ(encodeRecord(recordAt(image, 0)), RecordBytes{});
-  EXPECT_EQ(monthlyFilePath("05"), "NETLOG\\NLMONTH.05");
-  EXPECT_EQ(reportFileYear(1994), "94");
-  EXPECT_EQ(reportFileYear(5), "5");
-  EXPECT_EQ(reportFileYear(95), "95");
 }
 
 std::vector<NodeStats> byNode(std::vector<std::pair<int16_t, int16_t>> nodesAndTags) {

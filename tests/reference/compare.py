@@ -44,12 +44,15 @@ def chosen_faketime(given, binary, wine):
 
 
 def snapshot(root):
+    """Every file under root with its bytes, but for the empty lock files that runs leave."""
     files = {}
     for d, _, names in os.walk(root):
         for n in names:
             p = os.path.join(d, n)
             with open(p, 'rb') as f:
-                files[os.path.relpath(p, root)] = f.read()
+                data = f.read()
+            if n != '.quillmere-lock' or data:
+                files[os.path.relpath(p, root)] = data
     return files
 
 

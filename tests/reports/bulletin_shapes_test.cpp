@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "records/stats_file.h"
 #include "reports/daily_bulletin.h"
 #include "reports/reports.h"
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "records/stats_file.h"
+#include "store/statistics_files.h"
 #include "support/record_images.h"
 #include "support/temp_dir.h"
 
@@ -163,7 +163,8 @@ TEST(UpdateYearFile, AppendsUpdatesInPlaceAndNeverLeavesAGap) {
   std::vector<MonthTotals> nodes =
       totalsOfAll({element(7, "12/02/26", "01:00:00"), element(8, "12/01/26", "00:30:00"), refused,
                    element(10, "12/02/26", "05:00:00"), element(11, "12/02/26", "05:00:00", 0)});
-  updateYearFile(&nodes, 2026, &files);
+  std::string err;
+  ASSERT_TRUE(updateYearFile(&nodes, 2026, &files, &err)) << err;
   std::vector<NodeStats> records = heldRecords(files, "NETLOG\\NLYEAR.26");
   ASSERT_EQ(records.size(), 4u);
   EXPECT_EQ(records[0].connects, 2);  // updated
@@ -180,7 +181,8 @@ TEST(UpdateYearFile, AFileCutInsideARecordKeepsItsBytesAndGrowsByWholeRecords) {
   StatisticsFiles files;
   holdStatisticsFile(&files, "NETLOG\\NLYEAR.26", damaged, true);
   std::vector<MonthTotals> nodes = totalsOfAll({element(7, "12/02/26", "01:00:00")});
-  updateYearFile(&nodes, 2026, &files);
+  std::string err;
+  ASSERT_TRUE(updateYearFile(&nodes, 2026, &files, &err)) << err;
   const std::vector<uint8_t>& after = files.held["NETLOG\\NLYEAR.26"].image;
   ASSERT_EQ(after.size(), 3 * kRecordSize);
   EXPECT_EQ(std::vector<uint8_t>(after.begin(), after.begin() + 87), damaged);

@@ -221,11 +221,11 @@ inline void copySampleBbs(const std::filesystem::path& to) {
                         std::filesystem::copy_options::recursive);
 }
 
-// Every file under dir with its bytes, for before/after comparisons.
+// Every file under dir with its bytes, for before/after comparisons; the lock files left out.
 inline std::vector<std::pair<std::string, std::string>> snapshot(const std::filesystem::path& dir) {
   std::vector<std::pair<std::string, std::string>> files;
   for (const auto& entry : std::filesystem::recursive_directory_iterator(dir)) {
-    if (entry.is_regular_file())
+    if (entry.is_regular_file() && !isLockFile(entry.path()))
       files.emplace_back(entry.path().lexically_relative(dir).string(), readFile(entry.path()));
   }
   std::sort(files.begin(), files.end());

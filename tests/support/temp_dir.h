@@ -54,6 +54,14 @@ inline std::string readFile(const std::filesystem::path& path) {
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
+// The lock file a run makes in each directory it locks and leaves there, empty: no output of the
+// run, and left out of the comparisons of what runs leave (one with bytes in it is not).
+inline bool isLockFile(const std::filesystem::path& path) {
+  std::error_code ignored;
+  return path.filename() == ".quillmere-lock" && std::filesystem::is_regular_file(path, ignored) &&
+         std::filesystem::file_size(path, ignored) == 0;
+}
+
 // Runs the test body with the current directory set to dir.
 class CurrentDir {
  public:

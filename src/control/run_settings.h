@@ -5,24 +5,9 @@
 #include <cstdint>
 #include <string>
 
+#include "bbs/bbs_layout.h"
+
 namespace quillmere {
-
-// Which logs the BBS writes: the day's NETDAT logs, or WWIV 5's net.log, whose whole days play their
-// parts.
-enum class LogKind { netdat, netLog };
-
-// Where the BBS keeps its data, as its own files name it (CHAIN.TXT, or WWIV 5's configuration).
-struct BbsLayout {
-  std::string textDir;  // the day's logs: CHAIN.TXT line 17, or WWIV 5's gfilesdir (net.log)
-  std::string dataDir;  // CALLOUT.NET: CHAIN.TXT line 18, or the WWIV 5 network's directory
-  std::string network;  // WWIV 5: the network whose statistics are kept; empty for CHAIN.TXT
-  // WWIV 5 with net.log in gfiles; without it the NETDAT logs of gfiles that are of the 4.x layout
-  // are read as on 4.x (the DOS network programs' logs).
-  LogKind logs = LogKind::netdat;
-  // The logs keep no message counts (net.log's): a message figure of 0 is unknown, not none, and
-  // the bulletins show it as n/a.
-  bool messagesUnknown = false;
-};
 
 // The switches of the command line, read once from the command tail: found anywhere, the first of
 // each counting, each value collected after its two characters up to the next blank.
@@ -50,8 +35,6 @@ struct RunSettings {
   int16_t todayMonth = 0;
   int16_t todayDay = 0;  // WWIV 5: which days of net.log are whole
   int16_t todayYear = 0;
-  int16_t reportYear = 0;  // from /Y; the system year when 0
-  int16_t reportNode = 0;  // from /N
 };
 
 }  // namespace quillmere

@@ -1,13 +1,44 @@
-#include "records/statistics_images.h"
+#include "store/statistics_files.h"
 
 #include <algorithm>
+#include <cstring>
 #include <new>
 #include <stdexcept>
 
 #include "platform/files.h"
-#include "records/stats_file.h"
+#include "records/dates.h"
 
 namespace quillmere {
+
+std::string monthlyFilePath(std::string_view yy) { return "NETLOG\\NLMONTH." + std::string(yy); }
+
+std::string yearlyFilePath(std::string_view yy) { return "NETLOG\\NLYEAR." + std::string(yy); }
+
+int64_t recordCountOf(uint64_t lengthBytes) {
+  uint64_t whole = lengthBytes / kRecordSize;
+  uint64_t rest = lengthBytes % kRecordSize;
+  if (rest * 2 > kRecordSize || (rest * 2 == kRecordSize && whole % 2 == 1)) ++whole;
+  return static_cast<int64_t>(whole);
+}
+
+NodeStats recordAt(const std::vector<uint8_t>& image, int64_t n) {
+  uint8_t bytes[kRecordSize] = {};
+  if (n >= 1) {
+    uint64_t offset = static_cast<uint64_t>(n - 1) * kRecordSize;
+    if (offset < image.size()) {
+      size_t available = image.size() - offset;
+      std::memcpy(bytes, image.data() + offset, available < kRecordSize ? available : kRecordSize);
+    }
+  }
+  return decodeRecord(bytes);
+}
+
+void imageRecords(const std::vector<uint8_t>& image, std::vector<NodeStats>* records) {
+  int64_t count = recordCountOf(image.size());
+  records->clear();
+  records->reserve(static_cast<size_t>(count));
+  for (int64_t n = 1; n <= count; ++n) records->push_back(recordAt(image, n));
+}
 
 namespace {
 
@@ -131,12 +162,6 @@ NodeStats heldRecord(const HeldStatsFile& held, size_t index) {
   return index < held.records ? recordAt(held.image, static_cast<int64_t>(index) + 1) : NodeStats{};
 }
 
-NodeStats foundRecord(const HeldStatsFile& held, size_t index) {
-  return index < static_cast<size_t>(recordCountOf(held.found.size()))
-             ? recordAt(held.found, static_cast<int64_t>(index) + 1)
-             : NodeStats{};
-}
-
 void changeHeldRecord(HeldStatsFile* held, size_t index, const NodeStats& record) {
   size_t end = (index + 1) * kRecordSize;
   if (held->image.size() < end) held->image.resize(end);
@@ -168,6 +193,51 @@ size_t appendYearRecord(HeldStatsFile* held, const NodeStats& record) {
     chainRecord(&index, static_cast<int32_t>(r));
   }
   return r;
+}
+
+namespace {
+
+// Record index (from 0) of a held monthly file as the run found it, read as heldRecord reads.
+NodeStats foundRecord(const HeldStatsFile& held, size_t index) {
+  return index < static_cast<size_t>(recordCountOf(held.found.size()))
+             ? recordAt(held.found, static_cast<int64_t>(index) + 1)
+             : NodeStats{};
+}
+
+}  // namespace
+
+bool groupMarks(StatisticsFiles* files, MarkFiles* at, int16_t node, int16_t year, int16_t month, int16_t systemYear,
+                GroupMarks* marks, std::string* err) {
+  std::string yy = twoDigitYear(year);
+  if (at->yearly == nullptr || at->year != year) {
+    at->monthly = nullptr;
+    at->yearly = loadStatisticsFile(yearlyFilePath(yy), files, err);
+    if (at->yearly == nullptr) return false;
+    at->year = year;
+  }
+  marks->monthFile = month >= 1 && month <= 12;
+  if (marks->monthFile) {
+    if (at->monthly == nullptr) {
+      at->monthly = loadStatisticsFile(monthlyFilePath(yy), files, err);
+      if (at->monthly == nullptr) return false;
+    }
+    marks->month = monthPoint(foundRecord(*at->monthly, static_cast<size_t>(month - 1)));
+  }
+  int32_t r = findYearRecord(*at->yearly, node, month);
+  NodeStats record = r >= 0 ? heldRecord(*at->yearly, static_cast<size_t>(r)) : clearedRecord();
+  marks->year = yearPoint(record.lastDate, record.lastTime, systemYear);
+  return true;
+}
+
+bool checkStatisticsFiles(int16_t thisYear, std::string_view reportYy, std::string* err) {
+  std::vector<std::string> paths = {yearlyFilePath(twoDigitYear(thisYear)), monthlyFilePath(twoDigitYear(thisYear)),
+                                    monthlyFilePath(twoDigitYear(thisYear - 1))};
+  if (!reportYy.empty()) paths.push_back(yearlyFilePath(reportYy));
+  for (const std::string& path : paths) {
+    bool exists = false;
+    if (!platform::fileExists(path, platform::FileRole::own, &exists, err)) return false;
+  }
+  return true;
 }
 
 bool savedRecords(const StatisticsFiles& files, const std::string& dosPath, std::vector<NodeStats>* records,
