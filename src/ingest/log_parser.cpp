@@ -347,26 +347,34 @@ inline bool blockValues(const BlockWords& w, BlockValues* v) {
   return true;
 }
 
+// The classes of BlockShape, each a range of bytes: what is added to the byte, and the most the
+// sum may be.
+constexpr uint8_t kFreeAdd = 0x100 - ('\n' + 1);  // LF alone goes past the most, to 255
+constexpr uint8_t kFreeMost = 0xFE;
+constexpr uint8_t kDigitAdd = 0x100 - '0';
+constexpr uint8_t kDigitMost = 9;
+constexpr uint8_t kNumberAdd = 0x100 - ' ';  // a blank to a "9"
+constexpr uint8_t kNumberMost = '9' - ' ';
+
 // Learns the shape of the block of n bytes at p, whose lines are the connection line and the CPS,
 // TIME, TOTAL and LOCAL lines, each long enough for its fields (the line-by-line rules took it, so
 // its fields are well-formed). False, and no shape, for a block it cannot stand for.
 bool learnShape(BlockShape* shape, const char* p, size_t n, const BlockLines& lines) {
   shape->bytes = 0;
-  if (n > BlockShape::kMaxBytes || n < 16) return false;
-  std::memset(shape->flip, 0, sizeof shape->flip);
+  // The five lines with their fields take at least 133 bytes: nine vectors.
+  if (n > BlockShape::kMaxBytes || n <= 16 * 8) return false;
+  // The bytes past the block, up to its last sixteen, take anything.
+  std::memset(shape->add, 0, sizeof shape->add);
   std::memset(shape->most, 0xFF, sizeof shape->most);
-  std::memset(shape->field, 0, sizeof shape->field);
-  std::memset(shape->free, 0, sizeof shape->free);
-  std::memset(shape->free, 0xFF, n);
+  std::memset(shape->add, kFreeAdd, n);
+  std::memset(shape->most, kFreeMost, n);
   auto itself = [&](size_t at) {
-    shape->flip[at] = static_cast<uint8_t>(p[at]);
+    shape->add[at] = static_cast<uint8_t>(0x100 - static_cast<uint8_t>(p[at]));
     shape->most[at] = 0;
-    shape->free[at] = 0;
   };
   auto digit = [&](size_t at) {
-    shape->flip[at] = '0';
-    shape->most[at] = 9;
-    shape->free[at] = 0;
+    shape->add[at] = kDigitAdd;
+    shape->most[at] = kDigitMost;
   };
   auto isDigit = [&](size_t at) { return p[at] >= '0' && p[at] <= '9'; };
   // A number in columns from..to of line k: blanks, then digits, ending at its last digit; the
@@ -383,8 +391,8 @@ bool learnShape(BlockShape* shape, const char* p, size_t n, const BlockLines& li
       if (at < begin || at >= end) {
         itself(at);
       } else {
-        digit(at);
-        shape->field[at] = 0xFF;
+        shape->add[at] = kNumberAdd;
+        shape->most[at] = kNumberMost;
       }
     }
     // Every number lies past the block's first eight bytes.
@@ -392,7 +400,6 @@ bool learnShape(BlockShape* shape, const char* p, size_t n, const BlockLines& li
     if (width > 8 || end < 8) return false;
     shape->numberAt[index] = static_cast<uint16_t>(end - 8);
     shape->numberKept[index] = ~uint64_t{0} << (8 * (8 - width));
-    shape->numberFront[index] = 0x1010101010101010ULL & ~shape->numberKept[index];
     return true;
   };
   const size_t* start = lines.start;
@@ -437,49 +444,115 @@ bool learnShape(BlockShape* shape, const char* p, size_t n, const BlockLines& li
     digit(point + 1);
     shape->tenthAt = static_cast<uint16_t>(point + 1);
   }
-  for (size_t k = 0; k < 7; ++k) std::memcpy(&shape->numberFlip[k], shape->flip + shape->numberAt[k], 8);
+  // The eighth number reads 0.
+  shape->numberAt[7] = 0;
+  shape->numberKept[7] = 0;
   shape->vectors = (n + 15) / 16;
   shape->bytes = n;
   return true;
 }
 
+// The bytes of vector i of the block at p over the most of their classes, or'ed into over: four
+// instructions a vector.
+[[gnu::always_inline]] inline __m128i overClasses(__m128i over, const BlockShape& s, const char* p, size_t i) {
+  __m128i sum = _mm_add_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * i)),
+                             _mm_load_si128(reinterpret_cast<const __m128i*>(s.add + 16 * i)));
+  return _mm_or_si128(over, _mm_subs_epu8(sum, _mm_load_si128(reinterpret_cast<const __m128i*>(s.most + 16 * i))));
+}
+
+// The block at p fits the shape's classes. The vectors past the eighth are tested from the last
+// one down, the switch entering where the block's last one is, and the first eight always: no
+// loop counts them. Measured on the bench's hub day, a loop over the shape's vectors cost a run
+// 18.7 million more instructions (25.4 and 20.5 million more in its spaced and bracketed layouts).
+inline bool inClasses(const BlockShape& s, const char* p) {
+  __m128i over = _mm_setzero_si128();
+  switch (s.vectors) {
+    case 16:
+      over = overClasses(over, s, p, 15);
+      [[fallthrough]];
+    case 15:
+      over = overClasses(over, s, p, 14);
+      [[fallthrough]];
+    case 14:
+      over = overClasses(over, s, p, 13);
+      [[fallthrough]];
+    case 13:
+      over = overClasses(over, s, p, 12);
+      [[fallthrough]];
+    case 12:
+      over = overClasses(over, s, p, 11);
+      [[fallthrough]];
+    case 11:
+      over = overClasses(over, s, p, 10);
+      [[fallthrough]];
+    case 10:
+      over = overClasses(over, s, p, 9);
+      [[fallthrough]];
+    case 9:
+      over = overClasses(over, s, p, 8);
+      break;
+    default:
+      return false;  // learnShape learns no other size
+  }
+  for (size_t i = 0; i < 8; ++i) over = overClasses(over, s, p, i);
+  return _mm_movemask_epi8(_mm_cmpeq_epi8(over, _mm_setzero_si128())) == 0xFFFF;
+}
+
+// The eight bytes of numbers k and k + 1, each with 0xFF in each byte of its number.
+[[gnu::always_inline]] inline __m128i numberPair(const BlockShape& s, const char* p, size_t k) {
+  __m128i pair = _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p + s.numberAt[k])),
+                                    _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p + s.numberAt[k + 1])));
+  return _mm_and_si128(pair, _mm_load_si128(reinterpret_cast<const __m128i*>(s.numberKept + k)));
+}
+
+// Not zero unless both numbers of the pair are blanks, then digits, their bytes within the
+// numbers' range (a blank to a "9") and 0 in front: a digit is above "/", every byte above one
+// of a digit is a digit, and every other byte has no bits in its low half.
+[[gnu::always_inline]] inline __m128i pairWrong(__m128i pair, __m128i low) {
+  __m128i digits = _mm_cmpgt_epi8(pair, _mm_set1_epi8('/'));
+  return _mm_andnot_si128(digits, _mm_or_si128(_mm_slli_epi64(digits, 8), low));
+}
+
+// The four-digit halves of the two numbers of a pair in 16-bit lanes, from their digits' values
+// (low): the digit pairs, then quadruples, multiplied and added.
+[[gnu::always_inline]] inline __m128i pairHalves(__m128i low) {
+  __m128i tensAndOnes = _mm_set1_epi32(0x0001000A);
+  __m128i pairsOfFirst = _mm_madd_epi16(_mm_unpacklo_epi8(low, _mm_setzero_si128()), tensAndOnes);
+  __m128i pairsOfSecond = _mm_madd_epi16(_mm_unpackhi_epi8(low, _mm_setzero_si128()), tensAndOnes);
+  return _mm_madd_epi16(_mm_packs_epi32(pairsOfFirst, pairsOfSecond), _mm_set1_epi32(0x00010064));
+}
+
 // Reads the block at p in place when it has the parser's shape and its connection counts; the held
-// bytes from p must be at least the shape's vectors. False leaves the block to readBlockAt.
-// Measured on the bench's hub day: 497.6 million instructions a run with it, 739.6 million with
-// every block read by readBlockAt; in the bench's two other layouts 531.5 and 516.4 million.
+// bytes from p must be at least the shape's vectors. False leaves the block to readBlockAt. The
+// bytes are tested against their classes, then the numbers two at a time (the test and the values
+// from the same eight bytes of each), then converted four at a time. Measured on the bench's hub
+// day: 404.2 million instructions a run with it, 826.7 million with every block read by
+// readBlockAt (412.1 and 407.3 million with it in the spaced and bracketed layouts). The shape as
+// first written, which tested each byte for its class with eight operations a vector in a loop
+// and took the numbers one by one, cost 532.1, 566.1 and 550.8 million.
 [[gnu::always_inline]] inline bool readShapedBlock(LogParser* parser, const char* p) {
   const BlockShape& s = parser->shape;
-  __m128i allOk = _mm_set1_epi8(-1);
-  __m128i lineFeeds = _mm_setzero_si128();
-  for (size_t i = 0; i < s.vectors; ++i) {
-    __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * i));
-    __m128i x = _mm_xor_si128(bytes, _mm_load_si128(reinterpret_cast<const __m128i*>(s.flip + 16 * i)));
-    __m128i small = _mm_cmpeq_epi8(_mm_subs_epu8(x, _mm_load_si128(reinterpret_cast<const __m128i*>(s.most + 16 * i))),
-                                   _mm_setzero_si128());
-    __m128i blank = _mm_and_si128(_mm_cmpeq_epi8(x, _mm_set1_epi8(0x10)),
-                                  _mm_load_si128(reinterpret_cast<const __m128i*>(s.field + 16 * i)));
-    allOk = _mm_and_si128(allOk, _mm_or_si128(small, blank));
-    lineFeeds =
-        _mm_or_si128(lineFeeds, _mm_and_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('\n')),
-                                              _mm_load_si128(reinterpret_cast<const __m128i*>(s.free + 16 * i))));
-  }
-  if (_mm_movemask_epi8(allOk) != 0xFFFF || _mm_movemask_epi8(lineFeeds) != 0) return false;
-  // Each number, its digits flipped to their values and its blanks and the bytes in front of it to
-  // 0x10, must be blanks, then digits: the bytes with 0x10 a run from the first.
-  uint64_t wrong = 0;
-  uint64_t words[8] = {};
-  for (size_t k = 0; k < 7; ++k) {
-    uint64_t w = 0;
-    std::memcpy(&w, p + s.numberAt[k], 8);
-    w = ((w ^ s.numberFlip[k]) & s.numberKept[k]) | s.numberFront[k];
-    uint64_t blanks = ((w >> 4) & 0x0101010101010101ULL) * 0xFF;
-    wrong |= (blanks + 1) & blanks;
-    words[k] = w;
-  }
-  if (wrong != 0) return false;
+  if (!inClasses(s, p)) return false;
+  __m128i lowNibbles = _mm_set1_epi8(0x0F);
+  __m128i nodeAndSent = numberPair(s, p, 0);
+  __m128i recdAndRate = numberPair(s, p, 2);
+  __m128i minutesAndTotal = numberPair(s, p, 4);
+  // The eighth number is none: its bytes are not loaded.
+  __m128i localAndNone = _mm_and_si128(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p + s.numberAt[6])),
+                                       _mm_load_si128(reinterpret_cast<const __m128i*>(s.numberKept + 6)));
+  __m128i low0 = _mm_and_si128(nodeAndSent, lowNibbles);
+  __m128i low1 = _mm_and_si128(recdAndRate, lowNibbles);
+  __m128i low2 = _mm_and_si128(minutesAndTotal, lowNibbles);
+  __m128i low3 = _mm_and_si128(localAndNone, lowNibbles);
+  __m128i wrong = _mm_or_si128(_mm_or_si128(pairWrong(nodeAndSent, low0), pairWrong(recdAndRate, low1)),
+                               _mm_or_si128(pairWrong(minutesAndTotal, low2), pairWrong(localAndNone, low3)));
+  if (_mm_movemask_epi8(_mm_cmpeq_epi8(wrong, _mm_setzero_si128())) != 0xFFFF) return false;
+  __m128i tenThousands = _mm_set1_epi32(0x00012710);
   alignas(16) uint32_t values[8];
-  fourRunValues(words[0], words[1], words[2], words[3], values);
-  fourRunValues(words[4], words[5], words[6], 0, values + 4);
+  _mm_store_si128(reinterpret_cast<__m128i*>(values),
+                  _mm_madd_epi16(_mm_packs_epi32(pairHalves(low0), pairHalves(low1)), tenThousands));
+  _mm_store_si128(reinterpret_cast<__m128i*>(values + 4),
+                  _mm_madd_epi16(_mm_packs_epi32(pairHalves(low2), pairHalves(low3)), tenThousands));
   LogConnection& c = parser->connection;
   if (values[0] > 32767 || (values[1] == 0 && values[2] == 0) || !heldYear(parser, p + 7, &c.year)) return false;
   c.node = static_cast<int16_t>(values[0]);
@@ -498,6 +571,32 @@ bool learnShape(BlockShape* shape, const char* p, size_t n, const BlockLines& li
   c.msgsTotal = static_cast<int32_t>(values[5]);
   c.msgsLocal = static_cast<int32_t>(values[6]);
   return true;
+}
+
+// Folds the blocks of the parser's shape from held[used] on, one after the other and with the
+// empty lines between them, and gives where the first byte that begins no such block stands. A
+// function of its own, so that the blocks' vectors and numbers keep to registers, which within
+// the loop over a log's lines they did not: measured on the bench's hub day, the blocks read
+// there cost a run 23.6 million more instructions (26.5 and 24.3 million in the spaced and
+// bracketed layouts).
+[[gnu::noinline]] size_t foldShapedBlocks(LogParser* parser, std::string_view held, size_t used) {
+  const BlockShape& s = parser->shape;
+  size_t least = 16 * s.vectors;
+  while (held.size() - used >= least && held[used] == '=' && readShapedBlock(parser, held.data() + used)) {
+    used += s.bytes;
+    parser->shape.misses = 0;
+    countConnection(parser);
+    if (parser->failed) break;
+    // The empty line after a block, with its CR or without (taken here, a log whose lines end with
+    // LF alone costs 17.7 million instructions less in the bench's bracketed layout).
+    size_t left = held.size() - used;
+    if (left >= 2 && held[used] == '\r' && held[used + 1] == '\n') {
+      used += 2;
+    } else if (left >= 1 && held[used] == '\n') {
+      used += 1;
+    }
+  }
+  return used;
 }
 #else
 // Without SSE2, each field on its own, eight bytes at a time.
@@ -670,9 +769,10 @@ bool parseLog(std::string_view dosPath, LogFold* fold, std::string* err) {
       // passed over, a connection block taken at once when its fields are well-formed; the line
       // parser takes the line it stops at, and the lines the buffer does not hold whole.
       // Measured on the bench's hub day in its two other layouts, where the fixed shape of the
-      // benchmark's blocks never fitted: a run took 1,040.8 and 1,220.6 million instructions with
-      // every block parsed line by line, 531.5 and 516.4 million with this. Guarded by the
-      // WrittenBlock tests and the written_block fuzz target.
+      // benchmark's blocks never fitted: a run took 1,075.3 and 1,255.2 million instructions with
+      // every block parsed line by line, 412.1 and 407.3 million with this (404.2 million in the
+      // benchmark's layout, 438.2 million with the fixed shape). Guarded by the WrittenBlock tests
+      // and the written_block fuzz target.
       std::string_view held = platform::heldBytes(reader);
       LineEnds ends = lineEnds(held, 0);
       size_t used = 0;
@@ -680,15 +780,14 @@ bool parseLog(std::string_view dosPath, LogFold* fold, std::string* err) {
       for (;;) {
         if (used < held.size() && held[used] == '=') {
 #if defined(__SSE2__) || defined(_M_X64)
-          const BlockShape& shape = parser.shape;
-          if (shape.bytes != 0 && held.size() - used >= 16 * shape.vectors &&
-              readShapedBlock(&parser, held.data() + used)) {
-            used += shape.bytes;
-            endsBehind = true;
-            parser.shape.misses = 0;
-            countConnection(&parser);
+          if (parser.shape.bytes != 0) {
+            size_t after = foldShapedBlocks(&parser, held, used);
             if (parser.failed) break;
-            continue;
+            if (after != used) {
+              used = after;
+              endsBehind = true;
+              continue;
+            }
           }
 #endif
           if (endsBehind) ends = lineEnds(held, used);
@@ -703,6 +802,9 @@ bool parseLog(std::string_view dosPath, LogFold* fold, std::string* err) {
           }
         } else if (held.size() - used >= 2 && held[used] == '\r' && held[used + 1] == '\n') {
           used += 2;  // the empty line between blocks
+          endsBehind = true;
+        } else if (used < held.size() && held[used] == '\n') {
+          used += 1;  // the same, in a log whose lines end with LF alone
           endsBehind = true;
         } else {
           if (endsBehind) ends = lineEnds(held, used);

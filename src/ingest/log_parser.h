@@ -18,23 +18,21 @@ namespace quillmere {
 // byte of the block is one of: free (a column no rule reads: any byte but LF), itself (the "=",
 // a keyword, a line end, a byte of a field's columns beside its number), a digit (of the date, and
 // the minutes' tenth), or a byte of a number (blanks, then digits, ending where the learned block's
-// number ended).
+// number ended). Each class is a range of bytes: a byte of the block is in its class exactly when
+// the byte plus `add` is at most `most` (wrapping at 256), except that a number's range also
+// admits the punctuation from "!" to "/", which the numbers' own test turns away.
 struct BlockShape {
   static constexpr size_t kMaxBytes = 256;
   static constexpr size_t kMaxVectors = kMaxBytes / 16;
   size_t bytes = 0;  // 0 while none is learned
   size_t vectors = 0;
-  alignas(16) uint8_t flip[kMaxBytes] = {};   // the byte itself; '0' for a digit; 0 when free
-  alignas(16) uint8_t most[kMaxBytes] = {};   // 0 itself, 9 a digit or number byte, 0xFF free
-  alignas(16) uint8_t field[kMaxBytes] = {};  // 0xFF in each byte of a number
-  alignas(16) uint8_t free[kMaxBytes] = {};   // 0xFF in each free byte of the block
+  alignas(16) uint8_t add[kMaxBytes] = {};
+  alignas(16) uint8_t most[kMaxBytes] = {};
   // The numbers: node, kilobytes sent and received, rate, the minutes' whole part, messages all
-  // and local, each read as the eight bytes that end with it: where they begin, what flips its
-  // digits to their values, 0xFF in its bytes, 0x10 in each byte in front of it.
-  uint16_t numberAt[7] = {};
-  uint64_t numberFlip[7] = {};
-  uint64_t numberKept[7] = {};
-  uint64_t numberFront[7] = {};
+  // and local, and an eighth that reads 0, each read as the eight bytes that end with it: where
+  // they begin, and 0xFF in each byte of the number (0 in the bytes in front of it).
+  uint16_t numberAt[8] = {};
+  alignas(16) uint64_t numberKept[8] = {};
   uint16_t tenthAt = 0;  // the minutes' digit after the point, 0 for minutes without a point
   int misses = 0;        // blocks in a row of another shape
 };

@@ -424,6 +424,11 @@ INSTANTIATE_TEST_SUITE_P(
         // A number with a blank after it, and a one-digit month, are still well-formed.
         BlockChange{"ADigitToABlank", 39, 1, " ", true, 1}, BlockChange{"ADateDigitToABlank", 2, 1, " ", true, 1},
         BlockChange{"ABlankAmongTheDigits", 50, 1, " ", false, 1},
+        // Punctuation where a number has blanks: the digits reader drops it, the number reader
+        // takes the minus; in place neither reads as a digit.
+        BlockChange{"PunctuationBeforeTheDigits", 37, 1, "#", true, 1},
+        BlockChange{"AMinusBeforeTheRate", 66, 1, "-", false, 1},
+        BlockChange{"AColonAmongTheDigits", 24, 1, ":", false, 1},
         // Line ends, and bytes in columns no rule reads, are the layout's own.
         BlockChange{"ACrDropped", 53, 1, "", true, 1}, BlockChange{"TheLastCrDropped", 137, 1, "", true, 1},
         BlockChange{"AColonMoved", 12, 2, "0:", true, 1}, BlockChange{"ATab", 9, 1, "\t", true, 1},
@@ -452,6 +457,8 @@ INSTANTIATE_TEST_SUITE_P(
         BlockChange{"SpacedADigitInTheMinutesWord", 119, 1, "9", true, 1, kSpacedBlock},
         BlockChange{"SpacedMinutesApart", 113, 1, "9", false, 1, kSpacedBlock},
         BlockChange{"SpacedAPointInTheMessages", 140, 1, ".", false, 1, kSpacedBlock},
+        BlockChange{"SpacedASlashBeforeTheKilobytes", 48, 1, "/", false, 1, kSpacedBlock},
+        BlockChange{"SpacedAPlusBeforeTheRate", 74, 1, "+", false, 1, kSpacedBlock},
         BlockChange{"BracketedAsWritten", 0, 0, "", true, 1, kBracketedBlock},
         BlockChange{"BracketedALeftAlignedNode", 22, 6, "3021] ", true, 1, kBracketedBlock},
         BlockChange{"BracketedALetterInTheKilobytes", 39, 1, "k", true, 1, kBracketedBlock},
