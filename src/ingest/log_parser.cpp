@@ -460,41 +460,14 @@ bool learnShape(BlockShape* shape, const char* p, size_t n, const BlockLines& li
   return _mm_or_si128(over, _mm_subs_epu8(sum, _mm_load_si128(reinterpret_cast<const __m128i*>(s.most + 16 * i))));
 }
 
-// The block at p fits the shape's classes. The vectors past the eighth are tested from the last
-// one down, the switch entering where the block's last one is, and the first eight always: no
-// loop counts them. Measured on the bench's hub day, a loop over the shape's vectors cost a run
-// 18.7 million more instructions (25.4 and 20.5 million more in its spaced and bracketed layouts).
-inline bool inClasses(const BlockShape& s, const char* p) {
+// The block at p fits the shape's classes, a block of the given number of vectors: each number
+// has its own readers (see foldShapedBlocks), so that no loop counts the vectors. Measured on the
+// bench's hub day, a loop over the shape's vectors cost a run 26.0 million more instructions (33.2
+// and 29.0 million more in its spaced and bracketed layouts).
+template <size_t vectors>
+[[gnu::always_inline]] inline bool inClasses(const BlockShape& s, const char* p) {
   __m128i over = _mm_setzero_si128();
-  switch (s.vectors) {
-    case 16:
-      over = overClasses(over, s, p, 15);
-      [[fallthrough]];
-    case 15:
-      over = overClasses(over, s, p, 14);
-      [[fallthrough]];
-    case 14:
-      over = overClasses(over, s, p, 13);
-      [[fallthrough]];
-    case 13:
-      over = overClasses(over, s, p, 12);
-      [[fallthrough]];
-    case 12:
-      over = overClasses(over, s, p, 11);
-      [[fallthrough]];
-    case 11:
-      over = overClasses(over, s, p, 10);
-      [[fallthrough]];
-    case 10:
-      over = overClasses(over, s, p, 9);
-      [[fallthrough]];
-    case 9:
-      over = overClasses(over, s, p, 8);
-      break;
-    default:
-      return false;  // learnShape learns no other size
-  }
-  for (size_t i = 0; i < 8; ++i) over = overClasses(over, s, p, i);
+  for (size_t i = 0; i < vectors; ++i) over = overClasses(over, s, p, i);
   return _mm_movemask_epi8(_mm_cmpeq_epi8(over, _mm_setzero_si128())) == 0xFFFF;
 }
 
@@ -526,13 +499,14 @@ inline bool inClasses(const BlockShape& s, const char* p) {
 // bytes from p must be at least the shape's vectors. False leaves the block to readBlockAt. The
 // bytes are tested against their classes, then the numbers two at a time (the test and the values
 // from the same eight bytes of each), then converted four at a time. Measured on the bench's hub
-// day: 404.2 million instructions a run with it, 826.7 million with every block read by
-// readBlockAt (412.1 and 407.3 million with it in the spaced and bracketed layouts). The shape as
+// day: 397.0 million instructions a run with it, 826.7 million with every block read by
+// readBlockAt (404.3 and 399.2 million with it in the spaced and bracketed layouts). The shape as
 // first written, which tested each byte for its class with eight operations a vector in a loop
 // and took the numbers one by one, cost 532.1, 566.1 and 550.8 million.
+template <size_t vectors>
 [[gnu::always_inline]] inline bool readShapedBlock(LogParser* parser, const char* p) {
   const BlockShape& s = parser->shape;
-  if (!inClasses(s, p)) return false;
+  if (!inClasses<vectors>(s, p)) return false;
   __m128i lowNibbles = _mm_set1_epi8(0x0F);
   __m128i nodeAndSent = numberPair(s, p, 0);
   __m128i recdAndRate = numberPair(s, p, 2);
@@ -573,22 +547,23 @@ inline bool inClasses(const BlockShape& s, const char* p) {
   return true;
 }
 
-// Folds the blocks of the parser's shape from held[used] on, one after the other and with the
-// empty lines between them, and gives where the first byte that begins no such block stands. A
-// function of its own, so that the blocks' vectors and numbers keep to registers, which within
-// the loop over a log's lines they did not: measured on the bench's hub day, the blocks read
-// there cost a run 23.6 million more instructions (26.5 and 24.3 million in the spaced and
-// bracketed layouts).
-[[gnu::noinline]] size_t foldShapedBlocks(LogParser* parser, std::string_view held, size_t used) {
+// Folds the blocks of the parser's shape, of the given number of vectors, from held[used] on, one
+// after the other and with the empty lines between them, and gives where the first byte that
+// begins no such block stands. A function of its own, so that the blocks' vectors and numbers
+// keep to registers, which within the loop over a log's lines they did not: measured on the
+// bench's hub day, the blocks read there cost a run 23.5 million more instructions (27.1 and 25.3
+// million in the spaced and bracketed layouts).
+template <size_t vectors>
+[[gnu::noinline]] size_t foldShapedBlocksOf(LogParser* parser, std::string_view held, size_t used) {
   const BlockShape& s = parser->shape;
-  size_t least = 16 * s.vectors;
-  while (held.size() - used >= least && held[used] == '=' && readShapedBlock(parser, held.data() + used)) {
+  while (held.size() - used >= 16 * vectors && held[used] == '=' &&
+         readShapedBlock<vectors>(parser, held.data() + used)) {
     used += s.bytes;
     parser->shape.misses = 0;
     countConnection(parser);
     if (parser->failed) break;
     // The empty line after a block, with its CR or without (taken here, a log whose lines end with
-    // LF alone costs 17.7 million instructions less in the bench's bracketed layout).
+    // LF alone costs 18.8 million instructions less in the bench's bracketed layout).
     size_t left = held.size() - used;
     if (left >= 2 && held[used] == '\r' && held[used + 1] == '\n') {
       used += 2;
@@ -597,6 +572,56 @@ inline bool inClasses(const BlockShape& s, const char* p) {
     }
   }
   return used;
+}
+
+// foldShapedBlocksOf for the shape's number of vectors, chosen once for the blocks in a row instead
+// of once a block: measured on the bench's hub day, the choice made for each block cost a run 7.2
+// million more instructions (7.7 and 8.1 million in the spaced and bracketed layouts).
+inline size_t foldShapedBlocks(LogParser* parser, std::string_view held, size_t used) {
+  switch (parser->shape.vectors) {
+    case 9:
+      return foldShapedBlocksOf<9>(parser, held, used);
+    case 10:
+      return foldShapedBlocksOf<10>(parser, held, used);
+    case 11:
+      return foldShapedBlocksOf<11>(parser, held, used);
+    case 12:
+      return foldShapedBlocksOf<12>(parser, held, used);
+    case 13:
+      return foldShapedBlocksOf<13>(parser, held, used);
+    case 14:
+      return foldShapedBlocksOf<14>(parser, held, used);
+    case 15:
+      return foldShapedBlocksOf<15>(parser, held, used);
+    case 16:
+      return foldShapedBlocksOf<16>(parser, held, used);
+    default:
+      return used;  // learnShape learns no other size
+  }
+}
+
+// readShapedBlock for the shape's number of vectors, for one block.
+inline bool readOneShapedBlock(LogParser* parser, const char* p) {
+  switch (parser->shape.vectors) {
+    case 9:
+      return readShapedBlock<9>(parser, p);
+    case 10:
+      return readShapedBlock<10>(parser, p);
+    case 11:
+      return readShapedBlock<11>(parser, p);
+    case 12:
+      return readShapedBlock<12>(parser, p);
+    case 13:
+      return readShapedBlock<13>(parser, p);
+    case 14:
+      return readShapedBlock<14>(parser, p);
+    case 15:
+      return readShapedBlock<15>(parser, p);
+    case 16:
+      return readShapedBlock<16>(parser, p);
+    default:
+      return false;
+  }
 }
 #else
 // Without SSE2, each field on its own, eight bytes at a time.
@@ -746,7 +771,7 @@ HeldBlock readHeldBlock(LogParser* parser, std::string_view bytes, size_t* used)
   if (bytes.empty() || bytes[0] != '=') return HeldBlock::lineByLine;
 #if defined(__SSE2__) || defined(_M_X64)
   const BlockShape& shape = parser->shape;
-  if (shape.bytes != 0 && bytes.size() >= 16 * shape.vectors && readShapedBlock(parser, bytes.data())) {
+  if (shape.bytes != 0 && bytes.size() >= 16 * shape.vectors && readOneShapedBlock(parser, bytes.data())) {
     *used = shape.bytes;
     return HeldBlock::counted;
   }
@@ -770,7 +795,7 @@ bool parseLog(std::string_view dosPath, LogFold* fold, std::string* err) {
       // parser takes the line it stops at, and the lines the buffer does not hold whole.
       // Measured on the bench's hub day in its two other layouts, where the fixed shape of the
       // benchmark's blocks never fitted: a run took 1,075.3 and 1,255.2 million instructions with
-      // every block parsed line by line, 412.1 and 407.3 million with this (404.2 million in the
+      // every block parsed line by line, 404.3 and 399.2 million with this (397.0 million in the
       // benchmark's layout, 438.2 million with the fixed shape). Guarded by the WrittenBlock tests
       // and the written_block fuzz target.
       std::string_view held = platform::heldBytes(reader);
