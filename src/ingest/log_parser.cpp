@@ -1,6 +1,7 @@
 #include "ingest/log_parser.h"
 
 #include <bit>
+#include <cstddef>
 #include <cstring>
 #if defined(__SSE2__) || defined(_M_X64)
 #include <emmintrin.h>
@@ -421,8 +422,8 @@ bool learnShape(BlockShape* shape, const char* p, size_t n, const BlockLines& li
   }
   itself(start[2] + 16);
   itself(start[2] + 17);
-  if (!number(0, 23, 29, 0) || !number(0, 37, 40, 1) || !number(0, 48, 52, 2) || !number(1, 11, 16, 3) ||
-      !number(3, 11, 17, 5) || !number(4, 11, 17, 6)) {
+  if (!number(0, 37, 40, 0) || !number(0, 48, 52, 1) || !number(1, 11, 16, 2) || !number(0, 23, 29, 3) ||
+      !number(3, 11, 17, 4) || !number(4, 11, 17, 5)) {
     return false;
   }
   // The minutes: digits, or digits, the point and one digit.
@@ -433,13 +434,13 @@ bool learnShape(BlockShape* shape, const char* p, size_t n, const BlockLines& li
   }
   shape->tenthAt = 0;
   if (point == 0) {
-    if (!number(2, 19, 26, 4)) return false;
+    if (!number(2, 19, 26, 6)) return false;
   } else {
     if (point + 1 >= time + 26 || !isDigit(point + 1) || point == time + 18) return false;
     for (size_t at = point + 2; at < time + 26; ++at) {
       if (isDigit(at)) return false;
     }
-    if (!number(2, 19, point - time, 4)) return false;
+    if (!number(2, 19, point - time, 6)) return false;
     for (size_t at = point; at < time + 26; ++at) itself(at);
     digit(point + 1);
     shape->tenthAt = static_cast<uint16_t>(point + 1);
@@ -499,8 +500,8 @@ template <size_t vectors>
 // bytes from p must be at least the shape's vectors. False leaves the block to readBlockAt. The
 // bytes are tested against their classes, then the numbers two at a time (the test and the values
 // from the same eight bytes of each), then converted four at a time. Measured on the bench's hub
-// day: 397.0 million instructions a run with it, 826.7 million with every block read by
-// readBlockAt (404.3 and 399.2 million with it in the spaced and bracketed layouts). The shape as
+// day: 392.3 million instructions a run with it, 826.7 million with every block read by
+// readBlockAt (400.2 and 394.4 million with it in the spaced and bracketed layouts). The shape as
 // first written, which tested each byte for its class with eight operations a vector in a loop
 // and took the numbers one by one, cost 532.1, 566.1 and 550.8 million.
 template <size_t vectors>
@@ -508,42 +509,48 @@ template <size_t vectors>
   const BlockShape& s = parser->shape;
   if (!inClasses<vectors>(s, p)) return false;
   __m128i lowNibbles = _mm_set1_epi8(0x0F);
-  __m128i nodeAndSent = numberPair(s, p, 0);
-  __m128i recdAndRate = numberPair(s, p, 2);
-  __m128i minutesAndTotal = numberPair(s, p, 4);
+  __m128i kilobytes = numberPair(s, p, 0);
+  __m128i rateAndNode = numberPair(s, p, 2);
+  __m128i messages = numberPair(s, p, 4);
   // The eighth number is none: its bytes are not loaded.
-  __m128i localAndNone = _mm_and_si128(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p + s.numberAt[6])),
-                                       _mm_load_si128(reinterpret_cast<const __m128i*>(s.numberKept + 6)));
-  __m128i low0 = _mm_and_si128(nodeAndSent, lowNibbles);
-  __m128i low1 = _mm_and_si128(recdAndRate, lowNibbles);
-  __m128i low2 = _mm_and_si128(minutesAndTotal, lowNibbles);
-  __m128i low3 = _mm_and_si128(localAndNone, lowNibbles);
-  __m128i wrong = _mm_or_si128(_mm_or_si128(pairWrong(nodeAndSent, low0), pairWrong(recdAndRate, low1)),
-                               _mm_or_si128(pairWrong(minutesAndTotal, low2), pairWrong(localAndNone, low3)));
+  __m128i minutesAndNone = _mm_and_si128(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p + s.numberAt[6])),
+                                         _mm_load_si128(reinterpret_cast<const __m128i*>(s.numberKept + 6)));
+  __m128i low0 = _mm_and_si128(kilobytes, lowNibbles);
+  __m128i low1 = _mm_and_si128(rateAndNode, lowNibbles);
+  __m128i low2 = _mm_and_si128(messages, lowNibbles);
+  __m128i low3 = _mm_and_si128(minutesAndNone, lowNibbles);
+  __m128i wrong = _mm_or_si128(_mm_or_si128(pairWrong(kilobytes, low0), pairWrong(rateAndNode, low1)),
+                               _mm_or_si128(pairWrong(messages, low2), pairWrong(minutesAndNone, low3)));
   if (_mm_movemask_epi8(_mm_cmpeq_epi8(wrong, _mm_setzero_si128())) != 0xFFFF) return false;
   __m128i tenThousands = _mm_set1_epi32(0x00012710);
-  alignas(16) uint32_t values[8];
-  _mm_store_si128(reinterpret_cast<__m128i*>(values),
-                  _mm_madd_epi16(_mm_packs_epi32(pairHalves(low0), pairHalves(low1)), tenThousands));
-  _mm_store_si128(reinterpret_cast<__m128i*>(values + 4),
-                  _mm_madd_epi16(_mm_packs_epi32(pairHalves(low2), pairHalves(low3)), tenThousands));
+  // Sent, received, rate and node; messages all and local, the minutes' whole part and 0.
+  __m128i first = _mm_madd_epi16(_mm_packs_epi32(pairHalves(low0), pairHalves(low1)), tenThousands);
+  __m128i second = _mm_madd_epi16(_mm_packs_epi32(pairHalves(low2), pairHalves(low3)), tenThousands);
+  uint32_t node = static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_shuffle_epi32(first, 3)));
+  bool noKilobytes = (_mm_movemask_epi8(_mm_cmpeq_epi32(first, _mm_setzero_si128())) & 0xFF) == 0xFF;
   LogConnection& c = parser->connection;
-  if (values[0] > 32767 || (values[1] == 0 && values[2] == 0) || !heldYear(parser, p + 7, &c.year)) return false;
-  c.node = static_cast<int16_t>(values[0]);
+  if (node > 32767 || noKilobytes || !heldYear(parser, p + 7, &c.year)) return false;
+  c.node = static_cast<int16_t>(node);
   c.month = static_cast<int16_t>((p[1] - '0') * 10 + (p[2] - '0'));
   c.day = static_cast<int16_t>((p[4] - '0') * 10 + (p[5] - '0'));
   c.dateText = text8(std::string_view(p + 1, 8));
   c.timeText = text8(std::string_view(p + 10, 8));
-  c.kbSent = static_cast<int32_t>(values[1]);
-  c.kbRecd = static_cast<int32_t>(values[2]);
-  c.cps = static_cast<int32_t>(values[3]);
+  // The kilobytes and the rate stored where they stand in the connection, the node for the moment
+  // in the minutes' place; the messages likewise. Measured on the bench's hub day, each value
+  // taken out of the vectors on its own cost a run 4.7 million more instructions (4.1 and 4.7
+  // million in the spaced and bracketed layouts).
+  static_assert(offsetof(LogConnection, kbRecd) == offsetof(LogConnection, kbSent) + 4 &&
+                offsetof(LogConnection, cps) == offsetof(LogConnection, kbSent) + 8 &&
+                offsetof(LogConnection, minutes) == offsetof(LogConnection, kbSent) + 12 && sizeof(float) == 4 &&
+                offsetof(LogConnection, msgsLocal) == offsetof(LogConnection, msgsTotal) + 4);
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(&c.kbSent), first);
+  _mm_storel_epi64(reinterpret_cast<__m128i*>(&c.msgsTotal), second);
+  uint32_t minutes = static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_shuffle_epi32(second, 2)));
   // The tenths over ten, the one division exactQuotient makes for one place after the point.
   c.minutes =
       s.tenthAt != 0
-          ? static_cast<float>(static_cast<double>(values[4] * 10 + static_cast<uint32_t>(p[s.tenthAt] - '0')) / 10.0)
-          : static_cast<float>(values[4]);
-  c.msgsTotal = static_cast<int32_t>(values[5]);
-  c.msgsLocal = static_cast<int32_t>(values[6]);
+          ? static_cast<float>(static_cast<double>(minutes * 10 + static_cast<uint32_t>(p[s.tenthAt] - '0')) / 10.0)
+          : static_cast<float>(minutes);
   return true;
 }
 
@@ -795,7 +802,7 @@ bool parseLog(std::string_view dosPath, LogFold* fold, std::string* err) {
       // parser takes the line it stops at, and the lines the buffer does not hold whole.
       // Measured on the bench's hub day in its two other layouts, where the fixed shape of the
       // benchmark's blocks never fitted: a run took 1,075.3 and 1,255.2 million instructions with
-      // every block parsed line by line, 404.3 and 399.2 million with this (397.0 million in the
+      // every block parsed line by line, 400.2 and 394.4 million with this (392.3 million in the
       // benchmark's layout, 438.2 million with the fixed shape). Guarded by the WrittenBlock tests
       // and the written_block fuzz target.
       std::string_view held = platform::heldBytes(reader);

@@ -28,8 +28,8 @@ struct BlockShape {
   size_t vectors = 0;
   alignas(16) uint8_t add[kMaxBytes] = {};
   alignas(16) uint8_t most[kMaxBytes] = {};
-  // The numbers: node, kilobytes sent and received, rate, the minutes' whole part, messages all
-  // and local, and an eighth that reads 0, each read as the eight bytes that end with it: where
+  // The numbers: kilobytes sent and received, rate, node, messages all and local, the minutes'
+  // whole part, and an eighth that reads 0, each read as the eight bytes that end with it: where
   // they begin, and 0xFF in each byte of the number (0 in the bytes in front of it).
   uint16_t numberAt[8] = {};
   alignas(16) uint64_t numberKept[8] = {};
