@@ -16,6 +16,14 @@ The tenfold hub multiplies the day's traffic, not the node list: node numbers ar
 (at most 32,767 nodes, 50,000 would not fit), and the node list and the yearly file are the
 year's history, not the day's load. --nodes changes that (up to 30,000).
 
+The hub also comes in two other layouts, the same fields in the same columns with other words,
+blanks and punctuation between them, as other network software might write them (the columns are
+all the program reads; no real log is public to say which words it writes):
+  hub-spaced    "Fr" or "To", "S:" and "R:" with colons and blanks, "CPS:" and "Time:" with
+                colons, "! Total" and "! Local" in small letters, and longer lines
+  hub-bracketed the node in brackets, "Sent" and "Rcvd" with no colon, the minutes ended by "min",
+                the messages with "=" before them, and LF alone for the line ends
+
 The hub size is its first night with these logs: every connection in them is new. Every night
 after that one looks like this one:
   steady    the hub on a night after the first: its statistics already hold the day before
@@ -53,6 +61,33 @@ SIZES = {
     "typical": (300, 100, 40, 10),
     "hub": (200_000, 5_000, 5_000, 50),
     "tenfold": (2_000_000, 5_000, 5_000, 50),
+    "hub-spaced": (200_000, 5_000, 5_000, 50),
+    "hub-bracketed": (200_000, 5_000, 5_000, 50),
+}
+
+# Each layout: the connection block (date, time, node, sent, received, rate, minutes, total,
+# local), a connection that moved nothing with its line, and the empty line. Every field stands in
+# the columns the program reads: date 2-9, time 11-18, node 23-29, sent 37-40, received 48-52,
+# rate 11-16, minutes 17-26, messages 11-17.
+LAYOUTS = {
+    "benchmark": ("=%s %s To %5d   Sent: %4dk, Recd%5dk\r\n"
+                  " CPS :%10d\r\n"
+                  " TIME online  :%11.1f\r\n"
+                  "!  TOTAL%9d\r\n"
+                  "!  LOCAL%9d\r\n",
+                  "=%s %s To %5d   Sent: %4dk, Recd%5dk\r\n ! connection failed\r\n", "\r\n"),
+    "spaced": ("=%s %s %s %5d  S: %8d KB  R:%5d KB  (ok)\r\n"
+               " CPS:     %6d  chars/sec\r\n"
+               " Time:          %10.1f minutes\r\n"
+               "!  Total: %7d messages\r\n"
+               "!  Local: %7d messages\r\n",
+               "=%s %s %s %5d  S: %8d KB  R:%5d KB  (no carrier)\r\n", "\r\n"),
+    "bracketed": ("=%s %s   [%5d]  Sent  %4dk  Rcvd%5dk\n"
+                  " cps  =   %6d\n"
+                  " time online:   %10.1fmin\n"
+                  "!  total =%6d msgs\n"
+                  "!  local =%6d msgs\n",
+                  "=%s %s   [%5d]  Sent  %4dk  Rcvd%5dk\n !! no connect\n", "\n"),
 }
 
 MAX_NODES = 30_000
@@ -101,7 +136,7 @@ def time8(seconds):
     return "%02d:%02d:%02d" % (seconds // 3600, seconds // 60 % 60, seconds % 60)
 
 
-def write_log(path, day, connections, calling, rng, until=None):
+def write_log(path, day, connections, calling, rng, until=None, layout="benchmark"):
     """One day's log: a heading, then the connections in time order, each a connection line and
     its CPS, TIME, TOTAL and LOCAL lines; now and then a blank line, a connection that moved no
     kilobytes (not counted), or a line the parser passes over. With until (seconds into the day),
@@ -110,7 +145,9 @@ def write_log(path, day, connections, calling, rng, until=None):
     rand = rng.random
     pick = rng.choice
     step = 86_400 / connections
-    out = ["WWIV network log for %s\r\n\r\n" % dtext]
+    block, failed, empty = LAYOUTS[layout]
+    way = layout == "spaced"
+    out = ["WWIV network log for %s%s%s" % (dtext, empty, empty)]
     chunk = []
     for i in range(connections):
         when = int(i * step + rand() * step)
@@ -118,9 +155,10 @@ def write_log(path, day, connections, calling, rng, until=None):
             break
         node = pick(calling)
         r = rand()
+        # The words before the node alternate where the layout has them.
+        head = (dtext, time8(when), "Fr" if when % 2 else "To") if way else (dtext, time8(when))
         if r < 0.01:
-            chunk.append("=%s %s To %5d   Sent: %4dk, Recd%5dk\r\n ! connection failed\r\n\r\n"
-                         % (dtext, time8(when), node, 0, 0))
+            chunk.append((failed % (head + (node, 0, 0))) + empty)
             continue
         sent = int(rand() * 900) + 1
         recd = int(rand() * 900)
@@ -128,13 +166,7 @@ def write_log(path, day, connections, calling, rng, until=None):
         minutes = (sent + recd) / (cps * 0.06) + rand() * 3
         total = int(rand() * 60)
         local = int(rand() * (total + 1))
-        chunk.append("=%s %s To %5d   Sent: %4dk, Recd%5dk\r\n"
-                     " CPS :%10d\r\n"
-                     " TIME online  :%11.1f\r\n"
-                     "!  TOTAL%9d\r\n"
-                     "!  LOCAL%9d\r\n%s"
-                     % (dtext, time8(when), node, sent, recd, cps, minutes, total, local,
-                        "\r\n" if r > 0.7 else ""))
+        chunk.append(block % (head + (node, sent, recd, cps, minutes, total, local)) + (empty if r > 0.7 else ""))
         if len(chunk) >= 50_000:
             out.append("".join(chunk))
             chunk = []
@@ -345,7 +377,7 @@ def main():
     for log_number in (2, 1, 0):
         day = today - datetime.timedelta(days=log_number)
         write_log(os.path.join(root, "GFILES", "NETDAT%d.LOG" % log_number), day, per_log,
-                  calling, rng)
+                  calling, rng, layout=args.size.split("-")[1] if args.size.startswith("hub-") else "benchmark")
     write_statistics(root, today, nodes, rng)
     return 0
 

@@ -16,6 +16,9 @@ message (no NETLOG.CFG and no NETLOG directory to write one: exit status 2), the
 cost; its runs alternate with the typical day's, so that both see the same load on the machine.
 Every ratio is taken between figures of this one invocation.
 
+The hub day is measured in the benchmark's layout and in two others (hub-spaced, hub-bracketed:
+the same fields in the same columns, other words between them; see make_bbs.py), each like the hub.
+
 Usage: measure.py --binary QUILLMERE --timer TIME_RUN --work DIR [--runs N] [--sizes a,b] [--cpu N]
 """
 
@@ -34,8 +37,8 @@ LOGS = [os.path.join("GFILES", "NETDAT%d.LOG" % n) for n in (2, 1, 0)]
 # A WWIV 5 system's one log, of which a run reads only the end.
 WWIV5_LOGS = [os.path.join("gfiles", "net.log")]
 # Runs per size: the small ones are cheap and noisy, so they get more.
-DEFAULT_RUNS = {"typical": 61, "hub": 7, "steady": 7, "tenfold": 5, "wwiv5-days": 21, "wwiv5-decade": 21,
-                "wwiv5-clock": 21}
+DEFAULT_RUNS = {"typical": 61, "hub": 7, "hub-spaced": 7, "hub-bracketed": 7, "steady": 7, "tenfold": 5,
+                "wwiv5-days": 21, "wwiv5-decade": 21, "wwiv5-clock": 21}
 STARTUP_RUNS = 21
 MB = 1024 * 1024
 
@@ -275,7 +278,7 @@ def main():
     parser.add_argument("--timer", required=True)
     parser.add_argument("--work", required=True)
     parser.add_argument("--runs", type=int, help="runs per size instead of the defaults")
-    parser.add_argument("--sizes", default="typical,hub,steady,tenfold,wwiv5-days,wwiv5-decade",
+    parser.add_argument("--sizes", default="typical,hub,hub-spaced,hub-bracketed,steady,tenfold,wwiv5-days,wwiv5-decade",
                         help="sizes to measure; wwiv5-clock as well is measured only when named")
     parser.add_argument("--cpu", type=int, help="the processor to pin every run to (default: the idlest one)")
     args = parser.parse_args()
@@ -329,6 +332,13 @@ def main():
         ratio = hub["cpu"] / max(hub["wc_cpu"], 1e-6)
         return "%.2f x" % ratio, ratio <= 6
 
+    def layout_cpu(size):
+        def check():
+            r = results[size]
+            ratio = r["cpu"] / max(r["wc_cpu"], 1e-6)
+            return "%.2f x" % ratio, ratio <= 6
+        return check
+
     def tenfold_cpu():
         ratio = results["tenfold"]["cpu"] / max(results["hub"]["cpu"], 1e-6)
         return "%.2f x" % ratio, ratio <= 11
@@ -363,6 +373,8 @@ def main():
 
     targets = [
         ("1. hub day CPU <= 6 x wc -l CPU, same 3 logs", ("hub",), hub_cpu),
+        ("1b. hub day, spaced layout, CPU <= 6 x wc -l CPU", ("hub-spaced",), layout_cpu("hub-spaced")),
+        ("1c. hub day, bracketed layout, CPU <= 6 x wc -l CPU", ("hub-bracketed",), layout_cpu("hub-bracketed")),
         ("2. tenfold hub CPU <= 11 x hub day CPU", ("hub", "tenfold"), tenfold_cpu),
         ("3a. tenfold peak RSS <= 1.2 x hub day's", ("hub", "tenfold"), rss_flat),
         ("3b. tenfold peak RSS < 32 MB", ("tenfold",), rss_small),

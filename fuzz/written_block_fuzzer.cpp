@@ -1,9 +1,12 @@
-// The connection block as the network software writes it, read in place at once and line by line:
-// whenever the block is read at once, the line parser, given the block's lines, must count a
-// connection at its last line and none before, and the two connections must agree in every field
-// and every byte of their texts. The input changes a block of that shape: byte 0 gives the system
-// year, byte 1 the block and the way; then either bytes that replace the block's first bytes, or
-// pairs of a place in the block and the byte put there.
+// A connection block read in place and line by line: whenever it is read in place as a counted
+// connection, the line parser, given the lines it took, must count a connection at the last of
+// them and none before, and the two connections must agree in every field and every byte of their
+// texts; when it is read in place as a connection line that counts nothing, the line parser must
+// take no connection at that line. Read by a parser that has read no block before, and by one that
+// read a block of the base's layout (and learned its shape), alike. The input changes a block of
+// one of several layouts: byte 0 gives the system year, byte 1 the block and the way; then either
+// bytes that replace the block's first bytes, or pairs of a place in the block and the byte put
+// there.
 #include <bit>
 
 #include "fuzz_support.h"
@@ -25,6 +28,16 @@ constexpr std::string_view kBlocks[] = {
     " TIME online  :   999999.9\r\n"
     "!  TOTAL  9999999\r\n"
     "!  LOCAL        0\r\n",
+    "=12/24/26 07:15:09 Fr 14787  S:       51 KB  R:  584 KB  (ok)\r\n"
+    " CPS:       2400  chars/sec\r\n"
+    " Time:                 6.1 minutes\r\n"
+    "!  Total:      18 messages\r\n"
+    "!  Local:      13 messages\r\n",
+    "=12/24/26 07:15:09   [14787]  Sent    51k  Rcvd  584k\n"
+    " cps  =     2400\n"
+    " time online:          6.1min\n"
+    "!  total =    18 msgs\n"
+    "!  local =    13 msgs\n",
 };
 
 bool sameConnection(const LogConnection& a, const LogConnection& b) {
@@ -40,7 +53,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 2) return 0;
   LogFold fold;
   fold.systemYear = static_cast<int16_t>(1990 + data[0] % 60);
-  std::string_view base = kBlocks[(data[1] >> 1) % 2];
+  std::string_view base = kBlocks[(data[1] >> 1) % 4];
   std::string block(base);
   std::string_view rest(reinterpret_cast<const char*>(data) + 2, size - 2);
   if ((data[1] & 1) == 0) {
@@ -48,28 +61,38 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   } else {
     for (size_t i = 0; i + 1 < rest.size(); i += 2) block[static_cast<uint8_t>(rest[i]) % block.size()] = rest[i + 1];
   }
-  FUZZ_CHECK(block.size() == kWrittenBlockBytes);
+  // What follows the block in the log: another block, or nothing.
+  std::string held = block + ((data[1] & 8) == 0 ? std::string(base) : std::string());
 
   LogParser fresh;
   fresh.fold = &fold;
-  bool taken = readWrittenBlock(&fresh, block.data());
-  // A parser that read another block before gives the same.
+  size_t used = 0;
+  HeldBlock taken = readHeldBlock(&fresh, held, &used);
+  // A parser that read a block of the base's layout before gives the same.
   LogParser warm;
   warm.fold = &fold;
-  FUZZ_CHECK(readWrittenBlock(&warm, base.data()));
-  FUZZ_CHECK(readWrittenBlock(&warm, block.data()) == taken);
+  std::string twice = std::string(base) + std::string(base);
+  size_t baseUsed = 0;
+  FUZZ_CHECK(readHeldBlock(&warm, twice, &baseUsed) == HeldBlock::counted && baseUsed == base.size());
+  size_t warmUsed = 0;
+  FUZZ_CHECK(readHeldBlock(&warm, held, &warmUsed) == taken);
+  if (taken == HeldBlock::lineByLine) return 0;
+  FUZZ_CHECK(warmUsed == used && used <= held.size());
 
   LogParser general;
   general.fold = &fold;
-  auto lines = quillmere::fuzzing::plainLines(block, platform::LineReader::kKeptBytes);
+  auto lines = quillmere::fuzzing::plainLines(std::string_view(held).substr(0, used), platform::LineReader::kKeptBytes);
+  FUZZ_CHECK(!lines.empty() && held[used - 1] == '\n');
   size_t counted = lines.size();
   for (size_t i = 0; i < lines.size() && counted == lines.size(); ++i) {
     if (readLogLine(&general, lines[i].text, lines[i].allBlank)) counted = i;
   }
-  if (taken) {
-    FUZZ_CHECK(lines.size() == 5 && counted == 4);
-    FUZZ_CHECK(sameConnection(fresh.connection, general.connection));
-    FUZZ_CHECK(sameConnection(warm.connection, general.connection));
+  if (taken == HeldBlock::notCounted) {
+    FUZZ_CHECK(lines.size() == 1 && counted == 1 && !general.lookingAhead);
+    return 0;
   }
+  FUZZ_CHECK(counted + 1 == lines.size());
+  FUZZ_CHECK(sameConnection(fresh.connection, general.connection));
+  FUZZ_CHECK(sameConnection(warm.connection, general.connection));
   return 0;
 }

@@ -37,6 +37,91 @@ inline uint64_t eightDigitsValue(uint64_t w) {
   return ((w & 0x0000FFFF0000FFFFULL) * 42949672960001ULL) >> 32;
 }
 
+// The fields of a connection block read in place, eight bytes at a time: the eight bytes of a line
+// that end at a field's last column, taken as they stand in memory (first byte lowest), with 0x80
+// in each byte of the field in a mask of the same shape. Each reader gives what the line parser's
+// reader gives for the same columns, or false for a field it leaves to the line parser.
+
+/// The eight bytes of a line that end at column `to` (8 or more), those beyond the line's length
+/// read as blanks: a field reaching beyond its line holds what is there, which, for the readers
+/// below, reads as the field with blanks for the missing bytes. The bytes must be there to read.
+inline uint64_t columnsWord(const char* line, size_t length, size_t to) {
+  constexpr uint64_t kBlanks = 0x2020202020202020ULL;
+  uint64_t w = 0;
+  std::memcpy(&w, line + to - 8, 8);
+  if (length >= to) return w;
+  if (length + 8 <= to) return kBlanks;
+  uint64_t kept = (uint64_t{1} << (8 * (length + 8 - to))) - 1;
+  return (w & kept) | (kBlanks & ~kept);
+}
+
+/// 0x80 in each byte of w that is a digit; no carry runs from byte to byte.
+inline uint64_t digitBytes(uint64_t w) {
+  uint64_t low = w & 0x7F7F7F7F7F7F7F7FULL;
+  return (low + 0x5050505050505050ULL) & ~((low + 0x4646464646464646ULL) | w) & 0x8080808080808080ULL;
+}
+/// 0x80 in each byte of w from '.' to '9': a digit, a point or a slash.
+inline uint64_t digitOrPointBytes(uint64_t w) {
+  uint64_t low = w & 0x7F7F7F7F7F7F7F7FULL;
+  return (low + 0x5252525252525252ULL) & ~((low + 0x4646464646464646ULL) | w) & 0x8080808080808080ULL;
+}
+/// 0x80 in each byte of w that is a blank.
+inline uint64_t blankBytes(uint64_t w) { return zeroBytes(w ^ 0x2020202020202020ULL); }
+
+/// 0xFF in each byte that has 0x80 in marks.
+inline uint64_t wholeBytes(uint64_t marks) { return (marks << 1) - (marks >> 7); }
+/// True when the bytes of run (0xFF each) stand together, or there are none.
+inline bool together(uint64_t run) { return ((run + (run & (~run + 1))) & run) == 0; }
+/// The value of the digits of w in the bytes of run (0xFF each), which stand together.
+inline uint32_t runValue(uint64_t w, uint64_t run) {
+  // The last digit moved to the top byte; the bytes in front read as the digit 0.
+  return static_cast<uint32_t>(eightDigitsValue((w & run) << (std::countl_zero(run | 1) & 56)));
+}
+
+/// The digits reader's field of the bytes in `field`: its digits standing together, with any bytes
+/// but points around them (the reader drops them), give their value, as digitsNumber gives it.
+/// False for a point in the field (and for a slash), or digits apart.
+inline bool digitRunValue(uint64_t w, uint64_t field, uint32_t* value) {
+  uint64_t digits = digitBytes(w) & field;
+  uint64_t run = wholeBytes(digits);
+  if ((digitOrPointBytes(w) & field) != digits || !together(run)) return false;
+  *value = runValue(w, run);
+  return true;
+}
+/// The number reader's field of the bytes in `field` when it is padded digits (blanks, digits,
+/// blanks), as paddedDigits takes it; blanks gives the blank bytes of w.
+inline bool paddedRunValue(uint64_t w, uint64_t blanks, uint64_t field, uint32_t* value) {
+  uint64_t digits = digitBytes(w) & field;
+  uint64_t run = wholeBytes(digits);
+  if (((digits | blanks) & field) != field || !together(run)) return false;
+  *value = runValue(w, run);
+  return true;
+}
+/// The digits reader's field of all eight bytes when its digits and at most one point stand
+/// together, any bytes but digits and points around them: the digits, and how many of them
+/// follow the point, as exactQuotient reads them to digitsNumber's value.
+inline bool decimalRunValue(uint64_t w, uint64_t* digits, int* afterPoint) {
+  uint64_t kept = digitOrPointBytes(w);
+  uint64_t notDigit = kept & ~digitBytes(w);
+  uint64_t run = wholeBytes(kept);
+  if ((notDigit & (notDigit - 1)) != 0 || !together(run)) return false;
+  if (notDigit == 0) {
+    *digits = runValue(w, run);
+    *afterPoint = 0;
+    return true;
+  }
+  int at = std::countr_zero(notDigit) >> 3;
+  if (static_cast<uint8_t>(w >> (8 * at)) != '.') return false;  // a slash
+  // The bytes in front of the point move up into its place.
+  uint64_t front = (uint64_t{1} << (8 * at)) - 1;
+  uint64_t inRun = w & run;
+  uint64_t moved = (inRun & ~front & ~(uint64_t{0xFF} << (8 * at))) | ((inRun & front) << 8);
+  int last = (63 - std::countl_zero(run)) >> 3;
+  *digits = eightDigitsValue(moved << (8 * (7 - last)));
+  *afterPoint = last - at;
+  return true;
+}
+
 /// Columns from..to (counted from 1) of a line; a field reaching beyond the line holds what is there.
 inline std::string_view columns(std::string_view line, size_t from, size_t to) {
   if (from > line.size()) return {};
@@ -84,56 +169,6 @@ inline bool paddedDigits(std::string_view field, uint32_t* value) {
 /// paddedDigits for a field that may also hold one point among its digits, a padded decimal
 /// ("   12.5 "): *value is the double nearest the decimal, as textToNumber and digitsNumber give it.
 bool paddedDecimal(std::string_view field, double* value);
-/// paddedDigits, or paddedDecimal when allowPoint, on eight bytes at once, without a branch for
-/// each: the field is the last `width` bytes (at most 8) of the eight that end at fieldEnd. Gives
-/// the digits and how many of them follow the point. False where paddedDigits (paddedDecimal) would
-/// be false, and on a machine of the other byte order.
-// The eight bytes are taken as they stand in memory, first byte lowest. Measured on the bench's
-// hub day (3.2 million lines): read byte by byte instead, the fields cost a run 31 million more
-// instructions (1,052 million with this) and a few ms more CPU time (of about 120). Guarded by
-// PaddedFields.AgreeWithTheGeneralReaders.
-inline bool paddedEightBytes(const char* fieldEnd, size_t width, bool allowPoint, uint64_t* digits, int* afterPoint) {
-  if constexpr (std::endian::native != std::endian::little) return false;
-  constexpr uint64_t kHighs = 0x8080808080808080ULL;
-  constexpr uint64_t kBlanks = 0x2020202020202020ULL;
-  uint64_t w = 0;
-  std::memcpy(&w, fieldEnd - 8, 8);
-  if (width < 8) {
-    uint64_t outside = (uint64_t{1} << (8 * (8 - width))) - 1;
-    w = (w & ~outside) | (kBlanks & outside);
-  }
-  uint64_t blank = zeroBytes(w ^ kBlanks);
-  uint64_t notDigit = ((w & 0xF0F0F0F0F0F0F0F0ULL) ^ 0x3030303030303030ULL) |
-                      (((w & 0x0F0F0F0F0F0F0F0FULL) + 0x0606060606060606ULL) & 0xF0F0F0F0F0F0F0F0ULL);
-  uint64_t digit = zeroBytes(notDigit);
-  // Most fields stand right-aligned: blanks, then digits to the end. The blanks read as zeros.
-  uint64_t leading = (blank >> 7) * 0xFF;
-  if ((blank | digit) == kHighs && (leading & (leading + 1)) == 0) {
-    *digits = eightDigitsValue(w);
-    *afterPoint = 0;
-    return true;
-  }
-  uint64_t point = allowPoint ? zeroBytes(w ^ 0x2E2E2E2E2E2E2E2EULL) : 0;
-  if ((blank | point | digit) != kHighs || (point & (point - 1)) != 0) return false;
-  // The digits and the point stand together between the blanks.
-  // (A field of blanks only took the way above, so the run is not empty.)
-  uint64_t run = ((digit | point) >> 7) * 0xFF;
-  if (((run + (run & (~run + 1))) & run) != 0) return false;
-  int last = (63 - std::countl_zero(run)) >> 3;
-  int places = 0;
-  if (point != 0) {
-    // The bytes below the point move up into its place.
-    int at = std::countr_zero(point) >> 3;
-    places = last - at;
-    uint64_t below = (uint64_t{1} << (8 * at)) - 1;
-    w = (w & ~(below | (uint64_t{0xFF} << (8 * at)))) | ((w & below) << 8);
-  }
-  // The last digit to the top byte; the blanks in front read as zeros.
-  *digits = eightDigitsValue(w << (8 * (7 - last)));
-  *afterPoint = places;
-  return true;
-}
-
 /// Which general reader a field takes when it is not padded digits: the number reader (a sign, a
 /// point, an exponent...) or the one that keeps only digits and points.
 enum class FieldReader { number, digits };
@@ -144,15 +179,8 @@ double generalValue(std::string_view field, FieldReader reader);
 int32_t connectionValue(double x);
 
 /// Columns from..to when they are padded digits, as the network software writes them, read at
-/// once, eight bytes at a time where the line has them.
+/// once.
 inline bool paddedDigitColumns(std::string_view line, size_t from, size_t to, uint32_t* value) {
-  uint64_t digits = 0;
-  int afterPoint = 0;
-  if (to >= 8 && to <= line.size() && to - from < 8) {
-    if (!paddedEightBytes(line.data() + to, to - from + 1, false, &digits, &afterPoint)) return false;
-    *value = static_cast<uint32_t>(digits);
-    return true;
-  }
   return paddedDigits(columns(line, from, to), value);
 }
 
@@ -176,14 +204,7 @@ inline bool paddedDigitColumns(std::string_view line, size_t from, size_t to, ui
   return connectionValue(generalValue(columns(line, from, to), reader));
 }
 /// The minutes of a TIME line, columns 17 to 26, read by the digits-and-points reader.
-// The last eight columns at once when the first two are blank.
 [[gnu::always_inline]] inline double minutesField(std::string_view line) {
-  uint64_t digits = 0;
-  int afterPoint = 0;
-  if (line.size() >= 26 && line[16] == ' ' && line[17] == ' ' &&
-      paddedEightBytes(line.data() + 26, 8, true, &digits, &afterPoint)) {
-    return exactQuotient(digits, afterPoint);
-  }
   std::string_view field = columns(line, 17, 26);
   double v = 0;
   return paddedDecimal(field, &v) ? v : digitsNumber(field);

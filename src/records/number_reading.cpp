@@ -162,7 +162,25 @@ std::string digitsOnly(std::string_view text) {
   return kept;
 }
 
-double digitsNumber(std::string_view text) { return textToNumber(digitsOnly(text)); }
+double digitsNumber(std::string_view text) {
+  // The kept characters are digits and points only, which the number reader reads as digits with
+  // at most one point, up to a second point. Without building them: a field's few digits read
+  // exactly; only a text of more digits than a double holds exactly takes the long way.
+  uint64_t mantissa = 0;
+  int afterPoint = 0;
+  bool sawPoint = false;
+  for (char c : text) {
+    if (isDigit(c)) {
+      if (mantissa > kMantissaLimit || afterPoint >= 19) return textToNumber(digitsOnly(text));
+      mantissa = mantissa * 10 + static_cast<uint64_t>(c - '0');
+      if (sawPoint) ++afterPoint;
+    } else if (c == '.') {
+      if (sawPoint) break;
+      sawPoint = true;
+    }
+  }
+  return exactQuotient(mantissa, afterPoint);
+}
 
 bool toInt16(double x, int16_t* out) {
   if (std::isnan(x)) return false;

@@ -58,23 +58,32 @@ TEST(PaddedFields, AgreeWithTheGeneralReaders) {
     for (size_t k = 0; k < length; ++k) text.push_back(fieldAlphabet[random() % fieldAlphabet.size()]);
     ASSERT_TRUE(paddedFieldsAgree(text));
   }
-  // Eight bytes at once: the same fields taken, the same values, with and without a point.
+  // Eight bytes at once, as a block read in place reads its fields: whenever a reader takes a field,
+  // its value is what the line parser's reader gives for the same bytes; the bytes in front of the
+  // field, and those of a line too short for it, do not change that.
+  const std::string wordAlphabet = "    0123456789.k:,/x";
   for (int i = 0; i < 300000; ++i) {
     std::string text = "xxxxxxxx";
+    for (size_t k = 0; k < 8; ++k) text.push_back(wordAlphabet[random() % wordAlphabet.size()]);
     size_t width = 1 + random() % 8;
-    for (size_t k = 0; k < width; ++k) text.push_back(fieldAlphabet[random() % fieldAlphabet.size()]);
-    std::string_view field(text.data() + 8, width);
-    for (bool allowPoint : {false, true}) {
-      uint64_t digits = 0;
-      int afterPoint = 0;
-      bool taken = paddedEightBytes(text.data() + text.size(), width, allowPoint, &digits, &afterPoint);
+    size_t length = random() % 3 == 0 ? 8 + random() % 9 : 16;  // the line's length; column 16 ends the field
+    std::string line = text.substr(0, length);
+    std::string field = std::string(columns(line, 17 - width, 16));
+    uint64_t w = columnsWord(text.data(), length, 16);
+    uint64_t fieldBytes = ~uint64_t{0} << (8 * (8 - width)) & 0x8080808080808080ULL;
+    uint32_t value = 0;
+    if (digitRunValue(w, fieldBytes, &value)) {
+      ASSERT_EQ(static_cast<double>(value), digitsNumber(field)) << "[" << field << "]";
+    }
+    if (paddedRunValue(w, blankBytes(w), fieldBytes, &value)) {
       uint32_t whole = 0;
-      double real = 0;
-      bool plain = allowPoint ? paddedDecimal(field, &real) : paddedDigits(field, &whole);
-      ASSERT_EQ(taken, plain) << "[" << field << "] point " << allowPoint;
-      if (!taken) continue;
-      double value = static_cast<double>(digits) / std::pow(10.0, afterPoint);
-      ASSERT_EQ(value, allowPoint ? real : static_cast<double>(whole)) << "[" << field << "]";
+      ASSERT_TRUE(paddedDigits(field, &whole)) << "[" << field << "]";
+      ASSERT_EQ(value, whole) << "[" << field << "]";
+    }
+    uint64_t digits = 0;
+    int afterPoint = 0;
+    if (width == 8 && decimalRunValue(w, &digits, &afterPoint)) {
+      ASSERT_EQ(bitsOf(exactQuotient(digits, afterPoint)), bitsOf(digitsNumber(field))) << "[" << field << "]";
     }
   }
 }

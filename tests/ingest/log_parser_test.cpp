@@ -222,12 +222,13 @@ TEST(LogParser, TheDocumentedBlockReadsAsTheDocumentSays) {
   // It is the block as the network software writes it, which the parser reads at once.
   std::string written;
   for (const std::string& line : block) written += line + "\r\n";
-  ASSERT_EQ(written.size(), kWrittenBlockBytes);
   LogFold fold;
   fold.systemYear = 2026;
   LogParser atOnce;
   atOnce.fold = &fold;
-  EXPECT_TRUE(readWrittenBlock(&atOnce, written.data()));
+  size_t used = 0;
+  EXPECT_EQ(readHeldBlock(&atOnce, written, &used), HeldBlock::counted);
+  EXPECT_EQ(used, written.size());
 }
 
 TEST(LogParser, WhatIsNotAConnection) {
@@ -272,14 +273,28 @@ TEST(LogParser, EachMonthOfANodeIsAGroupOfItsOwnAndOnlyYesterdaysLogFeedsTheDay)
   EXPECT_EQ(p.daily.connects, 0);
 }
 
-// A block as the network software writes it, and the same block with one change: read at once
-// where the shape allows, line by line otherwise, always to the same connection.
+// A block as the network software writes it, and the same block with one change: read in place
+// where its fields are well-formed, line by line otherwise, always to the same connection.
 constexpr std::string_view kBlock =
     "=12/24/26 07:15:09 To 14787   Sent:   51k, Recd  584k\r\n"
     " CPS :      2400\r\n"
     " TIME online  :        6.1\r\n"
     "!  TOTAL       18\r\n"
     "!  LOCAL       13\r\n";
+// The same fields in the same columns in two other layouts: other words, blanks and punctuation,
+// longer lines, lines ended by LF alone.
+constexpr std::string_view kSpacedBlock =
+    "=12/24/26 07:15:09 Fr 14787  S:       51 KB  R:  584 KB  (ok)\r\n"
+    " CPS:       2400  chars/sec\r\n"
+    " Time:                 6.1 minutes\r\n"
+    "!  Total:      18 messages\r\n"
+    "!  Local:      13 messages\r\n";
+constexpr std::string_view kBracketedBlock =
+    "=12/24/26 07:15:09   [14787]  Sent    51k  Rcvd  584k\n"
+    " cps  =     2400\n"
+    " time online:          6.1min\n"
+    "!  total =    18 msgs\n"
+    "!  local =    13 msgs\n";
 
 // Lines as the line reader splits them: at LF, one CR before it dropped.
 std::vector<std::string> splitLines(std::string_view bytes) {
@@ -314,48 +329,60 @@ struct BlockChange {
   size_t at;            // the place in the block
   size_t removed;       // bytes taken out there
   std::string put;      // bytes put in their place
-  bool readAtOnce;      // the block keeps the shape
+  bool readAtOnce;      // read in place as a counted connection
   int32_t connections;  // what the line parser counts of the block
+  std::string_view base = kBlock;
 };
 
 class WrittenBlock : public ::testing::TestWithParam<BlockChange> {};
 
 TEST_P(WrittenBlock, ReadAtOnceOrLineByLineToTheSameConnection) {
   const BlockChange& change = GetParam();
-  std::string block(kBlock);
+  std::string block(change.base);
   block.replace(change.at, change.removed, change.put);
-  // At once, on the block and what follows it in the log.
-  std::string held = block + std::string(kBlock);
+  // In place, on the block and what follows it in the log; by a parser that has read no block, and
+  // by one that has read a block of the base's shape before.
+  std::string held = block + std::string(change.base);
   LogFold fold;
   fold.systemYear = 2026;
   LogParser atOnce;
   atOnce.fold = &fold;
-  bool taken = readWrittenBlock(&atOnce, held.data());
+  size_t used = 0;
+  bool taken = readHeldBlock(&atOnce, held, &used) == HeldBlock::counted;
   EXPECT_EQ(taken, change.readAtOnce);
+  LogParser warm;
+  warm.fold = &fold;
+  size_t baseUsed = 0;
+  std::string twice = std::string(change.base) + held;
+  ASSERT_EQ(readHeldBlock(&warm, twice, &baseUsed), HeldBlock::counted);
+  size_t warmUsed = 0;
+  EXPECT_EQ(readHeldBlock(&warm, held, &warmUsed) == HeldBlock::counted, taken);
   LogParser byLines;
   byLines.fold = &fold;
   int32_t counted = 0;
   std::vector<std::string> lines = splitLines(block);
+  size_t takenLines = taken ? splitLines(held.substr(0, used)).size() : 0;
   for (size_t i = 0; i < lines.size(); ++i) {
     bool allBlank = lines[i].find_first_not_of(' ') == std::string::npos;
     if (!readLogLine(&byLines, lines[i], allBlank)) continue;
     ++counted;
-    if (taken) {
-      EXPECT_EQ(i + 1, lines.size());
+    if (taken && counted == 1) {
+      EXPECT_EQ(i + 1, takenLines);
+      EXPECT_EQ(connectionFields(atOnce.connection), connectionFields(byLines.connection));
+      EXPECT_EQ(warmUsed, used);
+      EXPECT_EQ(connectionFields(warm.connection), connectionFields(byLines.connection));
     }
   }
   if (byLines.lookingAhead) ++counted;
   EXPECT_EQ(counted, change.connections);
-  if (taken) {
-    EXPECT_EQ(connectionFields(atOnce.connection), connectionFields(byLines.connection));
-  }
 
   // A whole log of such blocks with the changed one among them, read by parseLog (which takes
   // blocks at once) and line by line, folds to the same table; the changed block also comes last,
   // where the log ends within it.
   for (bool last : {false, true}) {
-    std::string log = "WWIV network log\r\n\r\n" + std::string(kBlock) + "\r\n" + block;
-    if (!last) log += std::string(kBlock) + "\r\n" + std::string(kBlock);
+    std::string base(change.base);
+    std::string log = "WWIV network log\r\n\r\n" + base + "\r\n" + block;
+    if (!last) log += base + "\r\n" + base;
     quillmere::testing::TempDir dir;
     quillmere::testing::writeFile(dir / "NETDAT1.LOG", log);
     Parsed whole;
@@ -393,20 +420,51 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         BlockChange{"AsWritten", 0, 0, "", true, 1}, BlockChange{"AnotherDigit", 24, 1, "9", true, 1},
         BlockChange{"TheYearOfAnotherCentury", 7, 2, "98", true, 1},
-        BlockChange{"ANarrowerNumber", 38, 1, " ", true, 1}, BlockChange{"ADigitToABlank", 39, 1, " ", false, 1},
+        BlockChange{"ANarrowerNumber", 38, 1, " ", true, 1},
+        // A number with a blank after it, and a one-digit month, are still well-formed.
+        BlockChange{"ADigitToABlank", 39, 1, " ", true, 1}, BlockChange{"ADateDigitToABlank", 2, 1, " ", true, 1},
         BlockChange{"ABlankAmongTheDigits", 50, 1, " ", false, 1},
-        BlockChange{"ADateDigitToABlank", 2, 1, " ", false, 1}, BlockChange{"ACrDropped", 53, 1, "", false, 1},
-        BlockChange{"TheLastCrDropped", 137, 1, "", false, 1}, BlockChange{"AColonMoved", 12, 2, "0:", false, 1},
-        BlockChange{"AFieldWidened", 47, 0, "1", false, 1}, BlockChange{"ATab", 9, 1, "\t", false, 1},
-        BlockChange{"AControlZ", 101, 1, "\x1a", false, 1}, BlockChange{"AnLfWithinALine", 30, 1, "\n", false, 0},
-        BlockChange{"ABlankBeforeTheLineEnd", 137, 0, " ", false, 1},
-        BlockChange{"AKeywordInSmallLetters", 56, 3, "cps", false, 1},
-        BlockChange{"ARateInTheColumnsBefore", 64, 1, "1", false, 1},
-        BlockChange{"MinutesInTheColumnsBefore", 88, 1, "1", false, 1},
-        BlockChange{"APointMoved", 96, 2, ".6", false, 1},
+        // Punctuation where a number has blanks: the digits reader drops it, the number reader
+        // takes the minus; in place neither reads as a digit.
+        BlockChange{"PunctuationBeforeTheDigits", 37, 1, "#", true, 1},
+        BlockChange{"AMinusBeforeTheRate", 66, 1, "-", false, 1},
+        BlockChange{"AColonAmongTheDigits", 24, 1, ":", false, 1},
+        // Line ends, and bytes in columns no rule reads, are the layout's own.
+        BlockChange{"ACrDropped", 53, 1, "", true, 1}, BlockChange{"TheLastCrDropped", 137, 1, "", true, 1},
+        BlockChange{"AColonMoved", 12, 2, "0:", true, 1}, BlockChange{"ATab", 9, 1, "\t", true, 1},
+        BlockChange{"ALetterInTheNodesColumns", 27, 1, "x", true, 1},
+        BlockChange{"APointInTheNodesColumns", 28, 1, ".", false, 1},
+        BlockChange{"AFieldWidened", 47, 0, "1", false, 1},
+        // A line that is no keyword's and begins with a control character ends the look there.
+        BlockChange{"AControlZ", 101, 1, "\x1a", true, 1}, BlockChange{"AnLfWithinALine", 30, 1, "\n", false, 0},
+        BlockChange{"ABlankBeforeTheLineEnd", 137, 0, " ", true, 1},
+        BlockChange{"AKeywordInSmallLetters", 56, 3, "cps", true, 1},
+        BlockChange{"ARateInTheColumnsBefore", 64, 1, "1", true, 1},
+        BlockChange{"ATabInTheRate", 66, 1, "\t", false, 1},
+        BlockChange{"MinutesInTheColumnsBefore", 88, 1, "1", true, 1},
+        BlockChange{"MinutesReachingColumn17", 89, 1, "1", false, 1}, BlockChange{"APointMoved", 96, 2, ".6", true, 1},
+        BlockChange{"TwoPoints", 95, 1, ".", false, 1},
         BlockChange{"NoKilobytes", 36, 16, "   0k, Recd    0", false, 0},
         BlockChange{"ANodeBeyond16Bits", 22, 5, "32768", false, 0}, BlockChange{"TheSignMissing", 0, 1, " ", false, 0},
-        BlockChange{"ATruncatedLastLine", 130, 9, "", false, 1}),
+        BlockChange{"ATruncatedLastLine", 130, 9, "", false, 1},
+        // A look without one of its lines.
+        BlockChange{"NoRateLine", 55, 18, "", true, 1},
+        // Other layouts: the same fields in the same columns.
+        BlockChange{"SpacedAsWritten", 0, 0, "", true, 1, kSpacedBlock},
+        BlockChange{"SpacedToInsteadOfFr", 19, 2, "To", true, 1, kSpacedBlock},
+        BlockChange{"SpacedALongerNode", 21, 1, "1", true, 1, kSpacedBlock},
+        BlockChange{"SpacedADigitBeforeTheRate", 72, 1, "5", true, 1, kSpacedBlock},
+        BlockChange{"SpacedADigitInTheMinutesWord", 119, 1, "9", true, 1, kSpacedBlock},
+        BlockChange{"SpacedMinutesApart", 113, 1, "9", false, 1, kSpacedBlock},
+        BlockChange{"SpacedAPointInTheMessages", 140, 1, ".", false, 1, kSpacedBlock},
+        BlockChange{"SpacedASlashBeforeTheKilobytes", 48, 1, "/", false, 1, kSpacedBlock},
+        BlockChange{"SpacedAPlusBeforeTheRate", 74, 1, "+", false, 1, kSpacedBlock},
+        BlockChange{"BracketedAsWritten", 0, 0, "", true, 1, kBracketedBlock},
+        BlockChange{"BracketedALeftAlignedNode", 22, 6, "3021] ", true, 1, kBracketedBlock},
+        BlockChange{"BracketedALetterInTheKilobytes", 39, 1, "k", true, 1, kBracketedBlock},
+        BlockChange{"BracketedAnLfAtTheNode", 24, 1, "\n", false, 0, kBracketedBlock},
+        // Without its LF the LOCAL line runs on into the next block's connection line.
+        BlockChange{"BracketedTheLastLfDropped", 144, 1, "", true, 1, kBracketedBlock}),
     [](const ::testing::TestParamInfo<BlockChange>& info) { return info.param.name; });
 
 TEST(NodeTable, CalloutEntriesSeedEveryLogAndNewNodesFollow) {
