@@ -233,9 +233,13 @@ bool completeSave(const std::vector<RecordEntry>& entries, const std::string& di
     return false;
   }
   // Every file is in place. A record that will not go names only temporaries that are gone: the
-  // next run renames nothing by it and removes it.
+  // next run renames nothing by it and removes it. Its removal is not flushed: a crash may bring
+  // the record back, and a record whose temporaries are gone renames nothing, so the next run only
+  // completes the save a second time, which changes no file. Measured on the bench's typical day
+  // (61 runs of each, one after the other): the same CPU time with the flush as without, the wall
+  // time's median 4.50 ms with it and 4.32 ms without.
   SystemError ignored = 0;
-  if (removeEntry(recordHost, &ignored)) syncDirectory(directory, &ignored);
+  removeEntry(recordHost, &ignored);
   return true;
 }
 
