@@ -86,6 +86,7 @@ struct NetLogScan {
   // in the reverse of file order
   std::vector<LogConnection> yesterdayBack;
   std::vector<LogConnection> dayBeforeBack;
+  std::vector<size_t> lineEnds;  // of the block being taken, room kept from block to block
 };
 
 /// Starts a scan for the network's sessions of the two days before today.
