@@ -13,6 +13,7 @@
 
 #include "records/marks.h"
 #include "records/node_stats.h"
+#include "records/number_text.h"
 #include "store/statistics_files.h"
 
 namespace quillmere {
@@ -28,9 +29,11 @@ struct MonthGroup {
   int32_t nextOfNode = 0;  // the node's groups form a ring: the index of the next one (itself when alone)
   Text8 lastTime{};        // the last connection's in file order: where the group stands in the fold's order
   GroupMarks marks;        // the marks of its records of the two files
-  NodeStats monthSums;     // NLMONTH.yy's
+  NodeStats monthSums;     // NLMONTH.yy's, netTime left 0: the time sum is monthTime
+  TimeSum monthTime;
   MonthPoint monthLatest;
-  NodeStats yearSums;  // NLYEAR.yy's
+  NodeStats yearSums;  // NLYEAR.yy's, the time sum in yearTime
+  TimeSum yearTime;
   YearPoint yearLatest;
   int16_t yearLatestDay = 0;
 };
