@@ -240,19 +240,27 @@ bool checkStatisticsFiles(int16_t thisYear, std::string_view reportYy, std::stri
   return true;
 }
 
-bool savedRecords(const StatisticsFiles& files, const std::string& dosPath, std::vector<NodeStats>* records,
-                  bool* exists, std::string* err) {
+bool savedImage(const StatisticsFiles& files, const std::string& dosPath, std::vector<uint8_t>* read,
+                const std::vector<uint8_t>** image, bool* exists, std::string* err) {
   auto found = files.held.find(dosPath);
   if (found != files.held.end()) {
     // A held file exists once saved.
     *exists = true;
-    imageRecords(found->second.image, records);
+    *image = &found->second.image;
     return true;
   }
-  std::vector<uint8_t> bytes;
+  read->clear();
+  *image = read;
   if (!platform::fileExists(dosPath, platform::FileRole::own, exists, err)) return false;
-  if (*exists && !platform::readFileBytes(dosPath, platform::FileRole::own, &bytes, err)) return false;
-  imageRecords(bytes, records);
+  return !*exists || platform::readFileBytes(dosPath, platform::FileRole::own, read, err);
+}
+
+bool savedRecords(const StatisticsFiles& files, const std::string& dosPath, std::vector<NodeStats>* records,
+                  bool* exists, std::string* err) {
+  std::vector<uint8_t> read;
+  const std::vector<uint8_t>* image = nullptr;
+  if (!savedImage(files, dosPath, &read, &image, exists, err)) return false;
+  imageRecords(*image, records);
   return true;
 }
 

@@ -110,5 +110,10 @@ bool checkStatisticsFiles(int16_t thisYear, std::string_view reportYy, std::stri
 /// the run holds the file, otherwise from the disk (*exists false for a missing file).
 bool savedRecords(const StatisticsFiles& files, const std::string& dosPath, std::vector<NodeStats>* records,
                   bool* exists, std::string* err);
+/// The bytes of a statistics file as a read of it after the save gives them, to be read record by
+/// record (recordCountOf, recordAt): *image points at the held image when the run holds the file,
+/// otherwise at *read, which takes the file's bytes (none, and *exists false, for a missing file).
+bool savedImage(const StatisticsFiles& files, const std::string& dosPath, std::vector<uint8_t>* read,
+                const std::vector<uint8_t>** image, bool* exists, std::string* err);
 
 }  // namespace quillmere
