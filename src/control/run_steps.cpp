@@ -263,7 +263,18 @@ bool writeDailyBulletin(const RunSettings& settings, const IngestResult& ingest,
   }
   int64_t yearCount = recordCountOf(yearImage->size());
   for (int64_t n = 1; n <= yearCount; ++n) takeYearRecord(&input, recordAt(*yearImage, n));
-  return writeOutput(dailyBulletinPath(settings.outputDir), dailyBulletinText(input), end);
+  // A hub's bulletin runs to megabytes: it is written piece by piece as it is made, never held whole.
+  std::string path = dailyBulletinPath(settings.outputDir);
+  end->inHand = "writing " + path;
+  platform::FileInPieces file;
+  if (!platform::beginFileInPieces(path, &file, &err)) return endWithFailure(end, err);
+  DailyBulletinPieces pieces;
+  startDailyBulletin(input, &pieces);
+  for (std::string piece; nextDailyBulletinPiece(input, &pieces, &piece);) {
+    if (!platform::writePiece(&file, piece, &err)) return endWithFailure(end, err);
+  }
+  if (!platform::finishFileInPieces(&file, &err)) return endWithFailure(end, err);
+  return true;
 }
 
 namespace {
