@@ -6,6 +6,7 @@
 // against, the bulletins and reports for the records they show.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <map>
 #include <string>
@@ -93,6 +94,7 @@ struct MarkFiles {
   int16_t year = 0;
   HeldStatsFile* monthly = nullptr;  // null until a month 1 to 12 of that year comes
   HeldStatsFile* yearly = nullptr;
+  std::array<MonthPoint, 12> monthMarks;  // the monthly file's marks as the run found it, once monthly is loaded
 };
 /// The marks of the node's connections of that month and year: the yearly one from the (node,
 /// month) record as it stands (a record the file does not have yet is the cleared record it starts
