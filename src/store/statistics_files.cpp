@@ -22,6 +22,13 @@ int64_t recordCountOf(uint64_t lengthBytes) {
 }
 
 NodeStats recordAt(const std::vector<uint8_t>& image, int64_t n) {
+  // A whole record is read where it lies; only a short last one is copied out and padded. (The
+  // bulletin reads every record of the yearly file: measured on the bench's hub with its three
+  // logs empty, a run takes 37.1 million instructions so, 41.5 million copying each record first;
+  // its CPU time, 8.4 ms at least, is the same either way within what 21 runs tell apart.)
+  if (n >= 1 && static_cast<uint64_t>(n) * kRecordSize <= image.size()) {
+    return decodeRecord(image.data() + static_cast<uint64_t>(n - 1) * kRecordSize);
+  }
   uint8_t bytes[kRecordSize] = {};
   if (n >= 1) {
     uint64_t offset = static_cast<uint64_t>(n - 1) * kRecordSize;
