@@ -10,9 +10,10 @@ For each size (made by make_bbs.py when missing or made on another day; the stea
 previous nights by a run of the quillmere measured) it runs quillmere in the BBS directory, each
 time on a fresh copy of the statistics files, and `wc -l` over the same logs (the three NETDAT logs,
 or a WWIV 5 system's whole net.log), interleaved, after one unmeasured run of each (warm page
-cache). Every figure is the minimum over the runs, for quillmere and `wc -l` alike: other work on
-the machine only ever adds to a run's time, so the least of several runs is the one nearest the
-quiet machine's, and every ratio is taken from minimums. The WWIV 5 sizes' quillmere runs alternate
+cache; each size's logs are written anew first, see fresh_logs). Every figure is the minimum over
+the runs, for quillmere and `wc -l` alike: other work on the machine only ever adds to a run's
+time, so the least of several runs is the one nearest the quiet machine's, and every ratio is taken
+from minimums. The WWIV 5 sizes' quillmere runs alternate
 with each other instead, and their wc -l runs follow apart. Costs come from time_run (wall,
 user+sys CPU, peak resident memory of the process). The start-up cost is quillmere in an empty
 directory, where it stops at once with its first message (no NETLOG.CFG and no NETLOG directory to
@@ -137,6 +138,17 @@ def generate(size, root, today, binary):
         f.write(stamp)
 
 
+def fresh_logs(root, size):
+    """The size's logs written anew, each over itself, before its runs: the page cache holds a
+    file written a while ago in pieces that read a third slower than those of one just written
+    (wc -l over the hub's three logs: 11 ms against 7.5 ms on one machine), so that both quillmere
+    and wc -l read the logs as a night's run finds them, written that day."""
+    for log in logs_of(size):
+        path = os.path.join(root, log)
+        shutil.copyfile(path, path + ".fresh")
+        os.replace(path + ".fresh", path)
+
+
 def fresh_statistics(root):
     shutil.rmtree(os.path.join(root, "NETLOG"))
     shutil.copytree(os.path.join(root, ".pristine"), os.path.join(root, "NETLOG"))
@@ -183,6 +195,7 @@ def logs_of(size):
 def measure_size(args, size, runs, today, startup_runs=None):
     root = os.path.join(args.work, size)
     generate(size, root, today, args.binary)
+    fresh_logs(root, size)
     wc = ["wc", "-l"] + logs_of(size)
     fresh_statistics(root)
     first = timed(args.pin, args.timer, [args.binary], root)
@@ -216,6 +229,7 @@ def measure_together(args, sizes, runs, today):
     roots = {size: os.path.join(args.work, size) for size in sizes}
     for size in sizes:
         generate(size, roots[size], today, args.binary)
+        fresh_logs(roots[size], size)
         fresh_statistics(roots[size])
         first = timed(args.pin, args.timer, [args.binary], roots[size])
         if first["status"] != 0:
