@@ -35,17 +35,25 @@ earlier, with that night's logs as they stood at 18:00, and the quillmere that -
 on it (under today's clock, which gives the same statistics: a connection's year comes from its
 date); then the logs rotate and grow to tonight's.
 
-Three more are WWIV 5 systems (config.json, data/networks.json, nets/wwivnet/callout.net, and
+Five more are WWIV 5 systems (config.json, data/networks.json, nets/wwivnet/callout.net, and
 gfiles/net.log instead of CHAIN.TXT and the NETDAT logs), with the hub's nodes and statistics files:
   wwiv5-days     net.log of a hub's last three days alone: 20,000 sessions a day, 60,000 lines
   wwiv5-decade   net.log of 2,000,000 lines: ten years of older sessions, then the same three days
   wwiv5-clock    the ten years and three days, and between the day before yesterday's sessions and
                  yesterday's 200,000 lines a clock set back a week wrote (ten days of the hub's)
-All make the same statistics: a run reads net.log back from its end only as far as it needs, and
-reads through lines a wrong clock wrote.
+  wwiv5-empty    the three days' tree with an empty net.log: what a run costs beside the log
+  wwiv5-steady   the three days on a night after the first: the statistics already hold the day
+                 before yesterday's sessions, as the previous night's run counted them (a run
+                 counts whole days, so yesterday's sessions are all new tonight)
+The first three make the same statistics: a run reads net.log back from its end only as far as it
+needs, and reads through lines a wrong clock wrote. wwiv5-steady's previous night is a run of the
+quillmere that --binary names over the same tree with a net.log of the day before yesterday's lines
+alone, under today's clock: it counts those lines as that night's run did, as the day before
+yesterday then was that run's yesterday (and the day before it, which it also counted, changes no
+mark that tonight's lines meet).
 
 Usage: make_bbs.py SIZE OUTDIR [--date mm-dd-yyyy] [--nodes N] [--seed S] [--binary QUILLMERE]
-(--nodes: not for WWIV 5; --binary: for steady, which needs it)
+(--nodes: not for WWIV 5; --binary: for steady and wwiv5-steady, which need it)
 """
 
 import argparse
@@ -98,7 +106,8 @@ STEADY_SIZE = "hub"
 STEADY_HOUR = 18
 
 # WWIV 5 sizes: net.log lines before the last three days; the days' sessions and the nodes.
-WWIV5_SIZES = {"wwiv5-days": 0, "wwiv5-decade": 2_000_000 - 3 * 20_000, "wwiv5-clock": 2_000_000 - 3 * 20_000}
+WWIV5_SIZES = {"wwiv5-days": 0, "wwiv5-decade": 2_000_000 - 3 * 20_000, "wwiv5-clock": 2_000_000 - 3 * 20_000,
+               "wwiv5-empty": 0, "wwiv5-steady": 0}
 WWIV5_PER_DAY = 20_000
 WWIV5_NODES = 5_000
 # Lines dated a week back, written before yesterday's by a clock set back.
@@ -255,8 +264,9 @@ def write_sessions(f, day, count, calling, rng):
     f.write("".join(chunk))
 
 
-def write_wwiv5(size, root, today, seed):
-    """A WWIV 5 main directory whose net.log ends with a hub's three days."""
+def write_wwiv5(size, root, today, seed, binary=None):
+    """A WWIV 5 main directory whose net.log ends with a hub's three days (or, for wwiv5-empty, is
+    empty)."""
     rng = random.Random(seed)
     nodes = sorted(rng.sample(range(1000, 32765), WWIV5_NODES))
     for sub in ("gfiles", "data", "nets/wwivnet", "NETLOG"):
@@ -290,7 +300,28 @@ def write_wwiv5(size, root, today, seed):
         f.write(b"".join(records))
     with open(os.path.join(root, "NETLOG", "NLMONTH.%02d" % yy), "wb") as f:
         f.write(month_file(today.year, month_sums, nodes[-1], rng))
+    log = os.path.join(root, "gfiles", "net.log")
+    if size == "wwiv5-empty":
+        open(log, "w").close()
+    elif size == "wwiv5-steady":
+        previous_night(root, log, today - datetime.timedelta(days=2), binary)
     return 0
+
+
+def previous_night(root, log, day, binary):
+    """wwiv5-steady's statistics as the previous night's run left them: a run over net.log's lines
+    of that day alone, then the whole net.log back in place."""
+    with open(log, "rb") as f:
+        whole = f.read()
+    prefix = date8(day).encode()
+    with open(log, "wb") as f:
+        f.write(b"".join(line for line in whole.splitlines(keepends=True) if line.startswith(prefix)))
+    run = subprocess.run([binary], cwd=root, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                         stderr=subprocess.PIPE, text=True)
+    if run.returncode != 0:
+        sys.exit("the previous night's run of %s ended with status %d: %s" % (binary, run.returncode, run.stderr))
+    with open(log, "wb") as f:
+        f.write(whole)
 
 
 def write_base(root, today, callout):
@@ -358,11 +389,12 @@ def main():
 
     today = (datetime.datetime.strptime(args.date, "%m-%d-%Y").date() if args.date
              else datetime.date.today())
+    if args.size in ("steady", "wwiv5-steady") and not args.binary:
+        sys.exit("%s needs --binary: the quillmere that runs the previous night" % args.size)
     if args.size in WWIV5_SIZES:
-        return write_wwiv5(args.size, args.outdir, today, args.seed)
+        return write_wwiv5(args.size, args.outdir, today, args.seed,
+                           os.path.abspath(args.binary) if args.binary else None)
     if args.size == "steady":
-        if not args.binary:
-            sys.exit("steady needs --binary: the quillmere that runs the previous night")
         return write_steady(args.outdir, today, args.seed, os.path.abspath(args.binary))
     per_log, node_total, calling_total, callout_total = SIZES[args.size]
     if args.nodes:

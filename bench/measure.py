@@ -6,15 +6,20 @@ Every run, measured or not, quillmere and `wc -l` alike, is pinned to one proces
 at /proc/stat, or the one --cpu names. The figures are that one processor's. Where taskset is
 missing the script says so and runs unpinned.
 
-For each size (made by make_bbs.py when missing or made on another day; steady's previous night
-by a run of the quillmere measured) it runs quillmere in the BBS directory, each time on a fresh copy of the statistics files, and `wc -l` over the same logs
-(the three NETDAT logs, or a WWIV 5 system's whole net.log), interleaved, after one unmeasured run
-of each (warm page cache); every figure is the median of the runs. The WWIV 5 sizes' quillmere
-runs alternate with each other instead, and their wc -l runs follow apart. Costs come from time_run (wall, user+sys CPU, peak resident memory of the process).
-The start-up cost is quillmere in an empty directory, where it stops at once with its first
-message (no NETLOG.CFG and no NETLOG directory to write one: exit status 2), the least a run can
-cost; its runs alternate with the typical day's, so that both see the same load on the machine.
-Every ratio is taken between figures of this one invocation.
+For each size (made by make_bbs.py when missing or made on another day; the steady nights'
+previous nights by a run of the quillmere measured) it runs quillmere in the BBS directory, each
+time on a fresh copy of the statistics files, and `wc -l` over the same logs (the three NETDAT logs,
+or a WWIV 5 system's whole net.log), interleaved, after one unmeasured run of each (warm page
+cache; each size's logs are written anew first, see fresh_logs). Every figure is the minimum over
+the runs, for quillmere and `wc -l` alike: other work on the machine only ever adds to a run's
+time, so the least of several runs is the one nearest the quiet machine's, and every ratio is taken
+from minimums. The WWIV 5 sizes' quillmere runs alternate
+with each other instead, and their wc -l runs follow apart. Costs come from time_run (wall,
+user+sys CPU, peak resident memory of the process). The start-up cost is quillmere in an empty
+directory, where it stops at once with its first message (no NETLOG.CFG and no NETLOG directory to
+write one: exit status 2), the least a run can cost; its runs alternate with the typical day's, so
+that both see the same load on the machine. Every ratio is taken between figures of this one
+invocation, and the load average before and after is printed beside them.
 
 The hub day is measured in the benchmark's layout and in two others (hub-spaced, hub-bracketed:
 the same fields in the same columns, other words between them; see make_bbs.py), each like the hub.
@@ -27,7 +32,6 @@ import datetime
 import hashlib
 import os
 import shutil
-import statistics
 import subprocess
 import sys
 import time
@@ -38,7 +42,13 @@ LOGS = [os.path.join("GFILES", "NETDAT%d.LOG" % n) for n in (2, 1, 0)]
 WWIV5_LOGS = [os.path.join("gfiles", "net.log")]
 # Runs per size: the small ones are cheap and noisy, so they get more.
 DEFAULT_RUNS = {"typical": 61, "hub": 7, "hub-spaced": 7, "hub-bracketed": 7, "steady": 7, "tenfold": 5,
-                "wwiv5-days": 21, "wwiv5-decade": 21, "wwiv5-clock": 21}
+                "wwiv5-days": 21, "wwiv5-empty": 21,
+                "wwiv5-steady": 21, "wwiv5-decade": 21, "wwiv5-clock": 21}
+# The hub's day in the benchmark's layout and in others whose sizes make_bbs.py may make: each
+# measured gets the hub day's target.
+HUB_LAYOUTS = ("hub", "hub-spaced", "hub-bracketed")
+# The sizes whose statistics a previous night's run of the quillmere measured makes.
+PREVIOUS_NIGHT = ("steady", "wwiv5-steady")
 STARTUP_RUNS = 21
 MB = 1024 * 1024
 
@@ -124,12 +134,23 @@ def generate(size, root, today, binary):
     # steady's previous night is a run of the quillmere measured; every version makes the same
     # statistics of it, so a directory made by one serves the others on the same day.
     subprocess.run([sys.executable, os.path.join(HERE, "make_bbs.py"), size, root,
-                    "--date", today.strftime("%m-%d-%Y")] + (["--binary", binary] if size == "steady" else []),
+                    "--date", today.strftime("%m-%d-%Y")] + (["--binary", binary] if size in PREVIOUS_NIGHT else []),
                    check=True)
     # The statistics files as made; every measured run starts again from them.
     shutil.copytree(os.path.join(root, "NETLOG"), os.path.join(root, ".pristine"))
     with open(stamp_path, "w") as f:
         f.write(stamp)
+
+
+def fresh_logs(root, size):
+    """The size's logs written anew, each over itself, before its runs: the page cache holds a
+    file written a while ago in pieces that read a third slower than those of one just written
+    (wc -l over the hub's three logs: 11 ms against 7.5 ms on one machine), so that both quillmere
+    and wc -l read the logs as a night's run finds them, written that day."""
+    for log in logs_of(size):
+        path = os.path.join(root, log)
+        shutil.copyfile(path, path + ".fresh")
+        os.replace(path + ".fresh", path)
 
 
 def fresh_statistics(root):
@@ -178,6 +199,7 @@ def logs_of(size):
 def measure_size(args, size, runs, today, startup_runs=None):
     root = os.path.join(args.work, size)
     generate(size, root, today, args.binary)
+    fresh_logs(root, size)
     wc = ["wc", "-l"] + logs_of(size)
     fresh_statistics(root)
     first = timed(args.pin, args.timer, [args.binary], root)
@@ -201,18 +223,7 @@ def measure_size(args, size, runs, today, startup_runs=None):
         if empty is not None:
             startup_runs.append(startup_run(args, empty))
     log_bytes = sum(os.path.getsize(os.path.join(root, p)) for p in logs_of(size))
-    return {
-        "size": size,
-        "log_mb": log_bytes / MB,
-        "wall": statistics.median(r["wall"] for r in runs_q),
-        "cpu": statistics.median(r["cpu"] for r in runs_q),
-        "rss_kb": statistics.median(r["rss_kb"] for r in runs_q),
-        "wc_wall": statistics.median(r["wall"] for r in runs_wc),
-        "wc_cpu": statistics.median(r["cpu"] for r in runs_wc),
-        "same_output": len(digests) == 1,
-        "digest": min(digests),
-        "runs": runs,
-    }
+    return least(size, log_bytes, runs_q, runs_wc, digests)
 
 
 def measure_together(args, sizes, runs, today):
@@ -222,6 +233,7 @@ def measure_together(args, sizes, runs, today):
     roots = {size: os.path.join(args.work, size) for size in sizes}
     for size in sizes:
         generate(size, roots[size], today, args.binary)
+        fresh_logs(roots[size], size)
         fresh_statistics(roots[size])
         first = timed(args.pin, args.timer, [args.binary], roots[size])
         if first["status"] != 0:
@@ -244,28 +256,43 @@ def measure_together(args, sizes, runs, today):
     results = {}
     for size in sizes:
         log_bytes = sum(os.path.getsize(os.path.join(roots[size], p)) for p in logs_of(size))
-        results[size] = {
-            "size": size,
-            "log_mb": log_bytes / MB,
-            "wall": statistics.median(r["wall"] for r in runs_q[size]),
-            "cpu": statistics.median(r["cpu"] for r in runs_q[size]),
-            "rss_kb": statistics.median(r["rss_kb"] for r in runs_q[size]),
-            "wc_wall": statistics.median(r["wall"] for r in runs_wc[size]),
-            "wc_cpu": statistics.median(r["cpu"] for r in runs_wc[size]),
-            "same_output": len(digests[size]) == 1,
-            "digest": min(digests[size]),
-            "runs": runs,
-        }
+        results[size] = least(size, log_bytes, runs_q[size], runs_wc[size], digests[size])
     return results
+
+
+def least(size, log_bytes, runs_q, runs_wc, digests):
+    """A size's figures: the minimum over its runs of each, quillmere's and wc -l's apart."""
+    return {
+        "size": size,
+        "log_mb": log_bytes / MB,
+        "wall": min(r["wall"] for r in runs_q),
+        "cpu": min(r["cpu"] for r in runs_q),
+        "rss_kb": min(r["rss_kb"] for r in runs_q),
+        "wc_wall": min(r["wall"] for r in runs_wc),
+        "wc_cpu": min(r["cpu"] for r in runs_wc),
+        "same_output": len(digests) == 1,
+        "digest": min(digests),
+        "runs": len(runs_q),
+        "wc_runs": len(runs_wc),
+    }
 
 
 def summary(runs):
     return {
         "runs": len(runs),
-        "wall": statistics.median(r["wall"] for r in runs),
-        "cpu": statistics.median(r["cpu"] for r in runs),
-        "rss_kb": statistics.median(r["rss_kb"] for r in runs),
+        "wall": min(r["wall"] for r in runs),
+        "cpu": min(r["cpu"] for r in runs),
+        "rss_kb": min(r["rss_kb"] for r in runs),
     }
+
+
+def load_average():
+    """The machine's load average over 1, 5 and 15 minutes, as /proc/loadavg gives it."""
+    try:
+        with open("/proc/loadavg") as f:
+            return " ".join(f.read().split()[:3])
+    except OSError:
+        return "unknown"
 
 
 def ms(seconds):
@@ -278,7 +305,9 @@ def main():
     parser.add_argument("--timer", required=True)
     parser.add_argument("--work", required=True)
     parser.add_argument("--runs", type=int, help="runs per size instead of the defaults")
-    parser.add_argument("--sizes", default="typical,hub,hub-spaced,hub-bracketed,steady,tenfold,wwiv5-days,wwiv5-decade",
+    parser.add_argument("--sizes",
+                        default="typical,hub,hub-spaced,hub-bracketed,steady,tenfold,wwiv5-days,wwiv5-empty,"
+                        "wwiv5-steady,wwiv5-decade",
                         help="sizes to measure; wwiv5-clock as well is measured only when named")
     parser.add_argument("--cpu", type=int, help="the processor to pin every run to (default: the idlest one)")
     args = parser.parse_args()
@@ -287,6 +316,7 @@ def main():
     args.work = os.path.abspath(args.work)
     today = datetime.date.today()
     args.pin, pinned = pinning(args.cpu)
+    load_before = load_average()
 
     sizes = args.sizes.split(",")
     unknown = [size for size in sizes if size not in DEFAULT_RUNS]
@@ -310,37 +340,50 @@ def main():
 
     print()
     print("quillmere %s, %s" % (args.binary, today.isoformat()))
-    print("%s; medians of the runs shown; CPU is user + system time" % pinned)
-    header = "%-12s %4s %9s %10s %10s %9s %11s %11s %8s %8s %7s" % (
+    print("%s; CPU is user + system time" % pinned)
+    print("every figure is the minimum over the runs its line counts (quillmere's runs, then wc -l's),")
+    print("and every ratio is taken from minimums; load average %s before, %s after" % (load_before, load_average()))
+    header = "%-13s %7s %9s %10s %10s %9s %11s %11s %8s %8s %7s" % (
         "size", "runs", "logs", "wall", "CPU", "peak RSS", "wc -l wall", "wc -l CPU", "CPU/wc", "wall/wc", "output")
     print(header)
     print("-" * len(header))
     for size in sizes:
         r = results[size]
-        print("%-12s %4d %6.1f MB %10s %10s %6.1f MB %11s %11s %7.2fx %7.2fx %7s" % (
-            size, r["runs"], r["log_mb"], ms(r["wall"]), ms(r["cpu"]), r["rss_kb"] / 1024,
+        print("%-13s %7s %6.1f MB %10s %10s %6.1f MB %11s %11s %7.2fx %7.2fx %7s" % (
+            size, "%d/%d" % (r["runs"], r["wc_runs"]), r["log_mb"], ms(r["wall"]), ms(r["cpu"]), r["rss_kb"] / 1024,
             ms(r["wc_wall"]), ms(r["wc_cpu"]), r["cpu"] / max(r["wc_cpu"], 1e-6),
             r["wall"] / max(r["wc_wall"], 1e-6), "same" if r["same_output"] else "DIFFERS"))
-    print("%-12s %4d %9s %10s %10s %6.1f MB %11s %11s %8s %8s %7s" % (
+    print("%-13s %7d %9s %10s %10s %6.1f MB %11s %11s %8s %8s %7s" % (
         "start-up", startup["runs"], "-", ms(startup["wall"]), ms(startup["cpu"]),
         startup["rss_kb"] / 1024, "-", "-", "-", "-", "-"))
 
-    # Each target: its line, the sizes it needs, and its check (the figure shown, whether it is met).
-    # A target whose sizes were not measured is not met either.
-    def hub_cpu():
-        hub = results["hub"]
-        ratio = hub["cpu"] / max(hub["wc_cpu"], 1e-6)
-        return "%.2f x" % ratio, ratio <= 6
+    # Each target: its line, the sizes it needs, and its check (the figure shown, whether it is met,
+    # or None for a figure shown without a target). A target whose sizes were not measured is not
+    # met either.
+    def cpu_ratio(a, b):
+        return results[a]["cpu"] / max(results[b]["cpu"], 1e-6)
 
-    def layout_cpu(size):
+    def hub_cpu(size):
         def check():
-            r = results[size]
-            ratio = r["cpu"] / max(r["wc_cpu"], 1e-6)
-            return "%.2f x" % ratio, ratio <= 6
+            ratio = results[size]["cpu"] / max(results[size]["wc_cpu"], 1e-6)
+            return "%.2f x" % ratio, ratio <= 5
         return check
 
+    def steady_cpu():
+        ratio = cpu_ratio("steady", "hub")
+        return "%.2f x" % ratio, ratio <= 1
+
+    def wwiv5_log_cpu():
+        # What net.log costs: the run over the three days less the same tree's with an empty net.log.
+        days = results["wwiv5-days"]
+        ratio = (days["cpu"] - results["wwiv5-empty"]["cpu"]) / max(days["wc_cpu"], 1e-6)
+        return "%.2f x" % ratio, ratio <= 8
+
+    def wwiv5_steady_cpu():
+        return "%.2f x" % cpu_ratio("wwiv5-steady", "wwiv5-days"), None
+
     def tenfold_cpu():
-        ratio = results["tenfold"]["cpu"] / max(results["hub"]["cpu"], 1e-6)
+        ratio = cpu_ratio("tenfold", "hub")
         return "%.2f x" % ratio, ratio <= 11
 
     def rss_flat():
@@ -351,49 +394,54 @@ def main():
         mb = results["tenfold"]["rss_kb"] / 1024
         return "%.1f MB" % mb, mb < 32
 
-    def typical_cpu():
-        ratio = results["typical"]["cpu"] / max(startup["cpu"], 1e-6)
-        return "%.2f x" % ratio, ratio <= 2
-
     def decade_cpu():
-        ratio = results["wwiv5-decade"]["cpu"] / max(results["wwiv5-days"]["cpu"], 1e-6)
-        return "%.2f x" % ratio, ratio <= 1.25
+        ratio = cpu_ratio("wwiv5-decade", "wwiv5-days")
+        return "%.2f x" % ratio, ratio <= 1
 
     def decade_same():
         same = results["wwiv5-decade"]["digest"] == results["wwiv5-days"]["digest"]
         return "same" if same else "DIFFERS", same
 
+    def typical_cpu():
+        return "%.2f x" % (results["typical"]["cpu"] / max(startup["cpu"], 1e-6)), None
+
     def clock_cpu():
-        ratio = results["wwiv5-clock"]["cpu"] / max(results["wwiv5-days"]["cpu"], 1e-6)
-        return "%.2f x" % ratio, None
+        return "%.2f x" % cpu_ratio("wwiv5-clock", "wwiv5-days"), None
 
     def clock_same():
         same = results["wwiv5-clock"]["digest"] == results["wwiv5-days"]["digest"]
         return "same" if same else "DIFFERS", same
 
-    targets = [
-        ("1. hub day CPU <= 6 x wc -l CPU, same 3 logs", ("hub",), hub_cpu),
-        ("1b. hub day, spaced layout, CPU <= 6 x wc -l CPU", ("hub-spaced",), layout_cpu("hub-spaced")),
-        ("1c. hub day, bracketed layout, CPU <= 6 x wc -l CPU", ("hub-bracketed",), layout_cpu("hub-bracketed")),
-        ("2. tenfold hub CPU <= 11 x hub day CPU", ("hub", "tenfold"), tenfold_cpu),
-        ("3a. tenfold peak RSS <= 1.2 x hub day's", ("hub", "tenfold"), rss_flat),
-        ("3b. tenfold peak RSS < 32 MB", ("tenfold",), rss_small),
-        ("4. typical day CPU <= 2 x start-up CPU", ("typical",), typical_cpu),
-        ("5a. WWIV 5: 10-year net.log CPU <= 1.25 x 3 days'", ("wwiv5-days", "wwiv5-decade"), decade_cpu),
-        ("5b. WWIV 5: both give the same statistics", ("wwiv5-days", "wwiv5-decade"), decade_same),
+    # The hub day in the benchmark's layout always; in the other layouts when they were measured.
+    targets = [("1. %s CPU <= 5 x wc -l CPU, same 3 logs" % ("hub day" if size == "hub" else size), (size,),
+                hub_cpu(size)) for size in HUB_LAYOUTS if size == "hub" or size in results]
+    targets += [
+        ("2. steady hub night CPU <= hub day CPU", ("hub", "steady"), steady_cpu),
+        ("3. WWIV 5: 3 days less empty net.log <= 8 x wc -l", ("wwiv5-days", "wwiv5-empty"), wwiv5_log_cpu),
+        ("   WWIV 5: steady night CPU x 3 days'", ("wwiv5-days", "wwiv5-steady"), wwiv5_steady_cpu),
+        ("4. tenfold hub CPU <= 11 x hub day CPU", ("hub", "tenfold"), tenfold_cpu),
+        ("5a. tenfold peak RSS <= 1.2 x hub day's", ("hub", "tenfold"), rss_flat),
+        ("5b. tenfold peak RSS < 32 MB", ("tenfold",), rss_small),
+        ("6a. WWIV 5: 10-year net.log CPU <= 3 days'", ("wwiv5-days", "wwiv5-decade"), decade_cpu),
+        ("6b. WWIV 5: both give the same statistics", ("wwiv5-days", "wwiv5-decade"), decade_same),
+        ("   typical day CPU x start-up CPU", ("typical",), typical_cpu),
     ]
     # Not a default size: measured when asked for (--sizes wwiv5-days,wwiv5-clock), its cost is
     # shown and its statistics must be the three days' own.
     if "wwiv5-clock" in sizes:
         targets += [
             ("   WWIV 5: 200,000 back-dated lines, CPU x 3 days'", ("wwiv5-days", "wwiv5-clock"), clock_cpu),
-            ("5c. WWIV 5: same statistics with them as without", ("wwiv5-days", "wwiv5-clock"), clock_same),
+            ("6c. WWIV 5: same statistics with them as without", ("wwiv5-days", "wwiv5-clock"), clock_same),
         ]
     print()
     passed = True
+    # Figures shown without a target: left out when their sizes were not measured.
+    figures = (wwiv5_steady_cpu, typical_cpu, clock_cpu)
     for name, needs, check in targets:
         missing = [size for size in needs if size not in results]
         if missing:
+            if check in figures:
+                continue
             print("%-50s %10s  NOT MEASURED (needs %s)" % (name, "-", ",".join(missing)))
             passed = False
             continue

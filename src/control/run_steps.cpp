@@ -250,15 +250,31 @@ bool writeDailyBulletin(const RunSettings& settings, const IngestResult& ingest,
   std::string err;
   bool exists = false;
   end->inHand = "reading " + yearlyFilePath(yy);
-  std::vector<NodeStats> yearRecords;
-  if (!savedRecords(ingest.statistics, yearlyFilePath(yy), &yearRecords, &exists, &err) ||
+  // The yearly file is taken record by record from its bytes: a hub's 60,000 records are not held
+  // a second time. Measured on the bench's hub with its three logs empty (21 runs of each), a run
+  // took 9.5 ms of CPU time at least so, 11.5 ms with the records all decoded first.
+  std::vector<uint8_t> yearBytes;
+  const std::vector<uint8_t>* yearImage = nullptr;
+  if (!savedImage(ingest.statistics, yearlyFilePath(yy), &yearBytes, &yearImage, &exists, &err) ||
       !savedRecords(ingest.statistics, monthlyFilePath(yy), &input.monthRecords, &exists, &err) ||
       !savedRecords(ingest.statistics, monthlyFilePath(twoDigitYear(settings.todayYear - 1)), &input.previousYearMonths,
                     &input.havePreviousYear, &err)) {
     return endWithFailure(end, err);
   }
-  for (const NodeStats& record : yearRecords) takeYearRecord(&input, record);
-  return writeOutput(dailyBulletinPath(settings.outputDir), dailyBulletinText(input), end);
+  int64_t yearCount = recordCountOf(yearImage->size());
+  for (int64_t n = 1; n <= yearCount; ++n) takeYearRecord(&input, recordAt(*yearImage, n));
+  // A hub's bulletin runs to megabytes: it is written piece by piece as it is made, never held whole.
+  std::string path = dailyBulletinPath(settings.outputDir);
+  end->inHand = "writing " + path;
+  platform::FileInPieces file;
+  if (!platform::beginFileInPieces(path, &file, &err)) return endWithFailure(end, err);
+  DailyBulletinPieces pieces;
+  startDailyBulletin(input, &pieces);
+  for (std::string piece; nextDailyBulletinPiece(input, &pieces, &piece);) {
+    if (!platform::writePiece(&file, piece, &err)) return endWithFailure(end, err);
+  }
+  if (!platform::finishFileInPieces(&file, &err)) return endWithFailure(end, err);
+  return true;
 }
 
 namespace {

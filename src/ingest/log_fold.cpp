@@ -16,17 +16,20 @@ inline float timeSum(float sum, float minutes) {
   return roundedTenthsReal(static_cast<float>(static_cast<double>(sum) + minutes));
 }
 
-// A connection added to what a file takes of its group; netTime is the new time sum.
-inline void addToSums(NodeStats* sums, const LogConnection& c, float netTime) {
-  sums->connects = saturatingAdd16(sums->connects, 1);
-  sums->netTime = netTime;
-  sums->kbTotal = wrapAdd32(wrapAdd32(sums->kbTotal, c.kbRecd), c.kbSent);
-  sums->cpsValue = wrapAdd32(sums->cpsValue, c.cps);
-  sums->kbSent = wrapAdd32(sums->kbSent, c.kbSent);
-  sums->kbRecd = wrapAdd32(sums->kbRecd, c.kbRecd);
-  sums->msgsTotal = wrapAdd32(sums->msgsTotal, c.msgsTotal);
-  sums->msgsLocal = wrapAdd32(sums->msgsLocal, c.msgsLocal);
-  sums->msgsNet = wrapAdd32(sums->msgsNet, wrapAdd32(c.msgsTotal, -c.msgsLocal));
+// What a connection adds to the counters of a group's sums, in their order, worked out once for
+// both files. Measured on the bench's hub day, a run takes 392 million instructions and 47.7 ms of
+// CPU time at least (of 15 runs) so, 408 million and 52.2 ms with each file's sums held as a
+// record (60 bytes against 32) and the connection's fields added to each field by field.
+inline std::array<uint32_t, 7> addendsOf(const LogConnection& c) {
+  auto u = [](int32_t v) { return static_cast<uint32_t>(v); };
+  return {u(c.msgsTotal), u(c.kbRecd) + u(c.kbSent),      u(c.cps), u(c.kbSent), u(c.kbRecd),
+          u(c.msgsLocal), u(c.msgsTotal) - u(c.msgsLocal)};
+}
+
+// A connection added to what a file takes of its group, but for its time.
+inline void addToSums(GroupSums* sums, const std::array<uint32_t, 7>& addends) {
+  if (sums->connects < 32767) ++sums->connects;
+  for (size_t k = 0; k < addends.size(); ++k) sums->counters[k] += addends[k];
 }
 
 // Yesterday's totals: every counted connection of the log, however many.
@@ -45,9 +48,19 @@ void addToDay(DayTotals* day, const LogConnection& c) {
 
 // What a file takes of a group: its sums with the group's node, year and month and its latest
 // connection's day, date and time; all 0 when it takes none.
-NodeStats takenRecord(const MonthGroup& group, const NodeStats& sums, int16_t day, uint64_t date, uint64_t time) {
+NodeStats takenRecord(const MonthGroup& group, const GroupSums& sums, const TimeSum& netTime, int16_t day,
+                      uint64_t date, uint64_t time) {
   if (sums.connects == 0) return NodeStats{};
-  NodeStats r = sums;
+  NodeStats r;
+  r.connects = static_cast<int16_t>(sums.connects);
+  r.netTime = timeSumValue(netTime);
+  r.msgsTotal = static_cast<int32_t>(sums.counters[0]);
+  r.kbTotal = static_cast<int32_t>(sums.counters[1]);
+  r.cpsValue = static_cast<int32_t>(sums.counters[2]);
+  r.kbSent = static_cast<int32_t>(sums.counters[3]);
+  r.kbRecd = static_cast<int32_t>(sums.counters[4]);
+  r.msgsLocal = static_cast<int32_t>(sums.counters[5]);
+  r.msgsNet = static_cast<int32_t>(sums.counters[6]);
   r.node = group.node;
   r.year = group.year;
   r.month = group.month;
@@ -77,19 +90,32 @@ bool foldConnection(const LogConnection& c, LogFold* fold) {
   MonthPoint point{c.day, textKey(c.dateText), textKey(c.timeText)};
   YearPoint yearAt{isDateKey(point.date) ? dateRank(c.year) : 0, point.date, point.time};
   if (laterInYear(yearAt, g->marks.year)) {
-    float yearTime = timeSum(g->yearSums.netTime, c.minutes);
-    if (g->marks.monthFile && laterInMonth(point, g->marks.month)) {
-      // Mostly both files take the same connections, and one time sum is the other's (measured on
-      // the bench's hub day, a run takes 438 million instructions so, 464 million summing twice).
-      bool sameTime = std::bit_cast<uint32_t>(g->monthSums.netTime) == std::bit_cast<uint32_t>(g->yearSums.netTime);
+    // The times of one decimal that a group sums are held in whole tenths (see TimeSum). Measured
+    // on the bench's hub day (21 runs of each, one after the other), the least CPU time of a run
+    // is 54.9 ms so, 57.0 ms rounding each sum: the first test of the rounding fails for about one
+    // sum in five, so its branch goes either way. The instructions are the same within 0.4 %.
+    int32_t tenths = tenthsOf(c.minutes);
+    std::array<uint32_t, 7> addends = addendsOf(c);
+    bool monthTakes = g->marks.monthFile && laterInMonth(point, g->marks.month);
+    if (monthTakes) {
       if (g->monthSums.connects == 0 || notBeforeInMonth(point, g->monthLatest)) g->monthLatest = point;
-      addToSums(&g->monthSums, c, sameTime ? yearTime : timeSum(g->monthSums.netTime, c.minutes));
+      addToSums(&g->monthSums, addends);
+    }
+    // Mostly both files take the same connections, and where the month's time sum is held as the
+    // year's, it is summed once.
+    bool sameSum = monthTakes && g->monthTime.tenths == g->yearTime.tenths &&
+                   std::bit_cast<uint32_t>(g->monthTime.value) == std::bit_cast<uint32_t>(g->yearTime.value);
+    addTime(&g->yearTime, c.minutes, tenths);
+    if (sameSum) {
+      g->monthTime = g->yearTime;
+    } else if (monthTakes) {
+      addTime(&g->monthTime, c.minutes, tenths);
     }
     if (g->yearSums.connects == 0 || !laterInYear(g->yearLatest, yearAt)) {
       g->yearLatest = yearAt;
       g->yearLatestDay = c.day;
     }
-    addToSums(&g->yearSums, c, yearTime);
+    addToSums(&g->yearSums, addends);
   }
   g->lastTime = c.timeText;
   if (fold->logNumber == 1) addToDay(fold->dailyTotals, c);
@@ -101,8 +127,9 @@ void monthTotalsOf(const NodeTable& table, std::vector<MonthTotals>* totals, std
   size_t count = table.groups.size();
   totals->clear();
   for (const MonthGroup& g : table.groups) {
-    totals->push_back({takenRecord(g, g.monthSums, g.monthLatest.day, g.monthLatest.date, g.monthLatest.time),
-                       takenRecord(g, g.yearSums, g.yearLatestDay, g.yearLatest.date, g.yearLatest.time), g.lastTime});
+    totals->push_back(
+        {takenRecord(g, g.monthSums, g.monthTime, g.monthLatest.day, g.monthLatest.date, g.monthLatest.time),
+         takenRecord(g, g.yearSums, g.yearTime, g.yearLatestDay, g.yearLatest.date, g.yearLatest.time), g.lastTime});
   }
   *places = table.places;
   *tableSize = quillmere::tableSize(table);

@@ -3,119 +3,148 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 
 #include "ingest/log_fields.h"
 #include "platform/dos_path.h"
 #include "platform/file_tail.h"
 #include "platform/files.h"
 #include "records/dates.h"
+#include "records/marks.h"
 #include "records/number_reading.h"
 
 namespace quillmere {
 
 namespace {
 
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
+bool isDigit(char c) { return static_cast<unsigned char>(c - '0') < 10; }
 
 // Fields are parted by blanks; a tab is one too.
 bool isBlank(char c) { return c == ' ' || c == '\t'; }
 
-int32_t twoDigits(std::string_view text, size_t at) { return (text[at] - '0') * 10 + (text[at + 1] - '0'); }
+int32_t twoDigits(const char* text) { return (text[0] - '0') * 10 + (text[1] - '0'); }
 
-void skipBlanks(std::string_view* rest) {
-  size_t i = 0;
-  while (i < rest->size() && isBlank((*rest)[i])) ++i;
-  rest->remove_prefix(i);
+// What is left of a line being read, from at to end: each field is read by a loop of its own over
+// the bytes. Measured on the bench's three days of net.log, a run takes 184 million instructions
+// so, 187 million with the line taken apart as views of text.
+struct LineCursor {
+  const char* at;
+  const char* end;
+};
+
+// A run of blanks: WWIV pads the minutes with one, taken eight at a time where they are all blanks.
+void skipBlankRun(LineCursor* c) {
+  while (c->end - c->at >= 8 && std::memcmp(c->at, "        ", 8) == 0) c->at += 8;
+  while (c->at < c->end && isBlank(*c->at)) ++c->at;
 }
 
-std::string_view withoutBlanksAround(std::string_view text) {
-  skipBlanks(&text);
-  while (!text.empty() && isBlank(text.back())) text.remove_suffix(1);
-  return text;
+// Most fields stand after no blank or one.
+inline void skipBlanks(LineCursor* c) {
+  if (c->at == c->end || !isBlank(*c->at)) return;
+  ++c->at;
+  if (c->at != c->end && isBlank(*c->at)) skipBlankRun(c);
 }
 
-bool takeWord(std::string_view* rest, std::string_view word) {
-  if (rest->substr(0, word.size()) != word) return false;
-  rest->remove_prefix(word.size());
+std::string_view withoutBlanksAround(LineCursor c) {
+  skipBlanks(&c);
+  while (c.end > c.at && isBlank(c.end[-1])) --c.end;
+  return std::string_view(c.at, static_cast<size_t>(c.end - c.at));
+}
+
+// The words are a few letters, compared byte by byte.
+bool takeWord(LineCursor* c, std::string_view word) {
+  if (static_cast<size_t>(c->end - c->at) < word.size()) return false;
+  for (size_t i = 0; i < word.size(); ++i) {
+    if (c->at[i] != word[i]) return false;
+  }
+  c->at += word.size();
   return true;
 }
 
 // At least one digit; false for none or more than 18 (no field of a session line has that many).
-bool takeDigits(std::string_view* rest, int64_t* value) {
-  size_t i = 0;
+bool takeDigits(LineCursor* c, int64_t* value) {
+  const char* start = c->at;
+  const char* end = c->end - start > 19 ? start + 19 : c->end;
   int64_t v = 0;
-  while (i < rest->size() && isDigit((*rest)[i])) {
-    if (i == 18) return false;
-    v = v * 10 + ((*rest)[i] - '0');
-    ++i;
-  }
-  if (i == 0) return false;
-  rest->remove_prefix(i);
+  const char* p = start;
+  for (; p < end && isDigit(*p); ++p) v = v * 10 + (*p - '0');
+  if (p == start || p - start == 19) return false;
+  c->at = p;
   *value = v;
   return true;
 }
 
 // A kilobyte count of the "S:" or "R:" field: digits and "k", within 32 bits.
-bool takeKilobytes(std::string_view* rest, int32_t* kb) {
-  skipBlanks(rest);
+bool takeKilobytes(LineCursor* c, int32_t* kb) {
+  skipBlanks(c);
   int64_t value = 0;
-  if (!takeDigits(rest, &value) || value > INT32_MAX || !takeWord(rest, "k")) return false;
+  if (!takeDigits(c, &value) || value > INT32_MAX || !takeWord(c, "k")) return false;
   *kb = static_cast<int32_t>(value);
   return true;
 }
 
-// The minutes' text: digits with at most one point among them ("0.2", "101.5").
-bool takeMinutesText(std::string_view* rest, std::string_view* text) {
-  size_t i = 0;
-  bool point = false;
-  while (i < rest->size() && (isDigit((*rest)[i]) || ((*rest)[i] == '.' && !point))) {
-    if ((*rest)[i] == '.') point = true;
-    ++i;
+// A number of minutes or a rate: digits with at most one point among them ("0.2", "101.5"), read
+// as textToNumber reads that text: up to fifteen characters, its digits over the power of ten of
+// those after the point, as textToNumber takes such a text too.
+bool takeMinutes(LineCursor* c, double* value, bool* point) {
+  const char* start = c->at;
+  if (start == c->end || !isDigit(*start)) return false;
+  uint64_t digits = 0;
+  int afterPoint = 0;
+  *point = false;
+  for (; c->at < c->end; ++c->at) {
+    char ch = *c->at;
+    if (isDigit(ch)) {
+      digits = digits * 10 + static_cast<uint64_t>(ch - '0');
+      afterPoint += *point ? 1 : 0;
+    } else if (ch == '.' && !*point) {
+      *point = true;
+    } else {
+      break;
+    }
   }
-  if (i == 0 || !isDigit((*rest)[0])) return false;
-  *text = rest->substr(0, i);
-  rest->remove_prefix(i);
+  auto length = static_cast<size_t>(c->at - start);
+  *value = length <= 15 ? exactQuotient(digits, afterPoint) : textToNumber(std::string_view(start, length));
   return true;
 }
 
 // A word ends at a blank or at the end of the line.
-bool wordEnds(std::string_view rest) { return rest.empty() || isBlank(rest[0]); }
+bool wordEnds(const LineCursor& c) { return c.at == c.end || isBlank(*c.at); }
 
 // The date "mm/dd/yy" and the time "hh:mm:ss", or "hh:mmss" as builds of 2018 to 2020 wrote it.
-bool takeDateAndTime(std::string_view* rest, int16_t systemYear, NetLogLine* out) {
-  std::string_view s = *rest;
-  if (s.size() < 8 || !isDigit(s[0]) || !isDigit(s[1]) || s[2] != '/' || !isDigit(s[3]) || !isDigit(s[4]) ||
+bool takeDateAndTime(LineCursor* cursor, int16_t systemYear, NetLogLine* out) {
+  const char* s = cursor->at;
+  if (cursor->end - s < 8 || !isDigit(s[0]) || !isDigit(s[1]) || s[2] != '/' || !isDigit(s[3]) || !isDigit(s[4]) ||
       s[5] != '/' || !isDigit(s[6]) || !isDigit(s[7])) {
     return false;
   }
   LogConnection& c = out->connection;
-  int32_t month = twoDigits(s, 0);
-  int32_t day = twoDigits(s, 3);
+  int32_t month = twoDigits(s);
+  int32_t day = twoDigits(s + 3);
   if (month < 1 || month > 12 || day < 1 || day > 31) return false;
-  if (!connectionYear(s.substr(6, 2), systemYear, &c.year)) return false;
+  if (!connectionYear(std::string_view(s + 6, 2), systemYear, &c.year)) return false;
   c.month = static_cast<int16_t>(month);
   c.day = static_cast<int16_t>(day);
-  c.dateText = text8(s.substr(0, 8));
+  c.dateText = text8(std::string_view(s, 8));
   out->day = {c.year, month, day};
-  s.remove_prefix(8);
-  if (s.empty() || !isBlank(s[0])) return false;
-  skipBlanks(&s);
-  if (s.size() < 7 || !isDigit(s[0]) || !isDigit(s[1]) || s[2] != ':' || !isDigit(s[3]) || !isDigit(s[4])) {
-    return false;
-  }
-  size_t secondsAt = 5;
-  if (s[5] == ':') secondsAt = 6;
-  if (s.size() < secondsAt + 2 || !isDigit(s[secondsAt]) || !isDigit(s[secondsAt + 1])) return false;
-  int32_t hours = twoDigits(s, 0);
-  int32_t minutes = twoDigits(s, 3);
-  int32_t seconds = twoDigits(s, secondsAt);
+  LineCursor rest{s + 8, cursor->end};
+  if (rest.at == rest.end || !isBlank(*rest.at)) return false;
+  skipBlanks(&rest);
+  s = rest.at;
+  ptrdiff_t left = rest.end - s;
+  if (left < 7 || !isDigit(s[0]) || !isDigit(s[1]) || s[2] != ':' || !isDigit(s[3]) || !isDigit(s[4])) return false;
+  ptrdiff_t secondsAt = s[5] == ':' ? 6 : 5;
+  if (left < secondsAt + 2 || !isDigit(s[secondsAt]) || !isDigit(s[secondsAt + 1])) return false;
+  int32_t hours = twoDigits(s);
+  int32_t minutes = twoDigits(s + 3);
+  int32_t seconds = twoDigits(s + secondsAt);
   if (hours > 23 || minutes > 59 || seconds > 59) return false;
   char time[8] = {s[0], s[1], ':', s[3], s[4], ':', s[secondsAt], s[secondsAt + 1]};
   c.timeText = text8(std::string_view(time, 8));
   out->startSecond = hours * 3600 + minutes * 60 + seconds;
-  s.remove_prefix(secondsAt + 2);
-  if (!wordEnds(s)) return false;
-  *rest = s;
+  rest.at = s + secondsAt + 2;
+  if (!wordEnds(rest)) return false;
+  *cursor = rest;
   return true;
 }
 
@@ -130,7 +159,7 @@ std::string_view withoutLineEnd(std::string_view line) {
 
 bool readNetLogLine(std::string_view line, int16_t systemYear, NetLogLine* out) {
   *out = NetLogLine{};
-  std::string_view rest = line;
+  LineCursor rest{line.data(), line.data() + line.size()};
   if (!takeDateAndTime(&rest, systemYear, out)) return false;
   LogConnection& c = out->connection;
   skipBlanks(&rest);
@@ -147,7 +176,7 @@ bool readNetLogLine(std::string_view line, int16_t systemYear, NetLogLine* out) 
   bool haveSent = false;
   bool haveRecd = false;
   bool haveCps = false;
-  std::string_view minutesText;
+  double minutes = 0;
   for (;;) {
     skipBlanks(&rest);
     if (takeWord(&rest, ",")) continue;
@@ -161,26 +190,25 @@ bool readNetLogLine(std::string_view line, int16_t systemYear, NetLogLine* out) 
       haveRecd = true;
       continue;
     }
-    std::string_view number;
-    if (!takeMinutesText(&rest, &number)) return false;
+    bool point = false;
+    if (!takeMinutes(&rest, &minutes, &point)) return false;
     skipBlanks(&rest);
-    if (takeWord(&rest, "cps") && (wordEnds(rest) || rest[0] == ',')) {
+    if (takeWord(&rest, "cps") && (wordEnds(rest) || *rest.at == ',')) {
       // The rate that very old builds wrote; the rate counted is worked out below like the others.
-      if (haveCps || number.find('.') != std::string_view::npos) return false;
+      if (haveCps || point) return false;
       haveCps = true;
       continue;
     }
     if (!takeWord(&rest, "min") || !wordEnds(rest)) return false;
-    minutesText = number;
     break;
   }
   out->network = withoutBlanksAround(rest);
   if (out->network.empty()) return false;
   // The minutes read as a TIME line's are, held in single precision.
-  c.minutes = static_cast<float>(textToNumber(minutesText));
-  double minutes = c.minutes;
-  if (minutes >= 0.1) {
-    double rate = std::floor((static_cast<double>(c.kbSent) + c.kbRecd) * 1024.0 / (minutes * 60.0) + 0.5);
+  c.minutes = static_cast<float>(minutes);
+  double held = c.minutes;
+  if (held >= 0.1) {
+    double rate = std::floor((static_cast<double>(c.kbSent) + c.kbRecd) * 1024.0 / (held * 60.0) + 0.5);
     int32_t cps = 0;
     c.cps = toInt32(rate, &cps) ? cps : 0;
   }
@@ -235,8 +263,16 @@ constexpr double kLongestSessionSeconds = 1e9;
 void takeLine(NetLogScan* scan, std::string_view line) {
   NetLogLine read;
   if (!readNetLogLine(withoutLineEnd(line), scan->systemYear, &read)) return;
-  if (!sameNetworkName(read.network, scan->network)) return;
-  int64_t day = dayNumber(read.day);
+  // Mostly the name as the configuration spells it, and the day of the line before. With these,
+  // the blanks' commonest case in place and the year worked out in place (connectionYear),
+  // measured on the bench's three days of net.log, a run takes 168 million instructions, 184
+  // million without.
+  if (read.network != scan->network && !sameNetworkName(read.network, scan->network)) return;
+  if (!sameDay(read.day, scan->lastDay)) {
+    scan->lastDay = read.day;
+    scan->lastDayNumber = dayNumber(read.day);
+  }
+  int64_t day = scan->lastDayNumber;
   if (day > scan->today) return;
   // A damaged minutes field may read as more than any session lasts, even as infinite.
   double seconds = static_cast<double>(read.connection.minutes) * 60.0;
@@ -276,10 +312,18 @@ void carry(NetLogScan* scan, std::string_view head) {
 }
 
 // A day's connections, gathered going back, in the order of their start times; ties in file order.
-std::vector<LogConnection> inStartOrder(std::vector<LogConnection>* back) {
-  std::vector<LogConnection> day(back->rbegin(), back->rend());
-  std::stable_sort(day.begin(), day.end(),
-                   [](const LogConnection& a, const LogConnection& b) { return a.timeText < b.timeText; });
+// The times are sorted as numbers beside their places in file order, which settle ties, and only
+// where they are out of order; then the connections are put in their order once. Measured on the
+// bench's three days of net.log (in order), a run takes 186 million instructions so, 191 million
+// sorting the times all the same, 206 million with a stable sort of the connections themselves.
+std::vector<LogConnection> inStartOrder(const std::vector<LogConnection>& back) {
+  size_t count = back.size();
+  std::vector<std::pair<uint64_t, size_t>> keyed(count);  // the time text's textKey, the place in file order
+  for (size_t i = 0; i < count; ++i) keyed[i] = {textKey(back[count - 1 - i].timeText), i};
+  if (!std::is_sorted(keyed.begin(), keyed.end())) std::sort(keyed.begin(), keyed.end());
+  std::vector<LogConnection> day;
+  day.reserve(count);
+  for (const auto& [key, place] : keyed) day.push_back(back[count - 1 - place]);
   return day;
 }
 
@@ -301,10 +345,20 @@ bool takeEarlierBlock(NetLogScan* scan, std::string_view block) {
     scan->lastBlockSeen = true;
     scan->endsWithEof = !block.empty() && block.back() == '\x1a';
   }
+  // The block's line ends, found forward (memchr goes many bytes a step, a search back one) and
+  // taken from the last. Measured on the bench's three days of net.log, a run takes 206 million
+  // instructions so, 229 million searching back.
+  std::vector<size_t>& lineEnds = scan->lineEnds;
+  lineEnds.clear();
+  for (const char* p = block.data(); p != nullptr && p < block.data() + block.size(); ++p) {
+    p = static_cast<const char*>(std::memchr(p, '\n', static_cast<size_t>(block.data() + block.size() - p)));
+    if (p == nullptr) break;
+    lineEnds.push_back(static_cast<size_t>(p - block.data()));
+  }
   size_t end = block.size();
-  while (!scan->done && end > 0) {
-    size_t lineEnd = block.rfind('\n', end - 1);
-    if (lineEnd == std::string_view::npos) break;
+  while (!scan->done && !lineEnds.empty()) {
+    size_t lineEnd = lineEnds.back();
+    lineEnds.pop_back();
     std::string_view piece = block.substr(lineEnd + 1, end - lineEnd - 1);
     bool lastLine = !scan->lineEndSeen;
     scan->lineEndSeen = true;
@@ -332,8 +386,8 @@ void finishNetLogScan(NetLogScan* scan, NetLogDays* days) {
     std::string first = std::move(scan->carried);
     takeLine(scan, first);
   }
-  days->dayBeforeYesterday = inStartOrder(&scan->dayBeforeBack);
-  days->yesterday = inStartOrder(&scan->yesterdayBack);
+  days->dayBeforeYesterday = inStartOrder(scan->dayBeforeBack);
+  days->yesterday = inStartOrder(scan->yesterdayBack);
 }
 
 NetLogDays netLogDays(std::string_view log, std::string_view network, int16_t systemYear, const CalendarDay& today) {

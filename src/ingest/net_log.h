@@ -86,6 +86,9 @@ struct NetLogScan {
   // in the reverse of file order
   std::vector<LogConnection> yesterdayBack;
   std::vector<LogConnection> dayBeforeBack;
+  std::vector<size_t> lineEnds;  // of the block being taken, room kept from block to block
+  CalendarDay lastDay;           // the day of the last line read, and its dayNumber
+  int64_t lastDayNumber = 0;
 };
 
 /// Starts a scan for the network's sessions of the two days before today.

@@ -3,6 +3,7 @@
 // size, and memory only for the nodes that connect.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -13,9 +14,18 @@
 
 #include "records/marks.h"
 #include "records/node_stats.h"
+#include "records/number_text.h"
 #include "store/statistics_files.h"
 
 namespace quillmere {
+
+// What a statistics file takes of a group: the connections (held at 32767, as a record's count
+// is), and the record's seven counters in its order (msgsTotal, kbTotal, cpsValue, kbSent, kbRecd,
+// msgsLocal, msgsNet), each wrapping round; a connection adds the same seven to both files' sums.
+struct GroupSums {
+  int32_t connects = 0;
+  std::array<uint32_t, 7> counters{};
+};
 
 // One node's connections of one month (and year) in the log being read, and what each statistics
 // file takes of them: only those after the file's record's mark as it stood before this log. For
@@ -28,9 +38,11 @@ struct MonthGroup {
   int32_t nextOfNode = 0;  // the node's groups form a ring: the index of the next one (itself when alone)
   Text8 lastTime{};        // the last connection's in file order: where the group stands in the fold's order
   GroupMarks marks;        // the marks of its records of the two files
-  NodeStats monthSums;     // NLMONTH.yy's
+  GroupSums monthSums;     // NLMONTH.yy's
+  TimeSum monthTime;
   MonthPoint monthLatest;
-  NodeStats yearSums;  // NLYEAR.yy's
+  GroupSums yearSums;  // NLYEAR.yy's
+  TimeSum yearTime;
   YearPoint yearLatest;
   int16_t yearLatestDay = 0;
 };

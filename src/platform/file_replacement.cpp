@@ -121,50 +121,82 @@ void removeLeftTemporaries(std::string_view dosPath) {
   removeTemporariesOf(directory, name);
 }
 
-bool stageFile(std::string_view dosPath, std::string_view bytes, StagedFile* staged, std::string* err) {
+namespace {
+
+// A staged file's temporary, made beside the file and open for writing; the staged file holds it
+// from here on. Refused, changing nothing, as writeFileAtomically refuses.
+bool beginStaged(std::string_view dosPath, StagedFile* staged, Descriptor* file, ReplacedFile* replaced,
+                 std::string* err) {
   discardStagedFile(staged);
   std::string host;
   if (!hostPath(dosPath, &host, err)) return false;
   std::string directory;
   std::string name;
   splitHostPath(host, &directory, &name);
-  ReplacedFile replaced;
-  if (!replaceableFile(dosPath, host, &replaced, err)) return false;
+  if (!replaceableFile(dosPath, host, replaced, err)) return false;
   // A killed run's temporary file is as big as the file: with room for one copy but not two, it
   // would stop every later run, so it goes before the new one is made.
   removeTemporariesOf(directory, name);
-  Descriptor file;
   std::string temp;
   SystemError error = 0;
-  if (!createTemporary(directory, name, &file, &temp, &error)) {
+  if (!createTemporary(directory, name, file, &temp, &error)) {
     *err = writeFailure(dosPath, "cannot write", error, directory);
     return false;
   }
   liveTemporaries().push_back(temp);
-  // The bytes reach the disk before the file may take the old one's place.
-  bool ownerFailed = false;
-  bool ok =
-      writeAll(file, bytes, &error) && takeOverFrom(file, replaced, &ownerFailed, &error) && syncFile(file, &error);
-  SystemError closeError = 0;
-  if (!closeReporting(&file, &closeError) && ok) {
-    ok = false;
-    error = closeError;
-  }
-  if (!ok) {
-    SystemError ignored = 0;
-    removeEntry(temp, &ignored);
-    forgetTemporary(temp);
-    *err = writeFailure(
-        dosPath, ownerFailed ? "cannot write: cannot give the new file the owner of the old one" : "cannot write",
-        error, directory);
-    return false;
-  }
   staged->dosPath = std::string(dosPath);
   staged->host = std::move(host);
   staged->directory = std::move(directory);
   staged->name = std::move(name);
   staged->temp = std::move(temp);
   return true;
+}
+
+// A staged file that failed: its temporary closed and removed, and *err saying why.
+bool failStaged(StagedFile* staged, Descriptor* file, SystemError error, bool ownerFailed, std::string* err) {
+  SystemError ignored = 0;
+  if (file->isOpen()) closeReporting(file, &ignored);
+  *err = writeFailure(staged->dosPath,
+                      ownerFailed ? "cannot write: cannot give the new file the owner of the old one" : "cannot write",
+                      error, staged->directory);
+  discardStagedFile(staged);
+  return false;
+}
+
+// The bytes written reach the disk, with the old file's owner and permissions, before the file may
+// take the old one's place; the temporary is closed.
+bool endStaged(StagedFile* staged, Descriptor* file, const ReplacedFile& replaced, std::string* err) {
+  bool ownerFailed = false;
+  SystemError error = 0;
+  if (!takeOverFrom(*file, replaced, &ownerFailed, &error) || !syncFile(*file, &error) ||
+      !closeReporting(file, &error)) {
+    return failStaged(staged, file, error, ownerFailed, err);
+  }
+  return true;
+}
+
+}  // namespace
+
+bool stageFile(std::string_view dosPath, std::string_view bytes, StagedFile* staged, std::string* err) {
+  Descriptor file;
+  ReplacedFile replaced;
+  SystemError error = 0;
+  if (!beginStaged(dosPath, staged, &file, &replaced, err)) return false;
+  if (!writeAll(file, bytes, &error)) return failStaged(staged, &file, error, false, err);
+  return endStaged(staged, &file, replaced, err);
+}
+
+bool beginFileInPieces(std::string_view dosPath, FileInPieces* file, std::string* err) {
+  return beginStaged(dosPath, &file->staged, &file->file, &file->replaced, err);
+}
+
+bool writePiece(FileInPieces* file, std::string_view bytes, std::string* err) {
+  SystemError error = 0;
+  return writeAll(file->file, bytes, &error) || failStaged(&file->staged, &file->file, error, false, err);
+}
+
+bool finishFileInPieces(FileInPieces* file, std::string* err) {
+  return endStaged(&file->staged, &file->file, file->replaced, err) && commitStagedFile(&file->staged, err);
 }
 
 bool commitStagedFile(StagedFile* staged, std::string* err) {
@@ -233,9 +265,13 @@ bool completeSave(const std::vector<RecordEntry>& entries, const std::string& di
     return false;
   }
   // Every file is in place. A record that will not go names only temporaries that are gone: the
-  // next run renames nothing by it and removes it.
+  // next run renames nothing by it and removes it. Its removal is not flushed: a crash may bring
+  // the record back, and a record whose temporaries are gone renames nothing, so the next run only
+  // completes the save a second time, which changes no file. Measured on the bench's typical day
+  // (61 runs of each, one after the other): the same CPU time with the flush as without, the wall
+  // time's median 4.50 ms with it and 4.32 ms without.
   SystemError ignored = 0;
-  if (removeEntry(recordHost, &ignored)) syncDirectory(directory, &ignored);
+  removeEntry(recordHost, &ignored);
   return true;
 }
 

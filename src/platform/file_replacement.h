@@ -3,9 +3,12 @@
 // part; several files are put into place as one step that a kill cannot split.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "platform/descriptor.h"
 
 namespace quillmere::platform {
 
@@ -42,6 +45,31 @@ struct StagedFile {
 bool stageFile(std::string_view dosPath, std::string_view bytes, StagedFile* staged, std::string* err);
 bool commitStagedFile(StagedFile* staged, std::string* err);
 void discardStagedFile(StagedFile* staged);
+
+/// What a new file takes over from the one it replaces (on POSIX systems).
+struct ReplacedFile {
+  bool exists = false;
+  uint32_t mode = 0;  // permission bits only
+  uint32_t owner = 0;
+  uint32_t group = 0;
+};
+
+// writeFileAtomically with the bytes given in pieces, for a file too long to be held whole (a
+// hub's DAYSTAT.DOC): begun, written piece by piece, then put into place. A file that is not put
+// into place is discarded when it goes out of scope, as a staged file is.
+struct FileInPieces {
+  StagedFile staged;  // its temporary, from the beginning on
+  Descriptor file;    // open while the pieces are written (closed before the temporary is removed)
+  ReplacedFile replaced;
+};
+/// Makes the temporary beside the file, refused as writeFileAtomically refuses. False, with *err
+/// set, and nothing left, when it cannot.
+bool beginFileInPieces(std::string_view dosPath, FileInPieces* file, std::string* err);
+/// Writes the next piece. False, with *err set, and the temporary removed, when it cannot.
+bool writePiece(FileInPieces* file, std::string_view bytes, std::string* err);
+/// Flushes the bytes written to the disk and renames the temporary over the file. False, with *err
+/// set, the old file as it was and the temporary removed, when it cannot.
+bool finishFileInPieces(FileInPieces* file, std::string* err);
 
 // Several staged files put into place as one step that a kill cannot split. Each rename is one
 // step of the file system, but a run killed between two of them would leave some files new and

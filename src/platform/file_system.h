@@ -12,6 +12,7 @@
 
 #include "platform/descriptor.h"
 #include "platform/dos_path.h"
+#include "platform/file_replacement.h"
 #include "platform/files.h"
 
 namespace quillmere::platform {
@@ -95,13 +96,6 @@ bool removeEntry(const std::string& host, SystemError* error);
 /// Makes the renames and removals in a directory durable before it returns.
 bool syncDirectory(const std::string& directory, SystemError* error);
 
-/// What a new file takes over from the one it replaces (on POSIX systems).
-struct ReplacedFile {
-  bool exists = false;
-  uint32_t mode = 0;  // permission bits only
-  uint32_t owner = 0;
-  uint32_t group = 0;
-};
 /// The file about to be replaced: none, or one the system lets the program replace (a regular file
 /// as itself; on Windows also of one name). False, with *err naming it, changing nothing, when it
 /// is a link, of another kind, or cannot be looked at.

@@ -42,7 +42,28 @@ std::string reportFileYear(int32_t year);
 /// The four-digit year of a date's two-character year, as a log line or a record's lastDate holds
 /// it: two digits give the year ending in them that lies nearest to the system year (a tie to the
 /// earlier); anything else is read as "19" followed by the two characters. False when the result
-/// does not fit 16 bits.
-bool connectionYear(std::string_view twoChars, int16_t systemYear, int16_t* year);
+/// does not fit 16 bits. Worked out in place, as every line of a log gives its year.
+inline bool connectionYear(std::string_view twoChars, int16_t systemYear, int16_t* year);
+/// connectionYear of a text that is not two digits: "19" and the text read as a number.
+bool connectionYearOfOtherText(std::string_view twoChars, int16_t* year);
+
+inline bool connectionYear(std::string_view twoChars, int16_t systemYear, int16_t* year) {
+  if (twoChars.size() != 2 || twoChars[0] < '0' || twoChars[0] > '9' || twoChars[1] < '0' || twoChars[1] > '9') {
+    return connectionYearOfOtherText(twoChars, year);
+  }
+  int yy = (twoChars[0] - '0') * 10 + (twoChars[1] - '0');
+  int century = systemYear - ((systemYear % 100) + 100) % 100;
+  // The year in the system year's century lies within 99 years of it; a century earlier or later
+  // is nearer beyond 50 years, and at 50 years either way the earlier of the two is taken.
+  int best = century + yy;
+  if (best - systemYear >= 50) {
+    best -= 100;
+  } else if (systemYear - best > 50) {
+    best += 100;
+  }
+  if (best < -32768 || best > 32767) return false;
+  *year = static_cast<int16_t>(best);
+  return true;
+}
 
 }  // namespace quillmere

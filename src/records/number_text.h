@@ -54,4 +54,67 @@ inline float roundedTenthsReal(float x) {
   return roundedTenthsRealInFull(x);
 }
 
+// A sum of connection times, held to one decimal after every addition: each time added to it in
+// single precision and the sum then taken to roundedTenthsReal. While every time added is the
+// single real of a whole number of tenths (as reading its text with one decimal gives it) and the
+// sum stays below kExactTenthsLimit tenths, the sum is the single real of the tenths' sum, so it is
+// held as that whole number and made a single real only when it is shown: a connection costs one
+// addition of integers instead of a rounding through the seven-digit text. Past that it is held
+// as the single real and summed by the rounding.
+//
+// Why the tenths' sum is the rounding's. Let f be the single real of S tenths and m that of k
+// tenths, S + k below the limit, each the single real nearest the double nearest S / 10 (k / 10),
+// as reading a text gives it. Where S or k is 0 the sum is the other's single real itself, which
+// the rounding keeps. Otherwise f + m is exact in a double, and the single real g nearest it is at
+// least f and at least m, so a unit in g's last place (u) is at least theirs and g lies within
+// 1.5 u of T = (S + k) / 10, which is 0.2 at least: half a unit from each rounding. Below 10,000
+// minutes u is at most 2^-10, so g's seven-digit text lies within 0.0015 + 0.0005 of T, far inside
+// the 0.05 either side within which the rounding on the second decimal gives T's own text of at
+// most six digits, which reads back as the single real of S + k tenths. That last step, for every
+// T below the limit and every single real within 2 u of it, is checked one by one by
+// TimeSums.EverySumOfTenthsBelowTheLimit; TimeSums.AgainstTheRuleAsWritten sums random times both
+// ways, past the limit too.
+struct TimeSum {
+  int32_t tenths = 0;  // the sum in whole tenths; -1 once it is held in value
+  float value = 0;     // the sum, once tenths is -1
+};
+
+/// Sums of connection times up to 10,000 minutes are held in whole tenths.
+inline constexpr int32_t kExactTenthsLimit = 100000;
+
+/// The whole number of tenths k, from 0 to below kExactTenthsLimit, whose single real (through the
+/// double nearest k / 10) the value is; -1 for every other value, and on a target that computes
+/// doubles in a wider precision, where the single real of a double quotient might differ. k x 0.1
+/// lies within two units of the double's last place of k / 10, nearer than any single real's
+/// rounding tells apart below the limit (checked for every k), and spares a division.
+inline int32_t tenthsOf(float minutes) {
+#if FLT_EVAL_METHOD == 0
+  double tenfold = static_cast<double>(minutes) * 10.0;
+  if (!(tenfold >= 0.0 && tenfold < kExactTenthsLimit)) return -1;
+  auto k = static_cast<int32_t>(tenfold + 0.5);
+  return static_cast<float>(k * 0.1) == minutes ? k : -1;
+#else
+  (void)minutes;
+  return -1;
+#endif
+}
+
+/// The sum as a single real.
+inline float timeSumValue(const TimeSum& sum) {
+  return sum.tenths >= 0 ? static_cast<float>(sum.tenths / 10.0) : sum.value;
+}
+
+/// Adds a time of minutes, given with its tenthsOf, and holds the sum to one decimal.
+inline void addTime(TimeSum* sum, float minutes, int32_t tenths) {
+  if (sum->tenths >= 0) {
+    if (tenths >= 0 && sum->tenths + tenths < kExactTenthsLimit) {
+      sum->tenths += tenths;
+      return;
+    }
+    sum->value = timeSumValue(*sum);
+    sum->tenths = -1;
+  }
+  sum->value = roundedTenthsReal(static_cast<float>(static_cast<double>(sum->value) + minutes));
+}
+
 }  // namespace quillmere

@@ -75,33 +75,66 @@ void sortByLastTime(std::vector<NodeStats>* records) {
   gapSort(records, std::move(keys));
 }
 
+namespace {
+
+// placedOrder where most places of the table are held: the gap sort itself over the whole table,
+// each row inserted into its chain past the greater keys only (see gapSort), the places not held
+// with the key zero. The records' indices move with their keys.
+std::vector<uint32_t> placedOrderOverTheTable(const std::vector<uint64_t>& keys, std::vector<uint32_t>* places,
+                                              size_t tableSize, const std::vector<uint32_t>& who) {
+  // Each place's key beside the record there, so that an insertion moves one pair.
+  struct Placed {
+    uint64_t key;
+    uint32_t who;
+  };
+  std::vector<Placed> table(tableSize);
+  for (size_t place = 0; place < tableSize; ++place) {
+    table[place] = {who[place] != UINT32_MAX ? keys[who[place]] : 0, who[place]};
+  }
+  for (size_t gap = halfGap(tableSize); gap > 0; gap = halfGap(gap)) {
+    for (size_t row = gap; row < tableSize; ++row) {
+      Placed item = table[row];
+      size_t at = row;
+      while (at >= gap && table[at - gap].key > item.key) {
+        table[at] = table[at - gap];
+        at -= gap;
+      }
+      table[at] = item;
+    }
+  }
+  std::vector<uint32_t> sorted;
+  sorted.reserve(keys.size());
+  for (size_t place = 0; place < tableSize; ++place) {
+    if (table[place].who == UINT32_MAX) continue;
+    (*places)[sorted.size()] = static_cast<uint32_t>(place);
+    sorted.push_back(table[place].who);
+  }
+  return sorted;
+}
+
+}  // namespace
+
 std::vector<uint32_t> placedOrder(const std::vector<uint64_t>& keys, std::vector<uint32_t>* places, size_t tableSize) {
-  // Each gap leaves every chain of places gap apart sorted stably (see gapSort). In a chain, the
-  // records not held all have the least key, as a held record with a zero key has: those keep
-  // their order at the chain's front, the held ones with a key above zero follow them sorted.
-  // So the places of the held records are all there is to work out, chain by chain.
   size_t count = keys.size();
   std::vector<uint64_t> at(places->begin(), places->end());
+  // Where most places of the table are held (a hub's day: 5,000 records in 5,000 places), the gap
+  // sort runs over the whole table. Measured on the bench's hub day, this sort took 27.7 million
+  // instructions of a run's 438 million walked chain by chain as below, 10.0 million so with the
+  // keys and the records in two lists, 6.4 million with each key beside its record.
+  std::vector<uint32_t> who;
+  if (count > 0 && tableSize <= 4 * count && placeWho(at, tableSize, &who)) {
+    return placedOrderOverTheTable(keys, places, tableSize, who);
+  }
+  // A few records in a long table: each gap leaves every chain of places gap apart sorted stably
+  // (see gapSort). In a chain, the records not held all have the least key, as a held record with a
+  // zero key has: those keep their order at the chain's front, the held ones with a key above zero
+  // follow them sorted. So the places of the held records are all there is to work out, chain by
+  // chain.
   std::vector<std::pair<uint64_t, uint32_t>> byChain(count);  // (chain, place) packed, record
   std::vector<Keyed> raised;                                  // a chain's records with a key above zero
-  // Where most places of the table are held (a hub's day: 5,000 records in 5,000 places), the
-  // records are put in chain order by walking the chains over a table of who stands where, not by
-  // sorting them: on a hub's day 51 M instructions of 606 M were this sort. A few records in a
-  // long table are sorted, as the walk would pass over every empty place at every gap.
-  std::vector<uint32_t> who;
-  bool walk = count > 0 && tableSize <= 4 * count && placeWho(at, tableSize, &who);
   for (size_t gap = halfGap(tableSize); gap > 0; gap = halfGap(gap)) {
-    if (walk) {
-      size_t k = 0;
-      for (size_t chain = 0; chain < gap; ++chain) {
-        for (size_t place = chain; place < tableSize; place += gap) {
-          if (who[place] != UINT32_MAX) byChain[k++] = {uint64_t{chain} << 32 | place, who[place]};
-        }
-      }
-    } else {
-      for (size_t i = 0; i < count; ++i) byChain[i] = {(at[i] % gap) << 32 | at[i], static_cast<uint32_t>(i)};
-      std::sort(byChain.begin(), byChain.end());
-    }
+    for (size_t i = 0; i < count; ++i) byChain[i] = {(at[i] % gap) << 32 | at[i], static_cast<uint32_t>(i)};
+    std::sort(byChain.begin(), byChain.end());
     for (size_t first = 0; first < count;) {
       uint64_t chain = byChain[first].first >> 32;
       size_t last = first;
@@ -123,20 +156,11 @@ std::vector<uint32_t> placedOrder(const std::vector<uint64_t>& keys, std::vector
       for (size_t rank = 0; rank < raised.size(); ++rank) at[raised[rank].record] = chain + (front + rank) * gap;
       first = last;
     }
-    // Who stands where after this gap, for the next gap's walk and the order at the end.
-    if (walk) (void)placeWho(at, tableSize, &who);
   }
   // The records in the order of their places.
   std::vector<std::pair<uint64_t, uint32_t>> order(count);
-  if (walk) {
-    size_t k = 0;
-    for (size_t place = 0; place < tableSize; ++place) {
-      if (who[place] != UINT32_MAX) order[k++] = {place, who[place]};
-    }
-  } else {
-    for (size_t i = 0; i < count; ++i) order[i] = {at[i], static_cast<uint32_t>(i)};
-    std::sort(order.begin(), order.end());
-  }
+  for (size_t i = 0; i < count; ++i) order[i] = {at[i], static_cast<uint32_t>(i)};
+  std::sort(order.begin(), order.end());
   std::vector<uint32_t> sorted(count);
   for (size_t k = 0; k < count; ++k) {
     sorted[k] = order[k].second;

@@ -46,24 +46,7 @@ std::vector<NodeStats> monthNodesOf(const DailyBulletinInput& input) {
   return slots;
 }
 
-// The texts every node's block repeats, made once for the bulletin, and room for the heading that
-// changes with each node.
-struct NodeBlockTexts {
-  std::string noConnections;
-  std::string localTraffic;
-  std::string headingStart;  // "Monthly Statistics for ... as of "
-  std::string heading;
-};
-
-NodeBlockTexts nodeBlockTexts(const DailyBulletinInput& input) {
-  NodeBlockTexts texts;
-  texts.noConnections = blanks(11) + colour(5) + "There were no connections during this month." + blanks(12);
-  texts.localTraffic = blanks(19) + colour(2) + "Local Traffic for the " + input.areaCode + " Area" + blanks(18);
-  texts.headingStart = "Monthly Statistics for " + std::string(monthName(input.todayMonth)) + " as of ";
-  return texts;
-}
-
-void nodeBlock(std::string* out, const NodeStats& n, const DailyBulletinInput& input, NodeBlockTexts* texts) {
+void nodeBlock(std::string* out, const NodeStats& n, const DailyBulletinInput& input, DailyBulletinPieces* texts) {
   nodeRow(out, n.node, n.connects);
   if (n.connects == 0) {
     blankFramedLine(out);
@@ -102,10 +85,12 @@ void monthFigures(std::string* out, const NodeStats& r, bool messagesUnknown) {
 
 }  // namespace
 
-std::string dailyBulletinText(const DailyBulletinInput& input) {
-  std::string out;
+namespace {
+
+// The text before the nodes' blocks: the page head and yesterday's totals.
+void textBeforeTheBlocks(std::string* out, const DailyBulletinInput& input) {
   const DayTotals& day = input.dailyTotals;
-  pageHead(&out, 16, 24, "Statistics for " + input.dateText);
+  pageHead(out, 16, 24, "Statistics for " + input.dateText);
   // The day is that of yesterday's last counted connection; a day that counted none (a quiet day, a
   // first night) is named as the day before the run's date, and its figures are 0.
   int32_t shownMonth = day.month;
@@ -117,38 +102,32 @@ std::string dailyBulletinText(const DailyBulletinInput& input) {
     shownYear = input.yesterday.year;
   }
   // The day's heading keeps its closing bar in place for a one-digit day.
-  framedHeadingRow(&out, 19,
+  framedHeadingRow(out, 19,
                    "Daily Totals for " + std::string(monthName(shownMonth)) + " " + decimalText(shownDay) + ", " +
                        decimalText(shownYear) + (shownDay < 10 ? " " : ""),
                    17);
-  blankFramedLine(&out);
-  totalSentRow(&out, day.kbSent, day.netTime);
-  totalReceivedRow(&out, day.kbRecd, day.kbTotal);
+  blankFramedLine(out);
+  totalSentRow(out, day.kbSent, day.netTime);
+  totalReceivedRow(out, day.kbRecd, day.kbTotal);
   // With no connection yesterday there is no average to take: the rate shows as 0.
   int32_t dayAverageRate =
       day.connects != 0 ? floorToInt32(static_cast<double>(day.rates) / static_cast<double>(day.connects)) : 0;
-  totalMessagesRow(&out, day.msgsNet, input.messagesUnknown, dayAverageRate);
-  blankFramedLine(&out);
-  yearConnectsRow(&out, day.connects);
-  blankFramedLine(&out);
-  midRule(&out);
+  totalMessagesRow(out, day.msgsNet, input.messagesUnknown, dayAverageRate);
+  blankFramedLine(out);
+  yearConnectsRow(out, day.connects);
+  blankFramedLine(out);
+  midRule(out);
+}
 
-  // The nodes' blocks are the bulk of the bulletin, about 900 bytes each: room for all of them at
-  // once spares copying the text as it grows.
-  std::vector<NodeStats> monthNodes = monthNodesOf(input);
-  out.reserve(out.size() + (monthNodes.size() + 8) * 1024);
-  NodeBlockTexts texts = nodeBlockTexts(input);
-  for (size_t o = 0; o < monthNodes.size(); ++o) {
-    if (o > 0) midRule(&out);
-    nodeBlock(&out, monthNodes[o], input, &texts);
-  }
-
-  midRule(&out);
-  blankFramedLine(&out);
+// The text after the nodes' blocks: this month's and last month's totals, this year's and last
+// year's.
+void textAfterTheBlocks(std::string* out, const DailyBulletinInput& input) {
+  midRule(out);
+  blankFramedLine(out);
   framedHeadingRow(
-      &out, 19, "Monthly Totals for " + std::string(monthName(input.todayMonth)) + ", " + decimalText(input.todayYear),
+      out, 19, "Monthly Totals for " + std::string(monthName(input.todayMonth)) + ", " + decimalText(input.todayYear),
       18);
-  monthFigures(&out, monthRecordOf(input.monthRecords, input.todayMonth), input.messagesUnknown);
+  monthFigures(out, monthRecordOf(input.monthRecords, input.todayMonth), input.messagesUnknown);
 
   int lastMonth = 0;
   NodeStats lastMonthRecord;
@@ -161,22 +140,72 @@ std::string dailyBulletinText(const DailyBulletinInput& input) {
   }
   if (lastMonth > 0 && lastMonthRecord.connects > 0) {
     int32_t year = lastMonth == 12 ? input.todayYear - 1 : input.todayYear;
-    blankFramedLine(&out);
-    framedHeadingRow(&out, 16,
-                     "Last Month's Totals for " + std::string(monthName(lastMonth)) + ", " + decimalText(year), 16);
-    monthFigures(&out, lastMonthRecord, input.messagesUnknown);
+    blankFramedLine(out);
+    framedHeadingRow(out, 16, "Last Month's Totals for " + std::string(monthName(lastMonth)) + ", " + decimalText(year),
+                     16);
+    monthFigures(out, lastMonthRecord, input.messagesUnknown);
   }
 
-  summaryBlock(&out, 21, "Yearly Summary for " + decimalText(input.todayYear), 21, input.yearTotals);
+  summaryBlock(out, 21, "Yearly Summary for " + decimalText(input.todayYear), 21, input.yearTotals);
 
   if (input.havePreviousYear) {
     Totals lastYearTotals;
     for (int m = 1; m <= 12; ++m) addToTotals(&lastYearTotals, monthRecordOf(input.previousYearMonths, m));
-    midRule(&out);
-    summaryBlock(&out, 19, "Last Year's Totals for " + decimalText(input.todayYear - 1), 19, lastYearTotals);
+    midRule(out);
+    summaryBlock(out, 19, "Last Year's Totals for " + decimalText(input.todayYear - 1), 19, lastYearTotals);
   }
-  bottomRule(&out);
-  return out;
+  bottomRule(out);
+}
+
+// A piece of the nodes' blocks ends after the block that reaches this many bytes. Measured on the
+// bench's hub with its three logs empty (21 runs of each, one after the other), a run takes 8.0 ms
+// of CPU time at least with the bulletin written in such pieces, 9.2 ms with the whole bulletin of
+// 4.5 MB held and written at once: the memory of a text that size is the dearer part.
+constexpr size_t kPieceBytes = 64 * 1024;
+
+}  // namespace
+
+void startDailyBulletin(const DailyBulletinInput& input, DailyBulletinPieces* pieces) {
+  *pieces = DailyBulletinPieces{};
+  pieces->monthNodes = monthNodesOf(input);
+  pieces->noConnections = blanks(11) + colour(5) + "There were no connections during this month." + blanks(12);
+  pieces->localTraffic = blanks(19) + colour(2) + "Local Traffic for the " + input.areaCode + " Area" + blanks(18);
+  pieces->headingStart = "Monthly Statistics for " + std::string(monthName(input.todayMonth)) + " as of ";
+}
+
+bool nextDailyBulletinPiece(const DailyBulletinInput& input, DailyBulletinPieces* pieces, std::string* out) {
+  out->clear();
+  switch (pieces->part) {
+    case 0:
+      textBeforeTheBlocks(out, input);
+      pieces->part = pieces->monthNodes.empty() ? 2 : 1;
+      return true;
+    case 1:
+      // A node's block is about 900 bytes: room for the piece's blocks at once.
+      out->reserve(kPieceBytes + 1024);
+      while (pieces->nextNode < pieces->monthNodes.size() && out->size() < kPieceBytes) {
+        if (pieces->nextNode > 0) midRule(out);
+        nodeBlock(out, pieces->monthNodes[pieces->nextNode], input, pieces);
+        ++pieces->nextNode;
+      }
+      if (pieces->nextNode == pieces->monthNodes.size()) pieces->part = 2;
+      return true;
+    case 2:
+      textAfterTheBlocks(out, input);
+      pieces->part = 3;
+      return true;
+    default:
+      return false;
+  }
+}
+
+std::string dailyBulletinText(const DailyBulletinInput& input) {
+  DailyBulletinPieces pieces;
+  startDailyBulletin(input, &pieces);
+  std::string text;
+  text.reserve((pieces.monthNodes.size() + 8) * 1024);
+  for (std::string piece; nextDailyBulletinPiece(input, &pieces, &piece);) text += piece;
+  return text;
 }
 
 std::string dailyBulletinPath(const std::string& outputDir) {

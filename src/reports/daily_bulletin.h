@@ -39,6 +39,23 @@ void takeYearRecord(DailyBulletinInput* input, const NodeStats& record);
 /// The bytes of DAYSTAT.DOC.
 std::string dailyBulletinText(const DailyBulletinInput& input);
 
+// DAYSTAT.DOC in pieces, for a hub's bulletin of megabytes, which is then never held whole: the
+// text before the nodes' blocks, the blocks some 64 KB at a time, and the text after them. Joined,
+// the pieces are dailyBulletinText.
+struct DailyBulletinPieces {
+  std::vector<NodeStats> monthNodes;  // this month's nodes, in node order
+  size_t nextNode = 0;                // the next node's block
+  int part = 0;                       // 0 the text before the blocks, 1 the blocks, 2 the text after, 3 none
+  std::string noConnections;          // the texts every node's block repeats, made once
+  std::string localTraffic;
+  std::string headingStart;  // "Monthly Statistics for ... as of "
+  std::string heading;       // room for the heading of each node's block
+};
+/// Readies the pieces of the bulletin of that input, which must stay as it is until the last piece.
+void startDailyBulletin(const DailyBulletinInput& input, DailyBulletinPieces* pieces);
+/// The next piece in *out, replacing what it held; false, with *out empty, once all were given.
+bool nextDailyBulletinPiece(const DailyBulletinInput& input, DailyBulletinPieces* pieces, std::string* out);
+
 /// Where DAYSTAT.DOC goes: the /P directory, or NETLOG.
 std::string dailyBulletinPath(const std::string& outputDir);
 

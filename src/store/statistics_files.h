@@ -6,6 +6,7 @@
 // against, the bulletins and reports for the records they show.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <map>
 #include <string>
@@ -93,6 +94,7 @@ struct MarkFiles {
   int16_t year = 0;
   HeldStatsFile* monthly = nullptr;  // null until a month 1 to 12 of that year comes
   HeldStatsFile* yearly = nullptr;
+  std::array<MonthPoint, 12> monthMarks;  // the monthly file's marks as the run found it, once monthly is loaded
 };
 /// The marks of the node's connections of that month and year: the yearly one from the (node,
 /// month) record as it stands (a record the file does not have yet is the cleared record it starts
@@ -110,5 +112,10 @@ bool checkStatisticsFiles(int16_t thisYear, std::string_view reportYy, std::stri
 /// the run holds the file, otherwise from the disk (*exists false for a missing file).
 bool savedRecords(const StatisticsFiles& files, const std::string& dosPath, std::vector<NodeStats>* records,
                   bool* exists, std::string* err);
+/// The bytes of a statistics file as a read of it after the save gives them, to be read record by
+/// record (recordCountOf, recordAt): *image points at the held image when the run holds the file,
+/// otherwise at *read, which takes the file's bytes (none, and *exists false, for a missing file).
+bool savedImage(const StatisticsFiles& files, const std::string& dosPath, std::vector<uint8_t>* read,
+                const std::vector<uint8_t>** image, bool* exists, std::string* err);
 
 }  // namespace quillmere

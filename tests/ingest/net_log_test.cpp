@@ -75,6 +75,14 @@ TEST(NetLogLine, ReadsTheFieldsOfWwivsSessionLines) {
       // a node WWIV never learnt; with or without the network's name after it
       {"10/01/19 10:00:00 To    -1, S:   0k, R:   0k            0.0 min  wwivnet", -1, "10/01/19", 10, 1, 2019,
        "10:00:00", 0, 0, 0.0f, 0, "wwivnet"},
+      // a long run of blanks with tabs among them; minutes written with more than fifteen
+      // characters; fields of many digits, 18 at most
+      {"05/09/26 07:00:00 To     1, S:   1k, R:   1k  \t      \t   0.5 min  wwivnet", 1, "05/09/26", 5, 9, 2026,
+       "07:00:00", 1, 1, 0.5f, 68, "wwivnet"},
+      {"05/09/26 07:00:00 To     1, S:   1k, R:   1k  00000000000000012.5 min  wwivnet", 1, "05/09/26", 5, 9, 2026,
+       "07:00:00", 1, 1, 12.5f, 3, "wwivnet"},
+      {"05/09/26 07:00:00 To 100000000000000000, S:12345678k, R:2147483647k 1.0 min  wwivnet", 100000000000000000,
+       "05/09/26", 5, 9, 2026, "07:00:00", 12345678, 2147483647, 1.0f, 0, "wwivnet"},
   };
   for (const auto& c : cases) {
     NetLogLine read;
@@ -120,6 +128,7 @@ TEST(NetLogLine, RefusesLinesThatAreNoSessionLines) {
       "05/09/26 02:14:55 Fr  2150, S:   2, R:   1k            0.1 min  wwivnet",
       "05/09/26 02:14:55 Fr  2150, S:   2k, R:   1k, S:   2k   0.1 min  wwivnet",
       "05/09/26 02:14:55 Fr  2150, S:99999999999k, R:   1k     0.1 min  wwivnet",
+      "05/09/26 02:14:55 Fr 1000000000000000000, S:   2k, R:   1k   0.1 min  wwivnet",
       "05/09/26 02:14:55 Fr  2150, S:   2k, R:   1k            0.1 mins wwivnet",
       "05/09/26 02:14:55 Fr  2150, S:   2k, R:   1k            0.1 min",
       "05/09/26 02:14:55 Fr  2150, S:   2k, R:   1k            0.1 min   ",

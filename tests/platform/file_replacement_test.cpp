@@ -65,6 +65,35 @@ TEST(WriteFileAtomically, RemovesWhatAKilledRunLeftOfTheFileOnly) {
   EXPECT_FALSE(std::filesystem::exists(dir / ".NLMONTH.26.aB3dE9"));
 }
 
+TEST(FileInPieces, IsReplacedWholeOnceFinishedAndLeavesNothingWhenGivenUp) {
+  TempDir dir;
+  writeFile(dir / "NETLOG/DAYSTAT.DOC", "old");
+  std::string err;
+  {
+    FileInPieces file;
+    ASSERT_TRUE(beginFileInPieces(dosPathIn(dir, "DAYSTAT.DOC"), &file, &err)) << err;
+    ASSERT_TRUE(writePiece(&file, "the head, ", &err)) << err;
+    ASSERT_TRUE(writePiece(&file, "", &err)) << err;
+    ASSERT_TRUE(writePiece(&file, "the blocks", &err)) << err;
+    // Until it is finished the file is as it was.
+    EXPECT_EQ(readFile(dir / "NETLOG/DAYSTAT.DOC"), "old");
+    ASSERT_TRUE(finishFileInPieces(&file, &err)) << err;
+  }
+  std::map<std::string, std::string> expected = {{"DAYSTAT.DOC", "the head, the blocks"}};
+  EXPECT_EQ(filesIn(dir / "NETLOG"), expected);
+  {
+    // A run that fails between two pieces: the old file stays, and no temporary.
+    FileInPieces file;
+    ASSERT_TRUE(beginFileInPieces(dosPathIn(dir, "DAYSTAT.DOC"), &file, &err)) << err;
+    ASSERT_TRUE(writePiece(&file, "half a bulletin", &err)) << err;
+  }
+  EXPECT_EQ(filesIn(dir / "NETLOG"), expected);
+  FileInPieces refused;
+  EXPECT_FALSE(beginFileInPieces(dosPathIn(dir, "MISSING\\DAYSTAT.DOC"), &refused, &err));
+  EXPECT_NE(err.find("DAYSTAT.DOC"), std::string::npos) << err;
+  EXPECT_EQ(filesIn(dir / "NETLOG"), expected);
+}
+
 TEST(CommitSteps, EachSystemRenamesOverFilesAndRemovesNames) {
   // The steps a commit is made of, as this system gives them.
   TempDir dir;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <limits>
 #include <random>
@@ -143,6 +144,97 @@ TEST(NumberTextAgainstTheLongWay, ConnectionTimesSummedTheWayTheParserSumsThem) 
       sum = roundedTenthsReal(static_cast<float>(static_cast<double>(sum) + minutes));
       longSum = longway::roundedTenthsReal(static_cast<float>(static_cast<double>(longSum) + longMinutes));
       ASSERT_EQ(bitsOf(sum), bitsOf(longSum)) << "node " << node << " connection " << connection;
+    }
+  }
+}
+
+// The single real of n tenths, as reading the text of n tenths with one decimal gives it.
+float tenthsReal(int32_t n) { return static_cast<float>(n / 10.0); }
+
+// A unit in the last place of a positive single real.
+double unitInLastPlace(float x) {
+  int exponent = 0;
+  std::frexp(x, &exponent);
+  return std::ldexp(1.0, exponent - 24);
+}
+
+TEST(TimeSums, EverySumOfTenthsBelowTheLimit) {
+  // The step of TimeSum's reasoning that is not plain arithmetic: every single real g within 1.5
+  // units of its last place of n / 10 (within 2 here), for every n below the limit, is held to one
+  // decimal as the single real of n tenths. A sum with a time of 0, or of 0 before it, is the other
+  // time's single real itself, so the reals near n / 10 come from two times of a tenth at least:
+  // from n = 2 on (below 0.1 the seven digits are in exponent form). And every single real of n
+  // tenths is one that tenthsOf takes.
+  for (int32_t n = 0; n < kExactTenthsLimit; ++n) {
+    float held = tenthsReal(n);
+    ASSERT_EQ(tenthsOf(held), n);
+    ASSERT_EQ(bitsOf(static_cast<float>(n * 0.1)), bitsOf(held)) << n;
+    ASSERT_EQ(bitsOf(roundedTenthsReal(held)), bitsOf(held)) << n;
+    if (n < 2) continue;
+    for (int direction : {-1, 1}) {
+      for (float g = held;; g = std::nextafter(g, direction * std::numeric_limits<float>::infinity())) {
+        if (std::fabs(static_cast<double>(g) * 10.0 - n) > 20.0 * unitInLastPlace(g)) break;
+        ASSERT_EQ(bitsOf(roundedTenthsReal(g)), bitsOf(held)) << std::hexfloat << g << " near " << n << " tenths";
+      }
+    }
+  }
+}
+
+TEST(TimeSums, TimesOfOneDecimalAddUpInTenthsAndOthersAsTheRuleHasThem) {
+  struct Case {
+    std::vector<const char*> minutes;  // the times' texts, read as a log's fields are
+    float sum;
+    bool inTenths;  // the sum is still held in whole tenths
+  };
+  const Case cases[] = {
+      {{}, 0, true},
+      {{"0.1", "0.2"}, 0.3f, true},
+      {{"0.0", "0.0"}, 0, true},
+      {{"12.3", "0.7", "100"}, 113, true},
+      {{"9999.8", "0.1"}, 9999.9f, true},
+      // The limit: from 10,000 minutes on the sum is the rounding's.
+      {{"9999.9", "0.1"}, 10000, false},
+      {{"10000.0"}, 10000, false},
+      // Times that are no tenths: 1.25 is held as 1.3, and 2.55 as 2.6.
+      {{"1.25", "1.25"}, 2.6f, false},
+      {{"0.3", "1.25"}, 1.6f, false},
+      {{"1.05", "0.1", "0.2"}, 1.4f, false},
+  };
+  for (const Case& c : cases) {
+    TimeSum sum;
+    for (const char* text : c.minutes) {
+      float minutes = static_cast<float>(textToNumber(text));
+      addTime(&sum, minutes, tenthsOf(minutes));
+    }
+    EXPECT_EQ(bitsOf(timeSumValue(sum)), bitsOf(c.sum)) << c.minutes.size() << " times to " << c.sum;
+    EXPECT_EQ(sum.tenths >= 0, c.inTenths) << c.minutes.size() << " times to " << c.sum;
+  }
+}
+
+TEST(TimeSums, AgainstTheRuleAsWritten) {
+  // Groups of connections as logs hold them: mostly times of one decimal, short and long, now and
+  // then one of two decimals or none, and sums that run past the limit; each sum held both ways and
+  // compared after every addition.
+  std::mt19937 random(20270104);
+  for (int group = 0; group < 3000; ++group) {
+    TimeSum sum;
+    float longSum = 0;
+    int scale = (group % 3 == 0) ? 40 : (group % 3 == 1) ? 4000 : 400000;
+    for (int connection = 0; connection < 60; ++connection) {
+      char text[32];
+      uint32_t pick = random() % 20;
+      int32_t tenths = static_cast<int32_t>(random() % static_cast<uint32_t>(scale));
+      if (pick == 0) {
+        std::snprintf(text, sizeof text, "%.2f", tenths / 100.0);
+      } else if (pick == 1) {
+        std::snprintf(text, sizeof text, "%d", tenths / 10);
+      } else {
+        std::snprintf(text, sizeof text, "%.1f", tenths / 10.0);
+      }
+      float minutes = static_cast<float>(longway::textToNumber(text));
+      addTime(&sum, minutes, tenthsOf(minutes));
+      longSum = longway::roundedTenthsReal(static_cast<float>(static_cast<double>(longSum) + minutes));
+      ASSERT_EQ(bitsOf(timeSumValue(sum)), bitsOf(longSum)) << "group " << group << " connection " << connection;
     }
   }
 }

@@ -142,6 +142,21 @@ TEST(SortsAgainstTheExchangePasses, LongListsAsAHubHasThem) {
   }
 }
 
+TEST(SortsAgainstTheExchangePasses, TablesHeldInPartOnEitherSideOfTheWholeTablesSort) {
+  // A callout list of which part connects: from a quarter of the places held up the sort runs over
+  // the whole table, below that chain by chain; both must leave the passes' order.
+  std::mt19937 random(4);
+  for (size_t count : {400, 3001}) {
+    for (int silentInTen : {5, 7, 8, 9}) {
+      std::vector<NodeStats> list = listOf(count, 300, 0, &random);
+      for (NodeStats& r : list) {
+        if (static_cast<int>(random() % 10) < silentInTen) r.lastTime.fill(0);
+      }
+      expectSameOrder(list);
+    }
+  }
+}
+
 TEST(SortsAgainstTheExchangePasses, TheExampleOfTheEqualKeys) {
   // Keys B, A, A: the gap-2 pass exchanges the first and the third, so the former third comes first.
   std::vector<NodeStats> list(3);

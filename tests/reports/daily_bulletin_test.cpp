@@ -128,6 +128,47 @@ TEST(DailyBulletin, TheBlocksStandInNodeOrderHoweverTheRecordsCome) {
   }
 }
 
+TEST(DailyBulletin, AHubsBulletinComesInPiecesThatPartBetweenTheBlocks) {
+  // 400 nodes' blocks, about 360 KB: written piece by piece, each piece of blocks some 64 KB of
+  // whole blocks, the first of them opening with a node's row and the others with the rule before
+  // one; the pieces joined hold every block once, in node order.
+  std::vector<NodeStats> records;
+  for (int16_t node = 3000; node < 3400; ++node) records.push_back(record(node, 12, 3));
+  DailyBulletinInput input = decemberWith(records);
+  DailyBulletinPieces pieces;
+  startDailyBulletin(input, &pieces);
+  std::vector<std::string> parts;
+  for (std::string piece; nextDailyBulletinPiece(input, &pieces, &piece);) parts.push_back(piece);
+  ASSERT_GE(parts.size(), 7u);
+  std::string nodeRow =
+      "   \x03"
+      "7\xB3 \x03"
+      "3Node ";
+  std::string rule =
+      "   \x03"
+      "7\xC6";
+  for (size_t k = 1; k + 1 < parts.size(); ++k) {
+    EXPECT_EQ(parts[k].rfind(k == 1 ? nodeRow : rule, 0), 0u) << "piece " << k;
+    EXPECT_EQ(parts[k].substr(parts[k].size() - 2), "\r\n") << "piece " << k;
+    if (k + 2 < parts.size()) {
+      EXPECT_GE(parts[k].size(), 64u * 1024) << "piece " << k;
+    }
+  }
+  std::string joined;
+  for (const std::string& part : parts) joined += part;
+  std::string shown = readable(joined);
+  size_t previous = 0;
+  for (int node = 3000; node <= 3400; ++node) {
+    std::string row = "^3Node ^0: ^2 " + std::to_string(node == 3400 ? 4242 : node);
+    size_t at = shown.find(row);
+    ASSERT_NE(at, std::string::npos) << node;
+    EXPECT_GT(at, previous) << node;
+    EXPECT_EQ(shown.find(row, at + 1), std::string::npos) << node;
+    previous = at;
+  }
+  EXPECT_EQ(joined, dailyBulletinText(input));
+}
+
 TEST(DailyBulletin, AListedNodeWithoutConnectionsSaysSo) {
   std::string shown = readable(dailyBulletinText(decemberWith({})));
   EXPECT_EQ(partFrom(shown, "   ^7| ^3Node ^0: ^2 4242"),
