@@ -45,6 +45,9 @@ bool foldDayLog(const DayLogs& logs, size_t n, LogFold* fold, std::string* err) 
                                           : n == 1 ? &logs.days.yesterday
                                                    : nullptr;
   for (size_t k = 0; day != nullptr && k < day->size(); ++k) {
+    // The group of the session after next is fetched while this one is folded (see
+    // prefetchGroupOf).
+    if (k + 2 < day->size()) prefetchGroupOf(*fold->table, (*day)[k + 2].node);
     if (!foldConnection((*day)[k], fold)) {
       *err = fold->err;
       return false;

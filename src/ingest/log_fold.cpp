@@ -105,9 +105,15 @@ bool foldConnection(const LogConnection& c, LogFold* fold) {
     // year's, it is summed once.
     bool sameSum = monthTakes && g->monthTime.tenths == g->yearTime.tenths &&
                    std::bit_cast<uint32_t>(g->monthTime.value) == std::bit_cast<uint32_t>(g->yearTime.value);
-    addTime(&g->yearTime, c.minutes, tenths);
+    // The year's sum is made in a local and stored whole: copied to the month's straight from the
+    // group, the part just stored would be read back before it reached the cache, which the
+    // processor does not forward (measured on the bench's hub day, the least CPU of 40 interleaved
+    // runs: 36.9 ms so, 37.3 ms reading it back).
+    TimeSum yearTime = g->yearTime;
+    addTime(&yearTime, c.minutes, tenths);
+    g->yearTime = yearTime;
     if (sameSum) {
-      g->monthTime = g->yearTime;
+      g->monthTime = yearTime;
     } else if (monthTakes) {
       addTime(&g->monthTime, c.minutes, tenths);
     }

@@ -563,12 +563,24 @@ template <size_t vectors>
 template <size_t vectors>
 [[gnu::noinline]] size_t foldShapedBlocksOf(LogParser* parser, std::string_view held, size_t used) {
   const BlockShape& s = parser->shape;
+  // A block's connection is folded once the next block is read, and its node's group is fetched
+  // meanwhile: the fold's wait for the group's bytes (a hub's groups outgrow the nearer caches, and
+  // its nodes come in no order) overlaps the reading of the next block. Measured on the bench's hub
+  // day, the least CPU of 40 interleaved runs: 37.3 ms so, 40.1 ms folding each block at once;
+  // waiting two blocks gained nothing more (37.9 ms).
+  LogConnection waiting;
+  bool isWaiting = false;
   while (held.size() - used >= 16 * vectors && held[used] == '=' &&
          readShapedBlock<vectors>(parser, held.data() + used)) {
     used += s.bytes;
     parser->shape.misses = 0;
-    countConnection(parser);
-    if (parser->failed) break;
+    prefetchGroupOf(*parser->fold->table, parser->connection.node);
+    if (isWaiting && !foldConnection(waiting, parser->fold)) {
+      parser->failed = true;
+      return used;
+    }
+    waiting = parser->connection;
+    isWaiting = true;
     // The empty line after a block, with its CR or without (taken here, a log whose lines end with
     // LF alone costs 18.8 million instructions less in the bench's bracketed layout).
     size_t left = held.size() - used;
@@ -578,6 +590,7 @@ template <size_t vectors>
       used += 1;
     }
   }
+  if (isWaiting && !foldConnection(waiting, parser->fold)) parser->failed = true;
   return used;
 }
 

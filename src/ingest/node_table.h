@@ -127,6 +127,16 @@ inline size_t findOrAddGroup(NodeTable* table, int16_t node, int16_t year, int16
   return findOrAddOtherGroup(table, node, year, month, added);
 }
 
+/// Asks the processor to fetch the group the node's last connection went to, if any, so that it is
+/// at hand when the node's next connection is folded: a hub's groups do not all fit the nearer
+/// caches, and the nodes come in no order.
+inline void prefetchGroupOf(const NodeTable& table, int16_t node) {
+  int32_t group = table.groupOfNode[static_cast<uint16_t>(node)];
+  if (group == 0) return;
+  const char* bytes = reinterpret_cast<const char*>(&table.groups[static_cast<size_t>(group - 1)]);
+  for (size_t at = 0; at < sizeof(MonthGroup); at += 64) __builtin_prefetch(bytes + at);
+}
+
 /// The nodes of the table in place order: the callout list, then the nodes the log added.
 std::vector<int16_t> enteredNodes(const NodeTable& table, const std::vector<int16_t>& calloutNodes);
 

@@ -35,20 +35,30 @@ std::string roundedTenthsText(std::string_view text);
 /// roundedTenthsReal worked out in full, by the short ways where they serve and the text otherwise.
 float roundedTenthsRealInFull(float x);
 /// x held to one decimal: roundedTenthsText of its decimalText, read back as a real.
-// Two short ways of roundedTenthsRealInFull taken in place: a value from 0.1 up to a million within
-// 4e-8 t of a number of tenths t / 10 is t / 10 (the first way allows more within each decade),
-// and one from a million up to ten million is its whole number rounded half up (the first way does
-// not serve there). Of the bench's hub day's 800,000 sums of connection times, 620,000 take them.
-// Measured on that day, a run takes 606 million instructions with them in place, 630 million
-// without. Guarded by the NumberTextAgainstTheLongWay tests.
+// Three short ways of roundedTenthsRealInFull taken in place. A value from 0.1 up to a million
+// within 4e-8 t of a number of tenths t / 10 is t / 10 (the first way allows more within each
+// decade). Any other from 100,000 up to a million is its tenths rounded half up: its exact decimal
+// has six digits before the point and at most seven after, so its seven-digit text is it cut after
+// the first decimal and raised by a tenth when the second is 5 or more (floor(10 x + 0.5), 10 x
+// exact in a double), a text of one decimal that the rounding on the second keeps, read back
+// through the double nearest it as the text is. One from a million up to ten million is its whole
+// number rounded half up in the same way, and one from ten million up to ten billion the seven
+// digits of its exponent form, rounded half up. Of the bench's hub day's 800,000 sums of connection
+// times, 620,000 took the first and third ways; the second takes the day's sums past 100,000
+// minutes and the fourth the year's past ten million, which took the long way before (hub day
+// 246.8 M instructions without the two, 243.5 M with them). Guarded by the NumberTextAgainstTheLongWay
+// tests and RoundedTenthsReal's pass over the single reals from 100,000 to ten billion.
 inline float roundedTenthsReal(float x) {
 #if FLT_EVAL_METHOD == 0
   double tenfold = static_cast<double>(x) * 10.0;
   if (tenfold >= 1.0 && tenfold < 9999999.0) {
     double t = (tenfold + 0x1p52) - 0x1p52;
     if (std::fabs(tenfold - t) < 4e-8 * t) return static_cast<float>(t / 10.0);
-  } else if (x >= 1e6f && x < 1e7f) {
-    return static_cast<float>(std::floor(static_cast<double>(x) + 0.5));
+    if (x >= 1e5f) return static_cast<float>(std::floor(tenfold + 0.5) / 10.0);
+  } else if (x >= 1e6f && x < 1e10f) {
+    // The whole number rounded half up, and from ten million up the exponent form's seven digits.
+    double unit = x < 1e7f ? 1.0 : x < 1e8f ? 10.0 : x < 1e9f ? 100.0 : 1000.0;
+    return static_cast<float>(std::floor(static_cast<double>(x) / unit + 0.5) * unit);
   }
 #endif
   return roundedTenthsRealInFull(x);

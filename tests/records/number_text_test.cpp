@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <limits>
 #include <random>
 #include <string>
@@ -116,6 +117,20 @@ TEST(RoundedTenthsReal, HoldsOneDecimal) {
                                          << roundedTenthsReal(x) << " instead of " << longway::roundedTenthsReal(x);
   }
   return ::testing::AssertionSuccess();
+}
+
+TEST(RoundedTenthsReal, TheShortWaysAreTheLongWayFromAHundredThousandToTenBillion) {
+  // Every seventh single real of the range against the rounding worked out in full, and every
+  // 4,999th against the long way of the text itself.
+  for (float x = 99999.0f; x < 1.0e10f;) {
+    uint32_t bits = bitsOf(x);
+    ASSERT_EQ(bitsOf(roundedTenthsReal(x)), bitsOf(roundedTenthsRealInFull(x))) << std::hexfloat << x;
+    if (bits % 4999 == 0) {
+      ASSERT_TRUE(sameForReal(x));
+    }
+    bits += 7;
+    std::memcpy(&x, &bits, sizeof x);
+  }
 }
 
 TEST(NumberTextAgainstTheLongWay, SingleRealsAcrossTheWholeRange) {
