@@ -46,7 +46,7 @@ float roundedTenthsRealInFull(float x);
 // digits of its exponent form, rounded half up. Of the bench's hub day's 800,000 sums of connection
 // times, 620,000 took the first and third ways; the second takes the day's sums past 100,000
 // minutes and the fourth the year's past ten million, which took the long way before (hub day
-// 246.8 M instructions without the two, 243.5 M with them). Guarded by the NumberTextAgainstTheLongWay
+// 346.3 M instructions without the two, 343.2 M with them). Guarded by the NumberTextAgainstTheLongWay
 // tests and RoundedTenthsReal's pass over the single reals from 100,000 to ten billion.
 inline float roundedTenthsReal(float x) {
 #if FLT_EVAL_METHOD == 0
