@@ -25,7 +25,9 @@ Text8 keyText(uint64_t key);
 
 // Where a connection or a record stands for the monthly file: its day of the month, its date text
 // and its time text.
-struct MonthPoint {
+// The points are packed (20 bytes, not 24): a node table's group holds four of them, and a group in
+// three cache lines instead of four folds a hub's connections faster (see MonthGroup).
+struct [[gnu::packed, gnu::aligned(4)]] MonthPoint {
   int16_t day = 0;
   uint64_t date = 0;
   uint64_t time = 0;
@@ -49,7 +51,7 @@ inline bool notBeforeInMonth(const MonthPoint& point, const MonthPoint& latest) 
 // of its two digits, read by the nearest-year rule from the system year; any other text (a cleared
 // record's blanks, a damaged date) ranks before every date. Equal ranks go by the date text, then the
 // time. Within one year this is the text comparison of date, then time.
-struct YearPoint {
+struct [[gnu::packed, gnu::aligned(4)]] YearPoint {
   int32_t rank = 0;  // 0 for a text that is no date, otherwise the year + 32769
   uint64_t date = 0;
   uint64_t time = 0;
