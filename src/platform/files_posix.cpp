@@ -238,11 +238,13 @@ bool closeReporting(Descriptor* file, SystemError* error) {
 
 void splitHostPath(const std::string& host, std::string* directory, std::string* name) {
   size_t slash = host.rfind('/');
+  // Each assigned as a string of its own: GCC 12 at -O3 warns falsely (-Wrestrict) of the copy of a
+  // literal into a string.
   if (slash == std::string::npos) {
-    *directory = ".";
+    *directory = std::string(1, '.');
     *name = host;
   } else {
-    *directory = slash == 0 ? "/" : host.substr(0, slash);
+    *directory = slash == 0 ? std::string(1, '/') : host.substr(0, slash);
     *name = host.substr(slash + 1);
   }
 }

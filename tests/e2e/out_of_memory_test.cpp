@@ -36,7 +36,12 @@ constexpr size_t kMegabyte = size_t{1} << 20;
 std::string calloutList(size_t entries, const std::string& form) {
   std::string list;
   list.reserve(entries * (form.size() + 8));
-  for (size_t k = 0; k < entries; ++k) list += "@" + std::to_string(1000 + k % 50) + form;
+  for (size_t k = 0; k < entries; ++k) {
+    // Appended piece by piece: GCC 12 at -O3 warns falsely (-Wrestrict) of "@" + a temporary.
+    list += '@';
+    list += std::to_string(1000 + k % 50);
+    list += form;
+  }
   return list;
 }
 
