@@ -42,7 +42,8 @@ void addToDay(DayTotals* day, const LogConnection& c) {
   day->kbTotal = wrapAdd32(wrapAdd32(day->kbTotal, c.kbRecd), c.kbSent);
   day->kbSent = wrapAdd32(day->kbSent, c.kbSent);
   day->kbRecd = wrapAdd32(day->kbRecd, c.kbRecd);
-  day->msgsNet = wrapAdd32(day->msgsNet, wrapAdd32(c.msgsTotal, -c.msgsLocal));
+  day->msgsNet = static_cast<int32_t>(static_cast<uint32_t>(day->msgsNet) + static_cast<uint32_t>(c.msgsTotal) -
+                                      static_cast<uint32_t>(c.msgsLocal));
   day->rates += c.cps;
 }
 
