@@ -64,11 +64,12 @@ bool takeWord(LineCursor* c, std::string_view word) {
 // At least one digit; false for none or more than 18 (no field of a session line has that many).
 bool takeDigits(LineCursor* c, int64_t* value) {
   const char* start = c->at;
-  const char* end = c->end - start > 19 ? start + 19 : c->end;
+  const char* end = c->end - start > 18 ? start + 18 : c->end;
   int64_t v = 0;
   const char* p = start;
   for (; p < end && isDigit(*p); ++p) v = v * 10 + (*p - '0');
-  if (p == start || p - start == 19) return false;
+  // A nineteenth digit is not added in: nineteen nines do not fit 64 bits.
+  if (p == start || (p < c->end && isDigit(*p))) return false;
   c->at = p;
   *value = v;
   return true;

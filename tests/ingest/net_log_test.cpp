@@ -129,6 +129,8 @@ TEST(NetLogLine, RefusesLinesThatAreNoSessionLines) {
       "05/09/26 02:14:55 Fr  2150, S:   2k, R:   1k, S:   2k   0.1 min  wwivnet",
       "05/09/26 02:14:55 Fr  2150, S:99999999999k, R:   1k     0.1 min  wwivnet",
       "05/09/26 02:14:55 Fr 1000000000000000000, S:   2k, R:   1k   0.1 min  wwivnet",
+      "05/09/26 02:14:55 Fr 9999999999999999999, S:   2k, R:   1k   0.1 min  wwivnet",
+      "05/09/26 02:14:55 Fr  2150, S:99999999999999999999k, R:   1k   0.1 min  wwivnet",
       "05/09/26 02:14:55 Fr  2150, S:   2k, R:   1k            0.1 mins wwivnet",
       "05/09/26 02:14:55 Fr  2150, S:   2k, R:   1k            0.1 min",
       "05/09/26 02:14:55 Fr  2150, S:   2k, R:   1k            0.1 min   ",
