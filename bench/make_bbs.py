@@ -294,12 +294,7 @@ def write_wwiv5(size, root, today, seed, binary=None):
                 write_sessions(f, today - datetime.timedelta(days=7), WWIV5_BACKDATED[size], nodes,
                                random.Random(seed + 2))
             write_sessions(f, today - datetime.timedelta(days=back), WWIV5_PER_DAY, nodes, rng)
-    yy = today.year % 100
-    records, month_sums = year_records(nodes, today, rng)
-    with open(os.path.join(root, "NETLOG", "NLYEAR.%02d" % yy), "wb") as f:
-        f.write(b"".join(records))
-    with open(os.path.join(root, "NETLOG", "NLMONTH.%02d" % yy), "wb") as f:
-        f.write(month_file(today.year, month_sums, nodes[-1], rng))
+    write_this_year(root, today, nodes, rng)
     log = os.path.join(root, "gfiles", "net.log")
     if size == "wwiv5-empty":
         open(log, "w").close()
@@ -336,14 +331,20 @@ def write_base(root, today, callout):
                crlf_lines(["@%d" % n for n in callout] + ["; end of list"]))
 
 
-def write_statistics(root, today, nodes, rng):
-    """This year's NLYEAR.yy and NLMONTH.yy after most of a year, and last year's NLMONTH.yy."""
+def write_this_year(root, today, nodes, rng):
+    """This year's NLYEAR.yy and NLMONTH.yy after most of a year."""
     yy = today.year % 100
     records, month_sums = year_records(nodes, today, rng)
     with open(os.path.join(root, "NETLOG", "NLYEAR.%02d" % yy), "wb") as f:
         f.write(b"".join(records))
     with open(os.path.join(root, "NETLOG", "NLMONTH.%02d" % yy), "wb") as f:
         f.write(month_file(today.year, month_sums, nodes[-1], rng))
+
+
+def write_statistics(root, today, nodes, rng):
+    """This year's NLYEAR.yy and NLMONTH.yy after most of a year, and last year's NLMONTH.yy."""
+    write_this_year(root, today, nodes, rng)
+    yy = today.year % 100
     _, last_year_sums = year_records(nodes[: max(1, len(nodes) // 2)],
                                      datetime.date(today.year - 1, 12, 28), rng)
     with open(os.path.join(root, "NETLOG", "NLMONTH.%02d" % ((yy - 1) % 100)), "wb") as f:

@@ -12,25 +12,17 @@ namespace quillmere {
 
 namespace {
 
-// The sums a report keeps for one node or one month: its records' counts in 32 bits, and their rates
-// as the mean weighted by their counts.
+// The sums a report keeps for one node or one month: the totals (counts in 32 bits), the network
+// messages, and the rates as the mean weighted by their counts.
 struct Section {
-  int32_t connects = 0;
-  float netTime = 0;
-  int32_t kbTotal = 0;
-  int32_t kbSent = 0;
-  int32_t kbRecd = 0;
+  Totals sums;
   int32_t msgsNet = 0;
   RateMean rate;
 };
 
 void addToSection(Section* section, const NodeStats& r) {
-  section->connects = wrapAdd32(section->connects, r.connects);
-  section->netTime = roundedTenthsReal(static_cast<float>(static_cast<double>(section->netTime) + r.netTime));
-  section->kbTotal = wrapAdd32(section->kbTotal, r.kbTotal);
+  addToTotals(&section->sums, r);
   addToRateMean(&section->rate, r.cpsValue, r.connects);
-  section->kbSent = wrapAdd32(section->kbSent, r.kbSent);
-  section->kbRecd = wrapAdd32(section->kbRecd, r.kbRecd);
   section->msgsNet = wrapAdd32(section->msgsNet, r.msgsNet);
 }
 
@@ -114,14 +106,14 @@ std::string localAreaReportText(const std::vector<NodeStats>& yearRecords, int16
   int sectionCount = 0;
   for (size_t i = 0; i < localNodes.size(); ++i) {
     const Section& e = sections[i];
-    if (e.connects <= 0) continue;
+    if (e.sums.connects <= 0) continue;
     if (++sectionCount > 1) midRule(&out);
-    nodeRow(&out, localNodes[i].node, e.connects);
+    nodeRow(&out, localNodes[i].node, e.sums.connects);
     blankFramedLine(&out);
     framedHeadingRow(&out, 20, "Annual Statistics for " + yearText, 19);
     blankFramedLine(&out);
-    sectionSentRow(&out, "Mb Sent", e.kbSent, e.netTime);
-    sectionReceivedRow(&out, e.kbRecd, e.kbTotal);
+    sectionSentRow(&out, "Mb Sent", e.sums.kbSent, e.sums.netTime);
+    sectionReceivedRow(&out, e.sums.kbRecd, e.sums.kbTotal);
     sectionMessagesRow(&out, e.msgsNet, messagesUnknown, rateOf(e.rate));
     blankFramedLine(&out);
   }
@@ -143,19 +135,19 @@ std::string monthlyBreakdownText(const std::vector<NodeStats>& yearRecords, int1
   int sectionCount = 0;
   for (int m = 1; m <= 12; ++m) {
     const Section& month = monthTotals[m];
-    if (month.connects <= 0) continue;
+    if (month.sums.connects <= 0) continue;
     if (++sectionCount > 1) {
       midRule(&out);
       blankFramedLine(&out);
     }
     framedHeadingRow(&out, 16, "Monthly Statistics for " + std::string(monthName(m)) + ", in " + yearText, 14);
     blankFramedLine(&out);
-    sectionSentRow(&out, "MB Sent", month.kbSent, month.netTime);
-    sectionReceivedRow(&out, month.kbRecd, month.kbTotal);
+    sectionSentRow(&out, "MB Sent", month.sums.kbSent, month.sums.netTime);
+    sectionReceivedRow(&out, month.sums.kbRecd, month.sums.kbTotal);
     labelValueRow(&out, 9, label(5, "Net Msgs") + "  ", messagesFigure(month.msgsNet, messagesUnknown), 18,
                   label(5, "Avg CPS") + "  ", padLong5(rateOf(month.rate)), 5);
     blankFramedLine(&out);
-    monthConnectsRow(&out, month.connects);
+    monthConnectsRow(&out, month.sums.connects);
     blankFramedLine(&out);
   }
   closingSummary(&out, 21, "Yearly Summary for " + yearText, 21, totals);
